@@ -1,0 +1,226 @@
+#pragma once
+
+#include "IdTCPClient.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+class TIdIRC;
+
+// The connection an inbound event arrived on. Outbound raw lines carry no context (null).
+struct TIdContext {
+    TIdIRC* Engine = nullptr;
+};
+
+// User modes requested at registration, in the order their letters are written: a i w r o O s.
+enum TIdIRCUserMode {
+    amAway,
+    amInvisible,
+    amWallops,
+    amRestricted,
+    amOperator,
+    amLocalOperator,
+    amReceiveServerNotices
+};
+using TIdIRCUserModes = std::set<TIdIRCUserMode>;
+
+enum TIdIPVersion { Id_IPv4 };
+enum TIdReuseSocket { rsOSDependent, rsTrue, rsFalse };
+
+// A list argument: valid only while the handler runs; a handler that keeps it copies it.
+using TIdStrings = std::vector<std::string>;
+
+using TIdNotifyEvent = std::function<void(TIdContext* ASender)>;
+using TIdStatusEvent =
+    std::function<void(TIdContext* ASender, TIdStatus AStatus, const std::string& AStatusText)>;
+using TIdRawEvent = std::function<void(TIdContext* ASender, bool AIn, const std::string& AMessage)>;
+using TIdText2Event =
+    std::function<void(TIdContext* ASender, const std::string&, const std::string&)>;
+using TIdText3Event = std::function<void(TIdContext* ASender, const std::string&,
+                                         const std::string&, const std::string&)>;
+using TIdText4Event =
+    std::function<void(TIdContext* ASender, const std::string&, const std::string&,
+                       const std::string&, const std::string&)>;
+using TIdText5Event =
+    std::function<void(TIdContext* ASender, const std::string&, const std::string&,
+                       const std::string&, const std::string&, const std::string&)>;
+using TIdListEvent = std::function<void(TIdContext* ASender, const TIdStrings& AList)>;
+using TIdTextListEvent =
+    std::function<void(TIdContext* ASender, const std::string& AText, const TIdStrings& AList)>;
+
+// IRC client protocol over one TCP connection: registration, the command table that turns
+// inbound lines into typed events, every outbound command, PING answers and CTCP framing.
+//
+// Threads: a reader thread (started by Connect) reads lines and raises every inbound event,
+// one line at a time; OnRaw for an outbound line runs on the writing thread. Lines written
+// from several threads reach the wire whole. Disconnect may be called from any thread,
+// including from inside an event handler.
+//
+// The engine works on bytes: texts are passed through as received and written as given.
+class TIdIRC {
+public:
+    TIdIRC();
+    ~TIdIRC();
+    TIdIRC(const TIdIRC&) = delete;
+    TIdIRC& operator=(const TIdIRC&) = delete;
+
+    // --- settings ---
+    const std::string& Host() const { return host_; }
+    void SetHost(std::string AHost) { host_ = std::move(AHost); }
+    std::uint16_t Port() const { return port_; }
+    void SetPort(std::uint16_t APort) { port_ = APort; }
+    int ConnectTimeout() const { return connectTimeout_; }
+    void SetConnectTimeout(int AMilliseconds) { connectTimeout_ = AMilliseconds; }
+    int ReadTimeout() const { return readTimeout_.load(); }
+    void SetReadTimeout(int AMilliseconds) { readTimeout_.store(AMilliseconds); }
+    TIdIPVersion IPVersion() const { return ipVersion_; }
+    void SetIPVersion(TIdIPVersion AVersion) { ipVersion_ = AVersion; }
+    TIdReuseSocket ReuseSocket() const { return reuseSocket_; }
+    void SetReuseSocket(TIdReuseSocket AReuse) { reuseSocket_ = AReuse; }
+    // While connected, setting the nickname writes NICK and keeps the stored value.
+    const std::string& Nickname() const { return nickname_; }
+    void SetNickname(std::string ANickname);
+    const std::string& AltNickname() const { return altNickname_; }
+    void SetAltNickname(std::string ANickname) { altNickname_ = std::move(ANickname); }
+    // While connected, setting the user name writes USER and keeps the stored value.
+    const std::string& Username() const { return username_; }
+    void SetUsername(std::string AUsername);
+    const std::string& RealName() const { return realName_; }
+    void SetRealName(std::string ARealName) { realName_ = std::move(ARealName); }
+    const std::string& Password() const { return password_; }
+    void SetPassword(std::string APassword) { password_ = std::move(APassword); }
+    const TIdIRCUserModes& UserMode() const { return userMode_; }
+    void SetUserMode(TIdIRCUserModes AModes) { userMode_ = std::move(AModes); }
+
+    // Sender of the line being dispatched (reader thread only).
+    const std::string& SenderNickname() const { return senderNickname_; }
+    const std::string& SenderHost() const { return senderHost_; }
+
+    // --- connection ---
+    // Opens the connection, starts the reader and writes the registration lines. Blocks up to
+    // ConnectTimeout. Throws EIdException (std::runtime_error) on failure.
+    void Connect();
+    void Disconnect();
+    bool Connected() const { return open_.load(); }
+
+    // --- sending (each does nothing while not connected) ---
+    // CR, LF and NUL inside a line are written as blanks: one call is one line on the wire.
+    void SendLine(const std::string& ALine);
+    void SendPrivateMessage(const std::string& ATarget, const std::string& AText);
+    void JoinChannel(const std::string& AChannel, const std::string& AKey = {});
+    void PartChannel(const std::string& AChannel, const std::string& AReason = {});
+    void ListChannelNicknames(const std::string& AChannel, const std::string& AServer = {});
+    void SendPong(const std::string& AServer, const std::string& AServer2 = {});
+    // Writes QUIT, then disconnects (the disconnect happens even when not connected).
+    void SendQuit(const std::string& AReason);
+    void SendCTCP(const std::string& ATarget, const std::string& ACommand,
+                  const std::string& AParameters);
+    void SendAction(const std::string& ATarget, const std::string& AText);
+
+    // --- helpers ---
+    static bool IsChannelName(std::string_view AName);
+    std::string UserModeText() const;
+    // Takes the next parameter off ARest and leaves what follows in ARest.
+    static std::string NextParameter(std::string& ARest);
+    // The parameter text split at blanks, empty pieces dropped.
+    static TIdStrings SplitParameters(std::string_view AText);
+    // Command words of the inbound table, in matching order.
+    static std::vector<std::string_view> CommandWords();
+
+    // Handles one inbound line exactly as the reader does (prefix split, OnRaw, table).
+    // Used by the reader; callable without a socket.
+    void DispatchLine(std::string_view ALine);
+
+    // --- events ---
+    TIdStatusEvent OnStatus;
+    TIdNotifyEvent OnConnected;
+    TIdNotifyEvent OnDisconnected;
+    TIdRawEvent OnRaw;
+
+    TIdListEvent OnServerWelcome;       // (ASender, AWelcomeInfo)
+    TIdNotifyEvent OnPingPong;          // (ASender)
+    TIdText4Event OnPrivateMessage;     // (ASender, ANicknameFrom, AHost, ANicknameTo, AMessage)
+    TIdText4Event OnNotice;             // (ASender, ANicknameFrom, AHost, ANicknameTo, ANotice)
+    TIdText2Event OnRehash;             // (ASender, ANickname, AHost)
+    TIdText2Event OnSummon;             // (ASender, ANickname, AHost)
+    TIdText3Event OnWallops;            // (ASender, ANickname, AHost, AMessage)
+    TIdText2Event OnIsOnIRC;            // (ASender, ANickname, AHost)
+    TIdText3Event OnJoin;               // (ASender, ANickname, AHost, AChannel)
+    TIdText3Event OnPart;               // (ASender, ANickname, AHost, AChannel)
+    TIdText4Event OnTopic;              // (ASender, ANickname, AHost, AChannel, ATopic)
+    TIdText5Event OnKick;               // (ASender, ANickname, AHost, AChannel, ATarget, AReason)
+    TIdListEvent OnMOTD;                // (ASender, AMOTD)
+    TIdText2Event OnInviting;           // (ASender, ANickname, AHost)
+    TIdText4Event OnInvite;             // (ASender, ANicknameFrom, AHost, ANicknameTo, AChannel)
+    TIdTextListEvent OnBanListReceived; // (ASender, AChannel, ABanList)
+    TIdTextListEvent OnExceptionListReceived;  // (ASender, AChannel, AExceptList)
+    TIdTextListEvent OnInvitationListReceived; // (ASender, AChannel, AInviteList)
+    TIdListEvent OnServerListReceived;         // (ASender, AServerList)
+    TIdTextListEvent OnNicknamesListReceived;  // (ASender, AChannel, ANicknameList)
+    TIdListEvent OnServerUsersListReceived;    // (ASender, AUsers)
+    TIdListEvent OnServerStatsReceived;        // (ASender, AStatus)
+    TIdListEvent OnKnownServersListReceived;   // (ASender, AKnownServers)
+    TIdListEvent OnUserInfoReceived;           // (ASender, AUserInfo)
+    TIdListEvent OnWho;                        // (ASender, AWhoResults)
+    TIdListEvent OnWhoIs;                      // (ASender, AWhoIsResults)
+    TIdListEvent OnWhoWas;                     // (ASender, AWhoWasResults)
+    TIdNotifyEvent OnChannelMode;              // (ASender)
+    TIdText3Event OnUserMode;                  // (ASender, ANickname, AHost, AUserMode)
+    TIdText3Event OnNicknameChange;            // (ASender, AOldNickname, AHost, ANewNickname)
+    TIdText4Event OnKill;          // (ASender, ANicknameFrom, AHost, ANicknameTo, AReason)
+    TIdText3Event OnQuit;          // (ASender, ANickname, AHost, AReason)
+    TIdText2Event OnServerTime;    // (ASender, AHost, ATime)
+    TIdNotifyEvent OnService;      // (ASender)
+    TIdText3Event OnServerVersion; // (ASender, AVersion, AHost, AComments)
+
+    // A handler that threw while the reader ran it (or a connection event failed): the text
+    // names the event's line and the failure. Reading goes on with the next line.
+    std::function<void(const std::string& AMessage)> OnHandlerFailure;
+
+private:
+    friend struct TIdIRCCommandActions;
+
+    void ReaderLoop();
+    void ReportStatus(TIdStatus AStatus, const std::string& AText);
+    void ReportFailure(const std::string& AWhat);
+    void ReleaseFinishedReader();
+    // Fills params_[0..count) with successive parameters of AText.
+    void TakeParameters(std::string_view AText, int ACount);
+
+    // settings
+    std::string host_ = "irc.example.net";
+    std::uint16_t port_ = 6667;
+    int connectTimeout_ = 10000;
+    std::atomic<int> readTimeout_{5000};
+    TIdIPVersion ipVersion_ = Id_IPv4;
+    TIdReuseSocket reuseSocket_ = rsTrue;
+    std::string nickname_;
+    std::string altNickname_;
+    std::string username_;
+    std::string realName_ = "user@example.net";
+    std::string password_;
+    TIdIRCUserModes userMode_;
+
+    // connection
+    TIdTCPClient tcp_;
+    TIdContext context_;
+    std::atomic<bool> open_{false};
+    std::thread reader_;
+    std::atomic<std::thread::id> readerId_{};
+    std::mutex joinMutex_;
+
+    // per-line state of the reader
+    std::string senderNickname_;
+    std::string senderHost_;
+    std::string commandLine_;
+    std::string params_[3];
+    TIdStrings splitList_;
+    TIdStrings resultList_;
+};

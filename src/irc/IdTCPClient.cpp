@@ -1,0 +1,332 @@
+#include "IdTCPClient.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t BufferSize = 256 * 1024;
+// How long Close keeps reading off what the peer still sends after our FIN.
+constexpr int CloseDrainMs = 250;
+
+std::string ErrnoText(int code) {
+    return std::strerror(code);
+}
+
+int RemainingMs(Clock::time_point deadline) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+std::string AddressText(const in_addr& address) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &address, text, sizeof text);
+    return text;
+}
+
+void CloseQuietly(int fd) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+TIdTCPClient::TIdTCPClient() : buffer_(BufferSize) {
+    wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wakeFd_ < 0) {
+        throw EIdSocketError("Could not create the wake-up event: " + ErrnoText(errno), errno);
+    }
+}
+
+TIdTCPClient::~TIdTCPClient() {
+    Close();
+    CloseQuietly(wakeFd_);
+}
+
+void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int timeoutMs,
+                           bool reuseAddress, const StatusFn& status) {
+    if (fd_.load() >= 0) {
+        throw EIdAlreadyConnected("Already connected.");
+    }
+    if (host.empty()) {
+        throw EIdException("No host name given.");
+    }
+    if (port == 0) {
+        throw EIdException("No port given.");
+    }
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+
+    std::vector<in_addr> addresses;
+    in_addr numeric{};
+    if (inet_pton(AF_INET, host.c_str(), &numeric) == 1) {
+        addresses.push_back(numeric);
+    } else {
+        if (status) {
+            status(hsResolving, "Resolving hostname " + host + ".");
+        }
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+        if (rc != 0) {
+            throw EIdSocketError("Could not resolve host name " + host + ": " + gai_strerror(rc),
+                                 rc == EAI_SYSTEM ? errno : 0);
+        }
+        for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
+            in_addr a = reinterpret_cast<sockaddr_in*>(ai->ai_addr)->sin_addr;
+            bool seen = false;
+            for (const in_addr& b : addresses) {
+                seen = seen || b.s_addr == a.s_addr;
+            }
+            if (!seen) {
+                addresses.push_back(a);
+            }
+        }
+        ::freeaddrinfo(found);
+        if (addresses.empty()) {
+            throw EIdSocketError("Host name " + host + " has no IPv4 address.", 0);
+        }
+    }
+
+    std::string lastError;
+    int lastCode = 0;
+    for (const in_addr& address : addresses) {
+        const std::string ip = AddressText(address);
+        if (status) {
+            status(hsConnecting, "Connecting to " + ip + ".");
+        }
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (s < 0) {
+            throw EIdSocketError("Could not create a socket: " + ErrnoText(errno), errno);
+        }
+        if (reuseAddress) {
+            int one = 1;
+            ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        }
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(port);
+        to.sin_addr = address;
+        int code = 0;
+        if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+            code = errno;
+            if (code == EINPROGRESS) {
+                pollfd p{s, POLLOUT, 0};
+                int rc;
+                do {
+                    rc = ::poll(&p, 1, RemainingMs(deadline));
+                } while (rc < 0 && errno == EINTR);
+                if (rc == 0) {
+                    CloseQuietly(s);
+                    throw EIdConnectTimeout("Connect to " + ip + " port " + std::to_string(port) +
+                                            " timed out.");
+                }
+                socklen_t len = sizeof code;
+                if (rc < 0) {
+                    code = errno;
+                } else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, &code, &len) != 0) {
+                    code = errno;
+                }
+            }
+        }
+        if (code == 0) {
+            ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
+            begin_ = end_ = 0;
+            discarding_ = eof_ = false;
+            lastReadError_ = 0;
+            stopRequested_ = false;
+            std::uint64_t drained;
+            while (::read(wakeFd_, &drained, sizeof drained) > 0) {
+            }
+            fd_.store(s);
+            return;
+        }
+        CloseQuietly(s);
+        lastCode = code;
+        lastError =
+            "Could not connect to " + ip + " port " + std::to_string(port) + ": " + ErrnoText(code);
+        if (RemainingMs(deadline) == 0) {
+            break;
+        }
+    }
+    throw EIdSocketError(lastError, lastCode);
+}
+
+bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {
+    if (begin_ > 0 && (begin_ == end_ || end_ > buffer_.size() / 2)) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const int fd = fd_.load();
+    for (;;) {
+        ssize_t n = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+        if (n > 0) {
+            end_ += static_cast<std::size_t>(n);
+            return true;
+        }
+        if (n == 0) {
+            eof_ = true;
+            return true;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EAGAIN && errno != EWOULDBLOCK) {
+            lastReadError_ = errno;
+            result = TIdReadResult::Failed;
+            return false;
+        }
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        int rc = ::poll(p, 2, timeoutMs);
+        if (rc < 0 && errno == EINTR) {
+            continue;
+        }
+        if (rc < 0) {
+            lastReadError_ = errno;
+            result = TIdReadResult::Failed;
+            return false;
+        }
+        if (p[1].revents != 0 || stopRequested_.load()) {
+            result = TIdReadResult::Stopped;
+            return false;
+        }
+        if (rc == 0) {
+            result = TIdReadResult::Timeout;
+            return false;
+        }
+    }
+}
+
+TIdReadResult TIdTCPClient::ReadLine(std::string& line, int timeoutMs) {
+    if (fd_.load() < 0) {
+        return TIdReadResult::Failed;
+    }
+    const bool limited = timeoutMs >= 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    for (;;) {
+        if (stopRequested_.load(std::memory_order_relaxed)) {
+            return TIdReadResult::Stopped;
+        }
+        char* data = buffer_.data();
+        if (discarding_) {
+            auto* lf = static_cast<char*>(std::memchr(data + begin_, '\n', end_ - begin_));
+            if (lf != nullptr) {
+                begin_ = static_cast<std::size_t>(lf - data) + 1;
+                discarding_ = false;
+            } else {
+                begin_ = end_ = 0;
+            }
+        }
+        if (!discarding_) {
+            const std::size_t pending = end_ - begin_;
+            auto* lf = static_cast<char*>(std::memchr(data + begin_, '\n', pending));
+            if (lf != nullptr) {
+                std::size_t length = static_cast<std::size_t>(lf - (data + begin_));
+                if (length > 0 && data[begin_ + length - 1] == '\r') {
+                    --length;
+                }
+                line.assign(data + begin_, length < MaxLineLength ? length : MaxLineLength);
+                begin_ = static_cast<std::size_t>(lf - data) + 1;
+                return TIdReadResult::Line;
+            }
+            if (pending > MaxLineLength) {
+                line.assign(data + begin_, MaxLineLength);
+                begin_ = end_ = 0;
+                discarding_ = true;
+                return TIdReadResult::Line;
+            }
+            if (eof_ && pending > 0) {
+                // The peer closed after an unterminated last line: it is still a line.
+                line.assign(data + begin_, pending);
+                begin_ = end_ = 0;
+                return TIdReadResult::Line;
+            }
+        }
+        if (eof_) {
+            return TIdReadResult::Closed;
+        }
+        TIdReadResult result = TIdReadResult::Timeout;
+        if (!FillBuffer(limited ? RemainingMs(deadline) : -1, result)) {
+            return result;
+        }
+    }
+}
+
+bool TIdTCPClient::WriteLine(std::string_view text) {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    const int fd = fd_.load();
+    if (fd < 0) {
+        return false;
+    }
+    writeBuffer_.assign(text);
+    writeBuffer_.append("\r\n");
+    const char* p = writeBuffer_.data();
+    std::size_t left = writeBuffer_.size();
+    while (left > 0) {
+        ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int code = errno;
+            throw EIdSocketError("Write failed: " + ErrnoText(code), code);
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void TIdTCPClient::RequestStop() {
+    stopRequested_.store(true);
+    std::uint64_t one = 1;
+    ssize_t rc = ::write(wakeFd_, &one, sizeof one);
+    (void)rc;
+}
+
+void TIdTCPClient::Close() {
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    const int fd = fd_.exchange(-1);
+    if (fd < 0) {
+        return;
+    }
+    // Our FIN goes out after every byte already written (QUIT included). Input the peer still
+    // sends is read off until it closes too or a short wait ends: closing a socket with unread
+    // input would send a reset instead.
+    if (::shutdown(fd, SHUT_WR) == 0) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(CloseDrainMs);
+        char scratch[4096];
+        for (;;) {
+            ssize_t n = ::recv(fd, scratch, sizeof scratch, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                break;
+            }
+            if (n > 0) {
+                continue;
+            }
+            const int left = RemainingMs(deadline);
+            if (left == 0) {
+                break;
+            }
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, left) == 0) {
+                break;
+            }
+        }
+    }
+    ::close(fd);
+}

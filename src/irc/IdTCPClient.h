@@ -1,0 +1,107 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Failures of the connection layer. Every connect, write or read failure is one of these, with a
+// message that names what went wrong.
+class EIdException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A socket call failed; ErrorCode is the errno value (0 when none applies).
+class EIdSocketError : public EIdException {
+public:
+    EIdSocketError(const std::string& message, int errorCode)
+        : EIdException(message), errorCode_(errorCode) {}
+    int ErrorCode() const { return errorCode_; }
+
+private:
+    int errorCode_;
+};
+
+class EIdConnectTimeout : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+class EIdAlreadyConnected : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// Connection progress, as reported through OnStatus.
+enum TIdStatus { hsResolving, hsConnecting, hsConnected, hsDisconnecting, hsDisconnected };
+
+enum class TIdReadResult {
+    Line,    // a complete line was stored
+    Timeout, // the wait ended without a complete line
+    Closed,  // the peer closed the connection and no unread input remains
+    Failed,  // the read failed with a network error
+    Stopped  // a stop was requested
+};
+
+// IPv4 TCP client with line framing: CR LF out, LF (with one CR before it removed) in.
+// One thread reads; any thread may write; Stop wakes the reader from any thread.
+class TIdTCPClient {
+public:
+    using StatusFn = std::function<void(TIdStatus, const std::string&)>;
+
+    // Longest inbound line; the rest of a longer line up to its line feed is dropped.
+    static constexpr std::size_t MaxLineLength = 16384;
+
+    TIdTCPClient();
+    ~TIdTCPClient();
+    TIdTCPClient(const TIdTCPClient&) = delete;
+    TIdTCPClient& operator=(const TIdTCPClient&) = delete;
+
+    // Resolves (IPv4) and connects within timeoutMs. Reports hsResolving (host names only) and
+    // hsConnecting through status. Throws EIdException on failure, leaving the client closed.
+    void Connect(const std::string& host, std::uint16_t port, int timeoutMs, bool reuseAddress,
+                 const StatusFn& status);
+
+    bool HasSocket() const { return fd_.load() >= 0; }
+
+    // Reads one line into line, waiting at most timeoutMs (negative: no limit).
+    TIdReadResult ReadLine(std::string& line, int timeoutMs);
+    // errno of the last failed read.
+    int LastReadError() const { return lastReadError_; }
+
+    // Writes text plus CR LF in one piece; lines of several threads never interleave.
+    // Returns false (writing nothing) when there is no socket; throws EIdSocketError when the
+    // write fails.
+    bool WriteLine(std::string_view text);
+
+    // Wakes a reader blocked in ReadLine; it returns Stopped. Callable from any thread.
+    void RequestStop();
+
+    // Ends the connection: sends what was written and a FIN, reads off what the peer still
+    // sends for a short while (so unread input does not turn the close into a reset), then
+    // closes. Idempotent.
+    void Close();
+
+private:
+    bool FillBuffer(int timeoutMs, TIdReadResult& result);
+
+    std::atomic<int> fd_{-1};
+    int wakeFd_ = -1; // eventfd that wakes the reader's poll
+    std::atomic<bool> stopRequested_{false};
+    std::mutex writeMutex_;
+    std::string writeBuffer_;
+
+    // Reader state, touched only by the reading thread.
+    std::vector<char> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool discarding_ = false; // inside the dropped tail of an over-long line
+    bool eof_ = false;
+    int lastReadError_ = 0;
+};

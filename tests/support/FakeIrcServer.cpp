@@ -1,0 +1,181 @@
+#include "FakeIrcServer.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace norvale::test {
+
+namespace {
+
+bool SendAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
+FakeIrcServer::FakeIrcServer() {
+    listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listenFd_ < 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
+        throw std::runtime_error("fake server: socket");
+    }
+    int one = 1;
+    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(listenFd_, 8) != 0 ||
+        ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("fake server: bind");
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { Run(); });
+}
+
+FakeIrcServer::~FakeIrcServer() {
+    char stop = 1;
+    ssize_t rc = ::write(wakePipe_[1], &stop, 1);
+    (void)rc;
+    thread_.join();
+    ::close(listenFd_);
+    ::close(wakePipe_[0]);
+    ::close(wakePipe_[1]);
+}
+
+void FakeIrcServer::SetGreeting(std::vector<std::string> lines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    greeting_ = std::move(lines);
+}
+
+void FakeIrcServer::AddReply(std::string trigger, std::vector<std::string> lines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    replies_.emplace_back(std::move(trigger), std::move(lines));
+}
+
+bool FakeIrcServer::WaitForClient(std::size_t count, std::chrono::milliseconds timeout) {
+    return events_.WaitUntil([&] { return clients_.load() >= count; }, timeout);
+}
+
+bool FakeIrcServer::SendRaw(std::string_view bytes) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clientFd_ >= 0 && SendAll(clientFd_, bytes);
+}
+
+void FakeIrcServer::CloseClient() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (clientFd_ >= 0) {
+        ::shutdown(clientFd_, SHUT_RDWR);
+    }
+}
+
+bool FakeIrcServer::WaitForClientGone(std::chrono::milliseconds timeout) {
+    return events_.WaitUntil([&] { return gone_.load() >= clients_.load(); }, timeout);
+}
+
+void FakeIrcServer::Run() {
+    for (;;) {
+        pollfd p[2] = {{listenFd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (p[1].revents != 0) {
+            return;
+        }
+        int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        int one = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        std::vector<std::string> greeting;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            clientFd_ = fd;
+            greeting = greeting_;
+            for (const std::string& line : greeting) {
+                SendAll(fd, line + "\r\n");
+            }
+        }
+        clients_.fetch_add(1);
+        events_.Add("accepted");
+        Serve(fd);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            clientFd_ = -1;
+            ::close(fd);
+        }
+        gone_.fetch_add(1);
+        events_.Add("gone");
+    }
+}
+
+void FakeIrcServer::Serve(int fd) {
+    std::string pending;
+    char buffer[65536];
+    for (;;) {
+        pollfd p[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
+        if (::poll(p, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (p[1].revents != 0) {
+            return;
+        }
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return; // the client closed (or reset): our side closes too
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        std::size_t start = 0;
+        for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos;
+             start = lf + 1) {
+            std::string line = pending.substr(start, lf - start);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            std::vector<std::string> answer;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const auto& [trigger, lines] : replies_) {
+                    if (line.compare(0, trigger.size(), trigger) == 0) {
+                        answer.insert(answer.end(), lines.begin(), lines.end());
+                    }
+                }
+            }
+            received_.Add(std::move(line));
+            for (const std::string& reply : answer) {
+                SendRaw(reply + "\r\n");
+            }
+        }
+        pending.erase(0, start);
+    }
+}
+
+} // namespace norvale::test

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+namespace norvale::test {
+
+using namespace std::chrono_literals;
+
+// A real IRC server for end-to-end tests: ngircd in the foreground on 127.0.0.1 and a free
+// port, with a configuration written into a temporary folder.
+class NgircdServer {
+public:
+    struct Options {
+        std::string name = "irc.test.local";
+        // Seconds of silence after which the server pings a client (ngircd's least is 5).
+        int pingTimeout = 120;
+    };
+
+    NgircdServer();
+    explicit NgircdServer(Options options);
+    ~NgircdServer();
+    NgircdServer(const NgircdServer&) = delete;
+    NgircdServer& operator=(const NgircdServer&) = delete;
+
+    // Whether the ngircd program is installed.
+    static bool Available();
+
+    // Starts the server and waits until it accepts connections. False on failure (see Log).
+    bool Start(std::chrono::milliseconds timeout = 10000ms);
+    // Ends the server with SIGTERM and waits for it.
+    void Stop();
+
+    std::uint16_t Port() const { return port_; }
+    const std::string& Name() const { return options_.name; }
+    // What the server wrote to its standard output and error.
+    std::string Log() const;
+
+private:
+    Options options_;
+    std::string folder_;
+    std::uint16_t port_ = 0;
+    pid_t pid_ = -1;
+};
+
+} // namespace norvale::test

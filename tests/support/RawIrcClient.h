@@ -1,0 +1,37 @@
+#pragma once
+
+#include "LineRecorder.h"
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+namespace norvale::test {
+
+// A bare second IRC client for end-to-end tests: writes lines as given and records every line
+// it receives (CR LF removed). Answers nothing by itself except PING, so a server that pings
+// it does not drop it.
+class RawIrcClient {
+public:
+    RawIrcClient(const std::string& host, std::uint16_t port);
+    ~RawIrcClient();
+    RawIrcClient(const RawIrcClient&) = delete;
+    RawIrcClient& operator=(const RawIrcClient&) = delete;
+
+    bool SendLine(const std::string& line);
+    // Sends NICK and USER and waits for the welcome reply (001).
+    bool Register(const std::string& nickname, std::chrono::milliseconds timeout = 5000ms);
+    void Close();
+
+    const LineRecorder& Received() const { return received_; }
+
+private:
+    void Run();
+
+    int fd_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    std::thread thread_;
+    LineRecorder received_;
+};
+
+} // namespace norvale::test
