@@ -1,0 +1,112 @@
+#include "ScriptedDialogs.h"
+
+#include <QDialog>
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+ScriptedDialogs::~ScriptedDialogs() {
+    EXPECT_TRUE(answers_.empty()) << answers_.size() << " scripted answer(s) never asked for, "
+                                  << "the first for " << answers_.front().kind.toStdString();
+}
+
+void ScriptedDialogs::AnswerConfirm(bool ok) {
+    answers_.push_back({"Confirm", ok, {}, {}, {}, {}});
+}
+void ScriptedDialogs::AnswerYesNo(bool yes) {
+    answers_.push_back({"AskYesNo", yes, {}, {}, {}, {}});
+}
+void ScriptedDialogs::AnswerInput(const QString& text) {
+    answers_.push_back({"InputQuery", false, text, {}, {}, {}});
+}
+void ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
+    answers_.push_back({"ChooseFont", false, {}, std::move(font), {}, {}});
+}
+void ScriptedDialogs::AnswerSaveFile(std::optional<platform::SaveFileChoice> choice) {
+    answers_.push_back({"ChooseSaveFile", false, {}, {}, std::move(choice), {}});
+}
+void ScriptedDialogs::AnswerModal(std::function<int(QDialog&)> fill) {
+    answers_.push_back({"ExecModal", false, {}, {}, {}, std::move(fill)});
+}
+
+QStringList ScriptedDialogs::Messages() const {
+    QStringList texts;
+    for (const auto& call : calls_) {
+        if (call.kind == "ShowMessage" || call.kind == "ShowInformation" ||
+            call.kind == "ShowError") {
+            texts << call.text;
+        }
+    }
+    return texts;
+}
+
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::Next(const QString& kind) {
+    if (answers_.empty()) {
+        ADD_FAILURE() << "unscripted " << kind.toStdString() << ": "
+                      << calls_.back().text.toStdString();
+        return std::nullopt;
+    }
+    Answer answer = answers_.front();
+    answers_.pop_front();
+    if (answer.kind != kind) {
+        ADD_FAILURE() << "asked " << kind.toStdString() << " (" << calls_.back().text.toStdString()
+                      << ") but the script answers " << answer.kind.toStdString();
+        return std::nullopt;
+    }
+    return answer;
+}
+
+void ScriptedDialogs::ShowMessage(QWidget*, const QString& text) {
+    calls_.append({"ShowMessage", {}, text});
+}
+
+void ScriptedDialogs::ShowInformation(QWidget*, const QString& caption, const QString& text) {
+    calls_.append({"ShowInformation", caption, text});
+}
+
+void ScriptedDialogs::ShowError(QWidget*, const QString& text) {
+    calls_.append({"ShowError", {}, text});
+}
+
+bool ScriptedDialogs::Confirm(QWidget*, const QString& caption, const QString& text) {
+    calls_.append({"Confirm", caption, text});
+    const auto answer = Next("Confirm");
+    return answer && answer->yes;
+}
+
+bool ScriptedDialogs::AskYesNo(QWidget*, const QString& caption, const QString& text) {
+    calls_.append({"AskYesNo", caption, text});
+    const auto answer = Next("AskYesNo");
+    return answer && answer->yes;
+}
+
+QString ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString& prompt,
+                                    const QString& defaultText) {
+    calls_.append({"InputQuery", caption, prompt});
+    const auto answer = Next("InputQuery");
+    return answer ? answer->text.left(255) : defaultText;
+}
+
+std::optional<QFont> ScriptedDialogs::ChooseFont(QWidget*, const QFont& initial) {
+    calls_.append({"ChooseFont", {}, initial.toString()});
+    const auto answer = Next("ChooseFont");
+    return answer ? answer->font : std::nullopt;
+}
+
+std::optional<platform::SaveFileChoice>
+ScriptedDialogs::ChooseSaveFile(QWidget*, const QString& folder, const QString& fileName) {
+    calls_.append({"ChooseSaveFile", folder, fileName});
+    const auto answer = Next("ChooseSaveFile");
+    return answer ? answer->save : std::nullopt;
+}
+
+int ScriptedDialogs::ExecModal(QDialog& dialog) {
+    calls_.append({"ExecModal", dialog.windowTitle(), dialog.objectName()});
+    const auto answer = Next("ExecModal");
+    if (!answer || !answer->modal) {
+        return QDialog::Rejected;
+    }
+    return answer->modal(dialog);
+}
+
+} // namespace testsupport

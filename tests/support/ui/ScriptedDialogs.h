@@ -1,0 +1,67 @@
+#pragma once
+// Dialogs that answer from a script: each question takes the next scripted answer, every call is
+// recorded, and a question without a scripted answer fails the test at once instead of waiting.
+
+#include "Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <functional>
+
+namespace testsupport {
+
+// One question or message the program put to the user.
+struct DialogCall {
+    QString kind;    // "ShowMessage", "AskYesNo", "ExecModal", ...
+    QString caption; // caption of the box, or the dialog's window title
+    QString text;    // text or prompt
+};
+
+class ScriptedDialogs : public platform::Dialogs {
+public:
+    ~ScriptedDialogs() override;
+
+    // Script the next answers, in the order the questions will come.
+    void AnswerConfirm(bool ok);
+    void AnswerYesNo(bool yes);
+    void AnswerInput(const QString& text);
+    void AnswerFont(std::optional<QFont> font);
+    void AnswerSaveFile(std::optional<platform::SaveFileChoice> choice);
+    // `fill` may set the dialog's controls; it returns QDialog::Accepted or Rejected.
+    void AnswerModal(std::function<int(QDialog&)> fill);
+
+    const QList<DialogCall>& Calls() const { return calls_; }
+    // Messages shown (ShowMessage, ShowInformation, ShowError), text only.
+    QStringList Messages() const;
+    bool AllAnswersUsed() const { return answers_.empty(); }
+
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    void ShowInformation(QWidget* parent, const QString& caption, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
+    bool Confirm(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
+                       const QString& defaultText) override;
+    std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
+    std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& folder,
+                                                           const QString& fileName) override;
+    int ExecModal(QDialog& dialog) override;
+
+private:
+    struct Answer {
+        QString kind;
+        bool yes = false;
+        QString text;
+        std::optional<QFont> font;
+        std::optional<platform::SaveFileChoice> save;
+        std::function<int(QDialog&)> modal;
+    };
+    // The next answer, which must be of `kind`; records a test failure otherwise.
+    std::optional<Answer> Next(const QString& kind);
+
+    std::deque<Answer> answers_;
+    QList<DialogCall> calls_;
+};
+
+} // namespace testsupport
