@@ -1,0 +1,96 @@
+// Loading bytes and files into a document, and saving it as RTF or plain text.
+
+#include "CodePage.h"
+#include "DocumentBuilder.h"
+#include "RichText.h"
+#include "RtfReader.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace richtext {
+
+namespace {
+
+ParsedText ParsePlainText(const QByteArray& bytes) {
+    const QString text = DecodeTextFile(bytes);
+    ParsedText parsed;
+    const RunFormat format; // no colour: plain text takes the document's own look
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != u'\n' && ch != u'\r') {
+            continue;
+        }
+        parsed.Append(text.mid(start, i - start), format);
+        parsed.BreakLine();
+        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
+            ++i;
+        }
+        start = i + 1;
+    }
+    parsed.Append(text.mid(start), format);
+    return parsed;
+}
+
+bool Fail(QString* error, const QString& description) {
+    if (error != nullptr) {
+        *error = description;
+    }
+    return false;
+}
+
+bool SaveBytes(const QByteArray& bytes, const QString& path, QString* error) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return Fail(error, file.errorString());
+    }
+    if (file.write(bytes) != bytes.size()) {
+        const QString description = file.errorString();
+        file.cancelWriting();
+        return Fail(error, description);
+    }
+    if (!file.commit()) {
+        return Fail(error, file.errorString());
+    }
+    return true;
+}
+
+} // namespace
+
+void Load(QTextDocument& doc, const QByteArray& bytes) {
+    if (bytes.startsWith("{\\rtf")) {
+        BuildDocument(doc, ParseRtf(bytes));
+    } else {
+        BuildDocument(doc, ParsePlainText(bytes));
+    }
+}
+
+bool LoadFile(QTextDocument& doc, const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return Fail(error, file.errorString());
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return Fail(error, file.errorString());
+    }
+    Load(doc, bytes);
+    return true;
+}
+
+bool SaveRtfFile(const QTextDocument& doc, const QString& path, QString* error) {
+    return SaveBytes(WriteRtf(doc), path, error);
+}
+
+bool SavePlainTextFile(const QTextDocument& doc, const QString& path, QString* error) {
+    // Every line ends with a line feed, so an empty last line survives a reload.
+    QString text = PlainText(doc);
+    if (LineCount(doc) > 0) {
+        text += QChar('\n');
+    }
+    return SaveBytes(text.toUtf8(), path, error);
+}
+
+} // namespace richtext

@@ -1,0 +1,98 @@
+// Line operations over a QTextDocument holding one line per block.
+
+#include "DocumentBuilder.h"
+#include "RichText.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace richtext {
+
+namespace {
+
+// A document always holds one block; while it is empty and unmarked it holds no line.
+bool HoldsNoLine(const QTextDocument& doc) {
+    return doc.blockCount() == 1 && doc.firstBlock().length() <= 1 && !FirstBlockIsLine(doc);
+}
+
+QTextCharFormat PieceFormat(const QColor& colour) {
+    QTextCharFormat format;
+    if (colour.isValid()) {
+        format.setForeground(colour);
+    }
+    return format;
+}
+
+// Opens a new line at the end: the first line uses the document's initial block.
+QTextCursor StartLine(QTextDocument& doc) {
+    QTextCursor cursor(&doc);
+    cursor.movePosition(QTextCursor::End);
+    if (HoldsNoLine(doc)) {
+        cursor.setBlockCharFormat(QTextCharFormat());
+        MarkFirstLine(doc);
+    } else {
+        cursor.insertBlock(cursor.blockFormat(), QTextCharFormat());
+    }
+    return cursor;
+}
+
+} // namespace
+
+int LineCount(const QTextDocument& doc) {
+    return HoldsNoLine(doc) ? 0 : doc.blockCount();
+}
+
+void DeleteOldestLines(QTextDocument& doc, int keep) {
+    const int count = LineCount(doc);
+    if (count <= keep) {
+        return;
+    }
+    QTextCursor cursor(&doc);
+    if (keep <= 0) {
+        cursor.select(QTextCursor::Document);
+        cursor.removeSelectedText();
+        doc.firstBlock().setUserState(-1);
+        return;
+    }
+    cursor.setPosition(doc.findBlockByNumber(count - keep).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    MarkFirstLine(doc);
+}
+
+void AppendLine(QTextDocument& doc, const QList<Piece>& pieces) {
+    QTextCursor cursor = StartLine(doc);
+    cursor.beginEditBlock();
+    for (const Piece& piece : pieces) {
+        // A line break inside a piece would start a block of its own and split the line.
+        QString text = piece.text;
+        text.replace(QChar::ParagraphSeparator, QChar(' '));
+        text.replace(QChar::LineSeparator, QChar(' '));
+        text.replace(QChar('\n'), QChar(' '));
+        text.replace(QChar('\r'), QChar(' '));
+        cursor.insertText(text, PieceFormat(piece.colour));
+    }
+    cursor.endEditBlock();
+}
+
+void AppendLine(QTextDocument& doc, const QString& text, const QColor& colour) {
+    AppendLine(doc, QList<Piece>{Piece{text, colour}});
+}
+
+QString PlainText(const QTextDocument& doc) {
+    if (HoldsNoLine(doc)) {
+        return {};
+    }
+    QString out;
+    out.reserve(doc.characterCount());
+    for (QTextBlock block = doc.firstBlock(); block.isValid(); block = block.next()) {
+        if (block != doc.firstBlock()) {
+            out += QChar('\n');
+        }
+        out += block.text();
+    }
+    out.replace(QChar::LineSeparator, QChar('\n'));
+    return out;
+}
+
+} // namespace richtext

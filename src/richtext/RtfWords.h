@@ -1,0 +1,43 @@
+#pragma once
+// The RTF control words the reader acts on.
+
+#include <string_view>
+
+namespace richtext {
+
+enum class Kind {
+    Char,  // inserts `ch`
+    Par,   // ends the line
+    Plain, // resets the character attributes
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Font,
+    Colour,
+    DefaultFont,
+    CodePage,    // \ansicpgN
+    CharsetAnsi, // \ansi, \mac, \pc, \pca: `ch` holds the code page
+    UnicodeSkip, // \ucN
+    Unicode,     // \uN
+    Binary,      // \binN
+    FontTable,
+    ColourTable,
+    Skip, // a destination without text for us
+    Red,
+    Green,
+    Blue,
+    FontCharset,
+};
+
+struct Word {
+    Kind kind;
+    char16_t ch = 0;
+};
+
+// The word of that name, or null for a word the reader ignores.
+const Word* FindWord(std::string_view name);
+
+} // namespace richtext

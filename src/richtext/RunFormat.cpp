@@ -1,0 +1,74 @@
+#include "RunFormat.h"
+
+#include <QBrush>
+#include <QHashFunctions>
+#include <QStringList>
+
+#include <cmath>
+
+namespace richtext {
+
+size_t qHash(const RunFormat& run, size_t seed) {
+    const int flags = (run.bold ? 1 : 0) | (run.italic ? 2 : 0) | (run.underline ? 4 : 0) |
+                      (run.strikeOut ? 8 : 0) | (run.colour.isValid() ? 16 : 0);
+    return qHashMulti(seed, run.family, run.halfPoints, flags,
+                      run.colour.isValid() ? run.colour.rgba() : 0u);
+}
+
+int HalfPointsOf(const QFont& font) {
+    const qreal points = font.pointSizeF();
+    if (points <= 0) {
+        return 24;
+    }
+    return std::max(1, static_cast<int>(std::lround(points * 2)));
+}
+
+RunFormat FormatOfFont(const QFont& font) {
+    RunFormat run;
+    run.family = font.family();
+    run.halfPoints = HalfPointsOf(font);
+    run.bold = font.bold();
+    run.italic = font.italic();
+    run.underline = font.underline();
+    run.strikeOut = font.strikeOut();
+    return run;
+}
+
+RunFormat EffectiveFormat(const QTextCharFormat& format, const QFont& defaultFont) {
+    RunFormat run = FormatOfFont(format.font().resolve(defaultFont));
+    if (format.hasProperty(QTextFormat::ForegroundBrush)) {
+        const QBrush brush = format.foreground();
+        if (brush.style() != Qt::NoBrush) {
+            run.colour = brush.color();
+        }
+    }
+    return run;
+}
+
+QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
+    QTextCharFormat format;
+    if (!run.family.isEmpty() && run.family != defaultFont.family()) {
+        format.setFontFamilies(QStringList{run.family});
+    }
+    if (run.halfPoints != HalfPointsOf(defaultFont)) {
+        format.setFontPointSize(run.halfPoints / 2.0);
+    }
+    if (run.bold != defaultFont.bold()) {
+        format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
+    }
+    if (run.italic != defaultFont.italic()) {
+        format.setFontItalic(run.italic);
+    }
+    if (run.underline != defaultFont.underline()) {
+        format.setFontUnderline(run.underline);
+    }
+    if (run.strikeOut != defaultFont.strikeOut()) {
+        format.setFontStrikeOut(run.strikeOut);
+    }
+    if (run.colour.isValid()) {
+        format.setForeground(run.colour);
+    }
+    return format;
+}
+
+} // namespace richtext
