@@ -1,0 +1,408 @@
+#include "dialogs/Settings.h"
+
+#include "dialogs/Palette.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <cmath>
+
+namespace {
+
+using Kind = TSettings::Kind;
+
+struct Row {
+    const char* name;
+    Kind kind;
+    const char* holder;
+    int initial;  // number, switch (0/1) or palette index; unused for texts and font names
+    int fallback; // value when the file is read but the key is missing or does not parse
+    const char* initialText;
+};
+
+// The file order. The status font style key is spelt as existing files hold it.
+constexpr Row kRows[] = {
+    {"StatusFontName", Kind::FontName, "StatusFont", 0, 0, "Tahoma"},
+    {"StatusFontSize", Kind::FontSize, "StatusFont", 10, 10, ""},
+    {"StausFontStyle", Kind::FontStyle, "StatusFont", TSettings::Bold, 0, ""},
+    {"RoomFontName", Kind::FontName, "RoomFont", 0, 0, "Tahoma"},
+    {"RoomFontSize", Kind::FontSize, "RoomFont", 11, 10, ""},
+    {"RoomFontStyle", Kind::FontStyle, "RoomFont", TSettings::Bold, 0, ""},
+    {"PrivateFontName", Kind::FontName, "PrivateFont", 0, 0, "Tahoma"},
+    {"PrivateFontSize", Kind::FontSize, "PrivateFont", 11, 10, ""},
+    {"PrivateFontStyle", Kind::FontStyle, "PrivateFont", 0, 0, ""},
+    {"ColMyMsg", Kind::PaletteIndex, "ColMyMsg", 4, 4, ""},
+    {"ColOtherMsg", Kind::PaletteIndex, "ColOtherMsg", 0, 0, ""},
+    {"ColNoticeMsg", Kind::PaletteIndex, "ColNoticeMsg", 12, 1, ""},
+    {"ColChatBg", Kind::PaletteIndex, "ColChatBg", 18, 15, ""},
+    {"ColPrivateBg", Kind::PaletteIndex, "ColPrivateBg", 15, 15, ""},
+    {"ColLocalStatus", Kind::PaletteIndex, "ColLocalStatus", 9, 9, ""},
+    {"ColRemoteStatus", Kind::PaletteIndex, "ColRemoteStatus", 5, 12, ""},
+    {"ColStatusBg", Kind::PaletteIndex, "ColStatusBg", 15, 15, ""},
+    {"SndConnectChk", Kind::Switch, "SndConnectChk", 1, 0, ""},
+    {"SndDisconnectChk", Kind::Switch, "SndDisconnectChk", 1, 0, ""},
+    {"SndFailedChk", Kind::Switch, "SndFailedChk", 1, 0, ""},
+    {"SndRoomChk", Kind::Switch, "SndRoomChk", 0, 0, ""},
+    {"SndPrivateChk", Kind::Switch, "SndPrivateChk", 1, 0, ""},
+    {"SndJoinChk", Kind::Switch, "SndJoinChk", 0, 0, ""},
+    {"SndQuitChk", Kind::Switch, "SndQuitChk", 0, 0, ""},
+    {"SndErrorChk", Kind::Switch, "SndErrorChk", 1, 0, ""},
+    {"DefaultNickname", Kind::Text, "DefaultNickname", 0, 0, ""},
+    {"AltNickname", Kind::Text, "AltNickname", 0, 0, "ircpathwickuser"},
+    {"RealName", Kind::Text, "RealName", 0, 0, "user@norvale-software.example"},
+    {"AwayMessage", Kind::Text, "AwayMessage", 0, 0, "Sorry, I Am Busy Right Now."},
+    {"WelcomeTxtChk", Kind::Switch, "WelcomeTxtChk", 1, 0, ""},
+    {"StripColCodesChk", Kind::Switch, "StripColCodesChk", 0, 0, ""},
+    {"DebugInChk", Kind::Switch, "DebugInChk", 0, 0, ""},
+    {"DebugOutChk", Kind::Switch, "DebugOutChk", 0, 0, ""},
+};
+
+const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),
+                            QStringLiteral("PrivateFont")};
+
+// Font sizes beyond this are taken as unreadable: a size of millions of points read from a
+// damaged file would make every pane unusable.
+constexpr int kLargestFontSize = 999;
+
+// The raw-logging switches are written only when on.
+bool WrittenOnlyWhenOn(const QString& key) {
+    return key == QLatin1String("DebugInChk") || key == QLatin1String("DebugOutChk");
+}
+
+// Removes from both ends every character whose code is 32 or less.
+QString Trim(const QString& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 32) {
+        ++begin;
+    }
+    while (end > begin && text[end - 1].unicode() <= 32) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
+}
+
+// A value is one line of the file, so it can carry no line break.
+QString OneLine(QString text) {
+    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+// A decimal integer; false when the text is none.
+bool ParseInt(const std::optional<QString>& text, int& value) {
+    bool ok = false;
+    value = text ? text->toInt(&ok, 10) : 0;
+    return ok;
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    // 0x80 to 0x9F; the five codes the code page leaves undefined map to the C1 controls.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        text.append(code >= 0x80 && code < 0xA0 ? QChar(kHigh[code - 0x80]) : QChar(code));
+    }
+    return text;
+}
+
+// A byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8 when they are
+// valid UTF-8 and Windows-1252 otherwise, as older copies of the file were written.
+QString DecodeText(const QByteArray& bytes) {
+    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data, bool* valid) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
+                                             QStringConverter::Flag::ConvertInitialBom);
+        QString text = decoder(data);
+        if (valid != nullptr) {
+            *valid = !decoder.hasError();
+        }
+        return text;
+    };
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF")) {
+        return decode(QStringConverter::Utf8, view.sliced(3), nullptr);
+    }
+    if (view.startsWith("\xFF\xFE")) {
+        return decode(QStringConverter::Utf16LE, view.sliced(2), nullptr);
+    }
+    if (view.startsWith("\xFE\xFF")) {
+        return decode(QStringConverter::Utf16BE, view.sliced(2), nullptr);
+    }
+    bool valid = false;
+    QString text = decode(QStringConverter::Utf8, view, &valid);
+    return valid ? text : DecodeWindows1252(bytes);
+}
+
+// Lines ended by CR LF, LF or CR alone.
+QList<QString> SplitLines(const QString& text) {
+    QList<QString> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            lines.append(text.mid(start, i - start));
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) {
+        lines.append(text.mid(start));
+    }
+    return lines;
+}
+
+} // namespace
+
+const QList<TSettings::Key>& TSettings::Keys() {
+    static const QList<Key> keys = [] {
+        QList<Key> list;
+        for (const Row& row : kRows) {
+            list.append({QString::fromLatin1(row.name), row.kind, QString::fromLatin1(row.holder)});
+        }
+        return list;
+    }();
+    return keys;
+}
+
+TSettings::TSettings() {
+    for (const Row& row : kRows) {
+        const QString name = QString::fromLatin1(row.name);
+        FontValue* font = FindFont(QString::fromLatin1(row.holder));
+        switch (row.kind) {
+        case Kind::FontName:
+            font->family = QString::fromLatin1(row.initialText);
+            break;
+        case Kind::FontSize:
+            font->pointSize = row.initial;
+            break;
+        case Kind::FontStyle:
+            font->style = row.initial;
+            break;
+        case Kind::PaletteIndex:
+            indices_.insert(name, row.initial);
+            break;
+        case Kind::Switch:
+            switches_.insert(name, row.initial != 0);
+            break;
+        case Kind::Text:
+            texts_.insert(name, QString::fromUtf8(row.initialText));
+            break;
+        }
+    }
+}
+
+TSettings TSettings::FromBytes(const QByteArray& bytes) {
+    TSettings settings;
+    settings.Read(SplitLines(DecodeText(bytes)));
+    return settings;
+}
+
+void TSettings::Read(const QList<QString>& lines) {
+    // The first line whose name matches a key, without regard to case, gives its value.
+    QHash<QString, QString> firstValues;
+    for (const QString& line : lines) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            continue;
+        }
+        const QString name = line.left(eq).toCaseFolded();
+        if (!firstValues.contains(name)) {
+            firstValues.insert(name, line.mid(eq + 1));
+        }
+    }
+
+    for (const Row& row : kRows) {
+        const QString name = QString::fromLatin1(row.name);
+        const auto found = firstValues.constFind(name.toCaseFolded());
+        const std::optional<QString> value =
+            found == firstValues.constEnd() ? std::nullopt : std::optional<QString>(*found);
+        int number = 0;
+        const bool isNumber = ParseInt(value, number);
+        FontValue* font = FindFont(QString::fromLatin1(row.holder));
+        switch (row.kind) {
+        case Kind::FontName:
+            if (value && !value->isEmpty()) {
+                font->family = *value;
+            }
+            break;
+        case Kind::FontSize:
+            font->pointSize =
+                isNumber && number > 0 && number <= kLargestFontSize ? number : row.fallback;
+            break;
+        case Kind::FontStyle:
+            font->style = isNumber ? (number & 0xFF) : row.fallback;
+            break;
+        case Kind::PaletteIndex:
+            indices_[name] =
+                isNumber ? (palette::IsEntry(number) ? number : palette::kNoEntry) : row.fallback;
+            break;
+        case Kind::Switch:
+            switches_[name] = value == QLatin1String("1");
+            break;
+        case Kind::Text:
+            texts_[name] = value.value_or(QString());
+            break;
+        }
+    }
+}
+
+std::optional<QString> TSettings::FileValue(const QString& key) const {
+    for (const Row& row : kRows) {
+        if (key != QLatin1String(row.name)) {
+            continue;
+        }
+        const FontValue* font = FindFont(QString::fromLatin1(row.holder));
+        switch (row.kind) {
+        case Kind::FontName:
+            return OneLine(font->family);
+        case Kind::FontSize:
+            return QString::number(font->pointSize);
+        case Kind::FontStyle:
+            return QString::number(font->style);
+        case Kind::PaletteIndex:
+            return QString::number(PaletteIndex(key));
+        case Kind::Switch:
+            if (!Switch(key) && WrittenOnlyWhenOn(key)) {
+                return std::nullopt;
+            }
+            return QString::fromLatin1(Switch(key) ? "1" : "0");
+        case Kind::Text: {
+            const QString text = Trim(OneLine(Text(key)));
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        }
+        }
+    }
+    return std::nullopt;
+}
+
+QByteArray TSettings::ToBytes() const {
+    QString text;
+    for (const Row& row : kRows) {
+        const QString key = QString::fromLatin1(row.name);
+        if (const std::optional<QString> value = FileValue(key)) {
+            text += key + QLatin1Char('=') + *value + QLatin1String("\r\n");
+        }
+    }
+    return text.toUtf8();
+}
+
+bool TSettings::LoadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return false;
+    }
+    *this = FromBytes(bytes);
+    return true;
+}
+
+bool TSettings::SaveFile(const QString& path, QString* error) const {
+    QSaveFile file(path);
+    const QByteArray bytes = ToBytes();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error != nullptr) {
+            *error = file.errorString();
+        }
+        return false;
+    }
+    return true;
+}
+
+bool TSettings::Switch(const QString& key) const {
+    return switches_.value(key, false);
+}
+
+void TSettings::SetSwitch(const QString& key, bool on) {
+    if (auto it = switches_.find(key); it != switches_.end()) {
+        *it = on;
+    }
+}
+
+QString TSettings::Text(const QString& key) const {
+    return texts_.value(key);
+}
+
+void TSettings::SetText(const QString& key, const QString& text) {
+    if (auto it = texts_.find(key); it != texts_.end()) {
+        *it = text;
+    }
+}
+
+int TSettings::PaletteIndex(const QString& key) const {
+    return indices_.value(key, palette::kNoEntry);
+}
+
+void TSettings::SetPaletteIndex(const QString& key, int index) {
+    if (auto it = indices_.find(key); it != indices_.end()) {
+        *it = palette::IsEntry(index) ? index : palette::kNoEntry;
+    }
+}
+
+QColor TSettings::Colour(const QString& key) const {
+    if (!indices_.contains(key)) {
+        return {};
+    }
+    return palette::Colour(PaletteIndex(key));
+}
+
+QFont TSettings::Font(const QString& sampleName) const {
+    const FontValue* value = FindFont(sampleName);
+    if (value == nullptr) {
+        return {};
+    }
+    QFont font(value->family, value->pointSize);
+    ApplyStyle(font, value->style);
+    return font;
+}
+
+void TSettings::SetFont(const QString& sampleName, const QFont& font) {
+    FontValue* value = FindFont(sampleName);
+    if (value == nullptr) {
+        return;
+    }
+    if (!font.family().isEmpty()) {
+        value->family = font.family();
+    }
+    if (font.pointSize() > 0) {
+        value->pointSize = font.pointSize();
+    } else if (font.pixelSize() > 0) {
+        // Sizes are kept in points; a pixel size counts at 96 dots per inch.
+        value->pointSize = std::max(1, static_cast<int>(std::lround(font.pixelSize() * 0.75)));
+    }
+    value->style = StyleOf(font);
+}
+
+int TSettings::StyleOf(const QFont& font) {
+    return (font.bold() ? Bold : 0) | (font.italic() ? Italic : 0) |
+           (font.underline() ? Underline : 0) | (font.strikeOut() ? StrikeOut : 0);
+}
+
+void TSettings::ApplyStyle(QFont& font, int style) {
+    font.setBold((style & Bold) != 0);
+    font.setItalic((style & Italic) != 0);
+    font.setUnderline((style & Underline) != 0);
+    font.setStrikeOut((style & StrikeOut) != 0);
+}
+
+TSettings::FontValue* TSettings::FindFont(const QString& sampleName) {
+    for (std::size_t i = 0; i < fonts_.size(); ++i) {
+        if (sampleName == kSamples[i]) {
+            return &fonts_[i];
+        }
+    }
+    return nullptr;
+}
+
+const TSettings::FontValue* TSettings::FindFont(const QString& sampleName) const {
+    return const_cast<TSettings*>(this)->FindFont(sampleName);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// Every user setting of the client, one value per key of config.ini, and the file's codec.
+// The options dialog owns one TSettings and edits it; the rest of the program reads it by key
+// at the moment a value is needed.
+
+#include <QByteArray>
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <array>
+#include <optional>
+
+class TSettings {
+public:
+    enum class Kind { FontName, FontSize, FontStyle, PaletteIndex, Switch, Text };
+
+    struct Key {
+        QString name; // as written in config.ini
+        Kind kind;
+        QString holder; // the control holding the value: a font sample label for font keys
+    };
+
+    // The 33 keys in the order config.ini is read and written.
+    static const QList<Key>& Keys();
+
+    // Font style bits as config.ini stores them.
+    enum StyleBit { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
+
+    // The built-in values, which hold when config.ini cannot be read at all.
+    TSettings();
+
+    // Settings read from the bytes of a config.ini that could be read: a key that is missing or
+    // whose value does not parse takes its fallback.
+    static TSettings FromBytes(const QByteArray& bytes);
+
+    // A whole new config.ini: key order, CR LF line ends, UTF-8 without byte-order mark.
+    QByteArray ToBytes() const;
+
+    // The value config.ini holds for `key` as it would be written now; empty when no line is
+    // written for it (an empty text, a debug switch that is off, an unknown key).
+    std::optional<QString> FileValue(const QString& key) const;
+
+    // Reads `path`; false (settings unchanged) when the file cannot be read.
+    bool LoadFile(const QString& path);
+    // Replaces `path` whole; on failure the old file stays and `error` gets the description.
+    bool SaveFile(const QString& path, QString* error = nullptr) const;
+
+    bool Switch(const QString& key) const;
+    void SetSwitch(const QString& key, bool on);
+
+    // The text as held, untrimmed; trimming happens when the file is written.
+    QString Text(const QString& key) const;
+    void SetText(const QString& key, const QString& text);
+
+    // 0 to 49, or -1 when no entry is chosen.
+    int PaletteIndex(const QString& key) const;
+    // Any index outside the palette chooses no entry.
+    void SetPaletteIndex(const QString& key, int index);
+    // The chosen entry's colour now; with no entry chosen, the desktop's scroll-bar colour.
+    QColor Colour(const QString& key) const;
+
+    // "StatusFont", "RoomFont" or "PrivateFont": family, size in points and style.
+    QFont Font(const QString& sampleName) const;
+    void SetFont(const QString& sampleName, const QFont& font);
+
+    // Style bits of a font and the font with those bits applied.
+    static int StyleOf(const QFont& font);
+    static void ApplyStyle(QFont& font, int style);
+
+private:
+    struct FontValue {
+        QString family;
+        int pointSize = 10;
+        int style = 0;
+    };
+
+    FontValue* FindFont(const QString& sampleName);
+    const FontValue* FindFont(const QString& sampleName) const;
+    void Read(const QList<QString>& lines);
+
+    std::array<FontValue, 3> fonts_; // StatusFont, RoomFont, PrivateFont
+    QHash<QString, int> indices_;
+    QHash<QString, bool> switches_;
+    QHash<QString, QString> texts_;
+};
