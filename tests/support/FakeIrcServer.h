@@ -35,7 +35,8 @@ public:
     bool WaitForClient(std::size_t count = 1, std::chrono::milliseconds timeout = 5000ms);
     std::size_t ClientCount() const { return clients_.load(); }
 
-    // Sends bytes as they are to the current client (false when there is none).
+    // Sends bytes as they are to the current client; false when there is none (wait with
+    // WaitForClient first: a connect can complete before the server has accepted it).
     bool SendRaw(std::string_view bytes);
     bool SendLine(const std::string& line) { return SendRaw(line + "\r\n"); }
 

@@ -1,0 +1,431 @@
+// The engine on a real socket against the fake server: registration, every outbound format,
+// the reader's line rules, threads and the ends of a connection.
+#include "EventRecorder.h"
+#include "FakeIrcServer.h"
+#include "IdIRC.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+
+using namespace norvale::test;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// Records statuses and connection events as "Connected." / "OnConnected" / "OnDisconnected".
+struct ConnectionLog {
+    explicit ConnectionLog(TIdIRC& irc) {
+        irc.OnStatus = [this](TIdContext* sender, TIdStatus status, const std::string& text) {
+            lastStatusOnThread = std::this_thread::get_id();
+            EXPECT_NE(sender, nullptr);
+            statuses.push_back(status);
+            log.Add(text);
+        };
+        irc.OnConnected = [this](TIdContext*) { log.Add("OnConnected"); };
+        irc.OnDisconnected = [this](TIdContext*) { log.Add("OnDisconnected"); };
+    }
+    std::vector<TIdStatus> statuses;
+    std::atomic<std::thread::id> lastStatusOnThread{};
+    LineRecorder log;
+};
+
+class IdIRCWire : public ::testing::Test {
+protected:
+    void SetUp() override {
+        irc.SetHost("127.0.0.1");
+        irc.SetPort(server.Port());
+        irc.SetNickname("alice");
+        irc.SetUsername("al");
+        irc.SetRealName("Alice Tester");
+    }
+
+    // Connects and waits until the registration has arrived; the server's record starts empty.
+    void ConnectRegistered() {
+        irc.Connect();
+        ASSERT_TRUE(server.Received().WaitForLine("USER al 0 * :Alice Tester"));
+        server.Received().Clear();
+    }
+
+    FakeIrcServer server; // declared first: outlives the engine
+    TIdIRC irc;
+};
+
+TEST(IdIRCRegistration, WritesPassOnlyWithPasswordThenNickAndUser) {
+    struct Case {
+        std::string password;
+        TIdIRCUserModes modes;
+        std::string realName;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"", {}, "Alice Tester", {"NICK alice", "USER al 0 * :Alice Tester"}},
+        {"s3cret", {}, "A", {"PASS s3cret", "NICK alice", "USER al 0 * :A"}},
+        {"", {amInvisible, amWallops}, "x y z", {"NICK alice", "USER al +iw * :x y z"}},
+    };
+    for (const Case& c : cases) {
+        FakeIrcServer server;
+        TIdIRC irc;
+        ConnectionLog connection(irc);
+        irc.SetHost("127.0.0.1");
+        irc.SetPort(server.Port());
+        irc.SetNickname("alice");
+        irc.SetUsername("al");
+        irc.SetRealName(c.realName);
+        irc.SetPassword(c.password);
+        irc.SetUserMode(c.modes);
+        irc.Connect();
+        EXPECT_TRUE(irc.Connected());
+        ASSERT_TRUE(server.Received().WaitForCount(c.expected.size()));
+        irc.Disconnect();
+        EXPECT_FALSE(irc.Connected());
+        ASSERT_TRUE(server.WaitForClientGone());
+        EXPECT_EQ(server.Received().Lines(), c.expected);
+        EXPECT_EQ(connection.log.Lines(),
+                  (Lines{"Connecting to 127.0.0.1.", "Connected.", "OnConnected", "Disconnecting.",
+                         "OnDisconnected", "Disconnected."}));
+        EXPECT_EQ(connection.statuses, (std::vector<TIdStatus>{hsConnecting, hsConnected,
+                                                               hsDisconnecting, hsDisconnected}));
+    }
+}
+
+TEST_F(IdIRCWire, HostNameIsResolvedFirstAndASecondConnectFails) {
+    ConnectionLog connection(irc);
+    irc.SetHost("localhost");
+    irc.Connect();
+    ASSERT_TRUE(server.Received().WaitForCount(2));
+    EXPECT_EQ(connection.log.Lines(),
+              (Lines{"Resolving hostname localhost.", "Connecting to 127.0.0.1.", "Connected.",
+                     "OnConnected"}));
+    try {
+        irc.Connect();
+        FAIL() << "a second connect must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Already connected.");
+    }
+    EXPECT_TRUE(irc.Connected());
+}
+
+TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
+    ConnectRegistered();
+    Lines raw;
+    irc.OnRaw = [&](TIdContext* sender, bool in, const std::string& line) {
+        EXPECT_EQ(sender, nullptr);
+        EXPECT_FALSE(in);
+        raw.push_back(line);
+    };
+    struct Case {
+        std::function<void()> operation;
+        std::string line; // empty: nothing is written
+    };
+    const std::vector<Case> cases = {
+        {[&] { irc.SendLine("WHO #a"); }, "WHO #a"},
+        {[&] { irc.SendPrivateMessage("#room", "hello there"); }, "PRIVMSG #room :hello there"},
+        {[&] { irc.JoinChannel("#room"); }, "JOIN #room"},
+        {[&] { irc.JoinChannel("&room", "key"); }, "JOIN &room key"},
+        {[&] { irc.JoinChannel("+room"); }, "JOIN +room"},
+        {[&] { irc.JoinChannel("!room"); }, "JOIN !room"},
+        {[&] { irc.JoinChannel("room"); }, ""},
+        {[&] { irc.PartChannel("#room"); }, "PART #room"},
+        {[&] { irc.PartChannel("#room", "bye now"); }, "PART #room :bye now"},
+        {[&] { irc.PartChannel("room", "bye"); }, ""},
+        {[&] { irc.ListChannelNicknames("#room"); }, "NAMES #room"},
+        {[&] { irc.ListChannelNicknames("#room", "irc.x"); }, "NAMES #room irc.x"},
+        {[&] { irc.ListChannelNicknames("room"); }, ""},
+        {[&] { irc.SendPong("irc.x"); }, "PONG irc.x"},
+        {[&] { irc.SendPong("irc.x", "irc.y"); }, "PONG irc.x irc.y"},
+        {[&] { irc.SendCTCP("bob", "version", ""); }, "PRIVMSG bob :\x01VERSION \x01"},
+        {[&] { irc.SendCTCP("bob", "Ping", "123"); }, "PRIVMSG bob :\x01PING 123\x01"},
+        {[&] { irc.SendAction("#room", "waves"); }, "PRIVMSG #room :\x01"
+                                                    "ACTION waves\x01"},
+        {[&] { irc.SetNickname("bob"); }, "NICK bob"},
+        {[&] { irc.SetUsername("bobby"); }, "USER bobby 0 * :Alice Tester"},
+        // A line break or NUL inside a text cannot start a second command.
+        {[&] { irc.SendLine(std::string("PRIVMSG #a :one\r\nQUIT :x\0y", 26)); },
+         "PRIVMSG #a :one  QUIT :x y"},
+        {[&] { irc.SendPrivateMessage("#a", "two\nJOIN #evil"); }, "PRIVMSG #a :two JOIN #evil"},
+    };
+    Lines expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i].operation();
+        const std::string marker = "MARK " + std::to_string(i);
+        irc.SendLine(marker);
+        if (!cases[i].line.empty()) {
+            expected.push_back(cases[i].line);
+        }
+        expected.push_back(marker);
+    }
+    ASSERT_TRUE(server.Received().WaitForLine("MARK " + std::to_string(cases.size() - 1)));
+    EXPECT_EQ(server.Received().Lines(), expected);
+    EXPECT_EQ(raw, expected);
+    // The setters wrote their lines and kept the stored values.
+    EXPECT_EQ(irc.Nickname(), "alice");
+    EXPECT_EQ(irc.Username(), "al");
+}
+
+TEST_F(IdIRCWire, ReaderAnswersEveryPingWithoutAHandler) {
+    ConnectRegistered();
+    std::atomic<std::thread::id> pongThread{};
+    irc.OnRaw = [&](TIdContext*, bool in, const std::string&) {
+        if (!in) {
+            pongThread = std::this_thread::get_id();
+        }
+    };
+    server.SendLine("PING :irc.test.local");
+    server.SendLine("PING :token with spaces");
+    server.SendLine("PING plain");
+    ASSERT_TRUE(server.Received().WaitForCount(3));
+    EXPECT_EQ(server.Received().Lines(),
+              (Lines{"PONG irc.test.local", "PONG token with spaces", "PONG plain"}));
+    EXPECT_NE(pongThread.load(), std::this_thread::get_id());
+}
+
+TEST_F(IdIRCWire, TwoThreadsWritingNeverInterleaveWithinALine) {
+    ConnectRegistered();
+    constexpr int PerThread = 10000;
+    auto writer = [&](char name) {
+        for (int i = 0; i < PerThread; ++i) {
+            irc.SendPrivateMessage("#flood", std::string(1, name) + " " + std::to_string(i) + " " +
+                                                 std::string(40 + i % 200, name));
+        }
+    };
+    std::thread a(writer, 'a');
+    std::thread b(writer, 'b');
+    a.join();
+    b.join();
+    ASSERT_TRUE(server.Received().WaitForCount(2 * PerThread, 30000ms));
+    int next[2] = {0, 0};
+    for (const std::string& line : server.Received().Lines()) {
+        ASSERT_GE(line.size(), 17u);
+        const char name = line[16];
+        ASSERT_TRUE(name == 'a' || name == 'b') << line;
+        const int i = next[name - 'a']++;
+        ASSERT_EQ(line, "PRIVMSG #flood :" + std::string(1, name) + " " + std::to_string(i) + " " +
+                            std::string(40 + i % 200, name));
+    }
+    EXPECT_EQ(next[0], PerThread);
+    EXPECT_EQ(next[1], PerThread);
+}
+
+TEST_F(IdIRCWire, DisconnectOrQuitFromInsideAnEventEndsTheConnection) {
+    for (const bool quit : {false, true}) {
+        FakeIrcServer server;
+        TIdIRC irc;
+        ConnectionLog connection(irc);
+        irc.SetHost("127.0.0.1");
+        irc.SetPort(server.Port());
+        irc.SetNickname("alice");
+        irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                                   const std::string&, const std::string&) {
+            if (quit) {
+                irc.SendQuit("leaving now");
+            } else {
+                irc.Disconnect();
+            }
+        };
+        irc.Connect();
+        ASSERT_TRUE(server.Received().WaitForLine("NICK alice"));
+        server.SendLine(":bob!b@h PRIVMSG alice :please go");
+        ASSERT_TRUE(connection.log.WaitForLine("Disconnected.")) << "quit " << quit;
+        ASSERT_TRUE(server.WaitForClientGone());
+        EXPECT_FALSE(irc.Connected());
+        EXPECT_EQ(server.Received().Lines().back(),
+                  quit ? "QUIT :leaving now" : "USER  0 * :" + irc.RealName());
+        irc.Disconnect(); // joins the finished reader; the connection is already over
+        EXPECT_EQ(connection.log.Lines(),
+                  (Lines{"Connecting to 127.0.0.1.", "Connected.", "OnConnected", "Disconnecting.",
+                         "OnDisconnected", "Disconnected."}));
+    }
+}
+
+TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
+    ConnectionLog connection(irc);
+    ConnectRegistered();
+    server.CloseClient();
+    ASSERT_TRUE(connection.log.WaitForLine("Disconnected."));
+    EXPECT_NE(connection.lastStatusOnThread.load(), std::this_thread::get_id());
+    EXPECT_TRUE(WaitUntil([&] { return !irc.Connected(); }));
+    irc.SendLine("PRIVMSG #a :lost"); // closed: nothing happens
+    irc.Disconnect();                 // no status, no OnDisconnected
+    EXPECT_EQ(connection.log.Lines(),
+              (Lines{"Connecting to 127.0.0.1.", "Connected.", "OnConnected", "Disconnected."}));
+
+    // The engine connects again with the same settings.
+    irc.Connect();
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.Received().WaitForLine("NICK alice"));
+    EXPECT_TRUE(irc.Connected());
+}
+
+TEST_F(IdIRCWire, ReadTimeoutYieldsTheEmptyLineAndNothingElse) {
+    irc.SetReadTimeout(50);
+    EventRecorder events(irc, true);
+    ConnectRegistered();
+    const std::string emptyIn = "OnRaw(in|)";
+    ASSERT_TRUE(events.Events().WaitForLine(emptyIn));
+    server.SendLine("PING :x");
+    ASSERT_TRUE(events.Events().WaitForLine("OnPingPong()"));
+    for (const std::string& event : events.Lines()) {
+        EXPECT_TRUE(event == emptyIn || event == "OnRaw(out|NICK alice)" ||
+                    event == "OnRaw(out|USER al 0 * :Alice Tester)" ||
+                    event == "OnRaw(in|PING :x)" || event == "OnRaw(out|PONG x)" ||
+                    event == "OnPingPong()")
+            << event;
+    }
+}
+
+TEST_F(IdIRCWire, OverLongLinesAreCutAndReadingGoesOn) {
+    Lines raw;
+    LineRecorder done;
+    irc.OnRaw = [&](TIdContext*, bool in, const std::string& line) {
+        if (in && !line.empty()) {
+            raw.push_back(line);
+        }
+    };
+    irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                               const std::string&, const std::string& text) { done.Add(text); };
+    ConnectRegistered();
+    const std::size_t lengths[] = {16383, 16384, 16385, 20000, 700000};
+    std::string bytes;
+    for (std::size_t length : lengths) {
+        bytes += std::string(length, 'x') + "\r\n:a!b@c PRIVMSG #r :after " +
+                 std::to_string(length) + "\r\n";
+    }
+    server.SendRaw(bytes);
+    ASSERT_TRUE(done.WaitForLine("after 700000"));
+    Lines expected;
+    for (std::size_t length : lengths) {
+        expected.push_back(std::string(std::min<std::size_t>(length, 16384), 'x'));
+        expected.push_back("PRIVMSG #r :after " + std::to_string(length));
+    }
+    EXPECT_EQ(raw, expected);
+}
+
+TEST_F(IdIRCWire, ControlBytesAndInvalidTextNeverStopTheReader) {
+    LineRecorder texts;
+    irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                               const std::string&, const std::string& text) { texts.Add(text); };
+    ConnectRegistered();
+    server.SendRaw(std::string("PRIVMSG #r :a\0b\r\n", 17));
+    server.SendRaw("PRIVMSG #r :c\rd\r\n"
+                   "PRIVMSG #r :\xff\xfe\xc3\r\n"
+                   "PRIVMSG #r :e\r\r\n"
+                   "PRIVMSG #r :f\n"
+                   "PRIVMSG #r :last\r\n");
+    ASSERT_TRUE(texts.WaitForLine("last"));
+    EXPECT_EQ(texts.Lines(),
+              (Lines{std::string("a\0b", 3), "c\rd", "\xff\xfe\xc3", "e\r", "f", "last"}));
+}
+
+TEST_F(IdIRCWire, AFailingHandlerIsReportedAndReadingGoesOn) {
+    LineRecorder failures, texts;
+    irc.OnHandlerFailure = [&](const std::string& message) { failures.Add(message); };
+    irc.OnJoin = [](TIdContext*, const std::string&, const std::string&, const std::string&) {
+        throw std::runtime_error("boom");
+    };
+    irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                               const std::string&, const std::string& text) { texts.Add(text); };
+    ConnectRegistered();
+    server.SendRaw(":a!b@c JOIN #r\r\n:a!b@c PRIVMSG #r :still here\r\n");
+    ASSERT_TRUE(texts.WaitForLine("still here"));
+    ASSERT_EQ(failures.Count(), 1u);
+    EXPECT_NE(failures.Lines()[0].find("boom"), std::string::npos);
+    EXPECT_NE(failures.Lines()[0].find("JOIN #r"), std::string::npos);
+    EXPECT_TRUE(irc.Connected());
+}
+
+TEST_F(IdIRCWire, QuitReachesTheServerWhileItIsStillSending) {
+    ConnectRegistered();
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        for (int i = 0; !stop && server.SendLine(":s NOTICE alice :busy " + std::to_string(i));
+             ++i) {
+        }
+    });
+    server.Received().WaitUntil([] { return false; }, 20ms); // let the flood get going
+    irc.SendQuit("bye for now");
+    stop = true;
+    flood.join();
+    ASSERT_TRUE(server.Received().WaitForLine("QUIT :bye for now"));
+    EXPECT_TRUE(server.WaitForClientGone());
+    EXPECT_FALSE(irc.Connected());
+}
+
+TEST(IdIRCConnect, FailuresReachTheCallerAndLeaveTheEngineClosed) {
+    // A bound socket that does not listen refuses connections.
+    int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    struct Case {
+        std::string host;
+        std::uint16_t port;
+    };
+    const Case cases[] = {{"127.0.0.1", ntohs(address.sin_port)}, {"", 6667}, {"127.0.0.1", 0}};
+    for (const Case& c : cases) {
+        TIdIRC irc;
+        ConnectionLog connection(irc);
+        irc.SetHost(c.host);
+        irc.SetPort(c.port);
+        irc.SetNickname("alice");
+        EXPECT_THROW(irc.Connect(), EIdException) << c.host << ":" << c.port;
+        EXPECT_FALSE(irc.Connected());
+        for (const std::string& line : connection.log.Lines()) {
+            EXPECT_EQ(line.rfind("Connecting to", 0), 0u) << line;
+        }
+    }
+    try {
+        TIdIRC irc;
+        irc.SetHost("127.0.0.1");
+        irc.SetPort(ntohs(address.sin_port));
+        irc.Connect();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("Connection refused"), std::string::npos) << e.what();
+    }
+    ::close(refusing);
+}
+
+TEST(IdIRCConnect, ConnectTimeoutGivesUp) {
+    // A listener whose accept queue is full drops further connection requests unanswered.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(s);
+    }
+
+    TIdIRC irc;
+    irc.SetHost("127.0.0.1");
+    irc.SetPort(ntohs(address.sin_port));
+    irc.SetConnectTimeout(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW(irc.Connect(), EIdConnectTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(irc.Connected());
+    for (int s : fillers) {
+        ::close(s);
+    }
+    ::close(listener);
+}
+
+} // namespace
