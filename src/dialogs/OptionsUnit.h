@@ -1,0 +1,90 @@
+#pragma once
+// The options dialog: the window in which the user sees and changes the settings. It owns the
+// settings model; every other part of the program reads a setting from it by key when needed.
+// Created once, hidden, after the panes exist: creation loads config.ini, applies fonts and
+// backgrounds to the panes and writes the welcome text. Every close saves config.ini.
+
+#include "dialogs/Settings.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+
+namespace platform {
+class Dialogs;
+}
+
+// The output areas of the three panes.
+struct PaneOutputs {
+    QTextEdit* status;
+    QTextEdit* room;
+    QTextEdit* privateChat;
+};
+
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+
+public:
+    TOptionsForm(const QString& programFolder, platform::Dialogs& dialogs, PaneOutputs panes,
+                 std::function<void(const QString&)> appendErrorLog, const QString& versionTag,
+                 QWidget* parent = nullptr);
+
+    // The current value of every setting.
+    TSettings& Settings() { return settings_; }
+    const TSettings& Settings() const { return settings_; }
+
+    // Shows the dialog modally; the settings are saved when it closes.
+    void OptionsBtnClick();
+
+    // Font "Change" buttons: a confirmed choice goes to the sample label and its pane at once.
+    void StatusFontBtnClick();
+    void RoomFontBtnClick();
+    void PrivateFontBtnClick();
+
+    // The text the status view shows at start-up when the welcome file is switched off.
+    static QString VersionText(const QString& versionTag);
+
+private:
+    void BuildControls();
+    QWidget* BuildGeneralPage();
+    QWidget* BuildColoursPage();
+    QWidget* BuildSoundsPage();
+    QWidget* BuildAdvancedPage();
+    QWidget* BuildDebugPage();
+    QComboBox* AddColourBox(const QString& key);
+    QCheckBox* AddCheckBox(const QString& key, const QString& caption);
+    QLineEdit* AddTextBox(const QString& key, int maxLength, const QString& placeholder);
+
+    void FormCreate();
+    void FormClose();
+    void ShowSettings();
+    void RefreshSwatches();
+    void ColourChanged(const QString& key, int index);
+    void ChangeFont(const QString& sampleName);
+    void ApplyPaneFont(const QString& sampleName);
+    void ApplyPaneBackground(const QString& key);
+    QString ConfigPath() const;
+
+    QString programFolder_;
+    platform::Dialogs& dialogs_;
+    PaneOutputs panes_;
+    std::function<void(const QString&)> appendErrorLog_;
+    QString versionTag_;
+    TSettings settings_;
+    bool savedSinceOpen_ = false;
+
+    QTabWidget* PageControl = nullptr;
+    QHash<QString, QLabel*> samples_;
+    QHash<QString, QComboBox*> colourBoxes_;
+    QHash<QString, QCheckBox*> checkBoxes_;
+    QHash<QString, QLineEdit*> textBoxes_;
+};

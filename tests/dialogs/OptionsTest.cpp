@@ -1,0 +1,317 @@
+// The options dialog: loading at creation, what its controls change at once, saving at close.
+
+#include "dialogs/OptionsUnit.h"
+#include "platform/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// Answers font questions from a script and runs the modal dialog without waiting for anyone.
+class FakeDialogs : public platform::Dialogs {
+public:
+    std::optional<QFont> fontAnswer;
+    QList<QFont> fontQuestions;
+    std::function<void(QDialog&)> whileOpen;
+    bool closeWindow = true; // false: return without closing, as a scripted run may
+    int modalRuns = 0;
+
+    void ShowMessage(QWidget*, const QString&) override { ADD_FAILURE() << "message box"; }
+    void ShowInformation(QWidget*, const QString&, const QString&) override {
+        ADD_FAILURE() << "information box";
+    }
+    void ShowError(QWidget*, const QString&) override { ADD_FAILURE() << "error box"; }
+    bool Confirm(QWidget*, const QString&, const QString&) override {
+        ADD_FAILURE() << "confirmation box";
+        return false;
+    }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override {
+        ADD_FAILURE() << "yes/no box";
+        return false;
+    }
+    QString InputQuery(QWidget*, const QString&, const QString&, const QString& text) override {
+        ADD_FAILURE() << "text prompt";
+        return text;
+    }
+    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
+        fontQuestions.append(initial);
+        return fontAnswer;
+    }
+    std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget*, const QString&,
+                                                           const QString&) override {
+        ADD_FAILURE() << "save-file dialog";
+        return std::nullopt;
+    }
+    int ExecModal(QDialog& dialog) override {
+        ++modalRuns;
+        dialog.show();
+        if (whileOpen) {
+            whileOpen(dialog);
+        }
+        if (closeWindow) {
+            dialog.close();
+        }
+        return QDialog::Rejected;
+    }
+};
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
+    std::unique_ptr<TOptionsForm> Create() {
+        return std::make_unique<TOptionsForm>(
+            dir.path() + "/", dialogs, PaneOutputs{&status, &room, &privateChat},
+            [this](const QString& line) { errorLog.append(line); }, "V100a");
+    }
+
+    void Write(const QString& name, const QByteArray& bytes) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QStringList ConfigLines() {
+        QFile file(dir.filePath("config.ini"));
+        if (!file.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        QString text = QString::fromUtf8(file.readAll());
+        EXPECT_TRUE(text.endsWith("\r\n"));
+        text.chop(2);
+        return text.split("\r\n");
+    }
+
+    QStringList ConfigKeys() {
+        QStringList keys;
+        for (const QString& line : ConfigLines()) {
+            keys.append(line.section('=', 0, 0));
+        }
+        return keys;
+    }
+
+    static QColor Background(const QTextEdit& area) { return area.palette().color(QPalette::Base); }
+
+    QTemporaryDir dir;
+    QTextEdit status;
+    QTextEdit room;
+    QTextEdit privateChat;
+    FakeDialogs dialogs;
+    QStringList errorLog;
+};
+
+TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) {
+    Write("welcome.rtf", "{\\rtf1\\ansi Welcome to the chat\\par}");
+    const QFont statusFontBefore = status.font();
+    auto form = Create();
+
+    EXPECT_TRUE(status.toPlainText().contains("Welcome to the chat"));
+    EXPECT_EQ(Background(room), QColor(0xFF, 0xFB, 0xF0));
+    EXPECT_EQ(Background(status), QColor(Qt::white));
+    EXPECT_EQ(Background(privateChat), QColor(Qt::white));
+    EXPECT_EQ(room.font().family(), "Tahoma");
+    EXPECT_EQ(room.font().pointSize(), 11);
+    EXPECT_TRUE(room.font().bold());
+    EXPECT_FALSE(privateChat.font().bold());
+    EXPECT_EQ(status.font(), statusFontBefore); // set when a connection starts
+    EXPECT_FALSE(QFile::exists(dir.filePath("config.ini")));
+    EXPECT_TRUE(errorLog.isEmpty());
+
+    const QStringList keys = {
+        "StatusFontName",   "StatusFontSize",  "StausFontStyle",   "RoomFontName",
+        "RoomFontSize",     "RoomFontStyle",   "PrivateFontName",  "PrivateFontSize",
+        "PrivateFontStyle", "ColMyMsg",        "ColOtherMsg",      "ColNoticeMsg",
+        "ColChatBg",        "ColPrivateBg",    "ColLocalStatus",   "ColRemoteStatus",
+        "ColStatusBg",      "SndConnectChk",   "SndDisconnectChk", "SndFailedChk",
+        "SndRoomChk",       "SndPrivateChk",   "SndJoinChk",       "SndQuitChk",
+        "SndErrorChk",      "AltNickname",     "RealName",         "AwayMessage",
+        "WelcomeTxtChk",    "StripColCodesChk"};
+    // Closing the window saves; so does a modal run that ends without a close.
+    for (const bool closeWindow : {true, false}) {
+        SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
+        QFile::remove(dir.filePath("config.ini"));
+        dialogs.closeWindow = closeWindow;
+        form->OptionsBtnClick();
+        EXPECT_EQ(ConfigKeys(), keys);
+    }
+    EXPECT_EQ(dialogs.modalRuns, 2);
+    EXPECT_TRUE(errorLog.isEmpty());
+}
+
+TEST_F(OptionsDialog, WelcomeTextSwitchedOffOrMissing) {
+    status.setPlainText("earlier text");
+    {
+        auto form = Create(); // no welcome.rtf
+        EXPECT_EQ(errorLog,
+                  QStringList{"LOAD ERROR Failed To Load " + dir.filePath("welcome.rtf")});
+        EXPECT_EQ(status.toPlainText(), "earlier text");
+    }
+    errorLog.clear();
+    Write("config.ini", "WelcomeTxtChk=0\r\n");
+    Write("welcome.rtf", "{\\rtf1\\ansi Welcome to the chat\\par}");
+    auto form = Create();
+    const QStringList lines = status.toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], "IRC Pathwick Version V100a");
+    EXPECT_TRUE(lines[1].contains("Norvale Software"));
+    EXPECT_TRUE(errorLog.isEmpty());
+}
+
+TEST_F(OptionsDialog, FontChangeGoesToLabelAndPaneOnlyWhenConfirmed) {
+    auto form = Create();
+    auto* label = form->findChild<QLabel*>("RoomFont");
+    auto* button = form->findChild<QPushButton*>("RoomFontBtn");
+    ASSERT_TRUE(label && button);
+    const QFont labelBefore = label->font();
+    const QFont paneBefore = room.font();
+
+    dialogs.fontAnswer = std::nullopt;
+    button->click();
+    ASSERT_EQ(dialogs.fontQuestions.size(), 1);
+    EXPECT_EQ(dialogs.fontQuestions[0].family(), "Tahoma"); // preset with the sample's font
+    EXPECT_EQ(dialogs.fontQuestions[0].pointSize(), 11);
+    EXPECT_EQ(label->font(), labelBefore);
+    EXPECT_EQ(room.font(), paneBefore);
+    EXPECT_EQ(form->Settings().Font("RoomFont"), labelBefore);
+
+    QFont chosen("DejaVu Sans", 14);
+    chosen.setItalic(true);
+    dialogs.fontAnswer = chosen;
+    button->click();
+    for (const QFont& font : {label->font(), room.font(), form->Settings().Font("RoomFont")}) {
+        EXPECT_EQ(font.family(), "DejaVu Sans");
+        EXPECT_EQ(font.pointSize(), 14);
+        EXPECT_TRUE(font.italic());
+        EXPECT_FALSE(font.bold());
+    }
+    form->StatusFontBtnClick();
+    EXPECT_EQ(status.font().family(), "DejaVu Sans");
+    EXPECT_EQ(privateChat.font().family(), "Tahoma");
+
+    form->OptionsBtnClick();
+    const QStringList lines = ConfigLines();
+    EXPECT_TRUE(lines.contains("RoomFontName=DejaVu Sans"));
+    EXPECT_TRUE(lines.contains("RoomFontSize=14"));
+    EXPECT_TRUE(lines.contains("RoomFontStyle=2"));
+    EXPECT_TRUE(lines.contains("StausFontStyle=2"));
+}
+
+TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
+    auto form = Create();
+    dialogs.whileOpen = [&](QDialog& dialog) {
+        dialog.findChild<QComboBox*>("ColChatBg")->setCurrentIndex(9);
+        EXPECT_EQ(Background(room), QColor(Qt::red));
+        dialog.findChild<QComboBox*>("ColStatusBg")->setCurrentIndex(12);
+        EXPECT_EQ(Background(status), QColor(Qt::blue));
+        dialog.findChild<QComboBox*>("ColMyMsg")->setCurrentIndex(2);
+        EXPECT_EQ(form->Settings().Colour("ColMyMsg"), QColor(0, 0x80, 0));
+        EXPECT_EQ(Background(privateChat), QColor(Qt::white));
+        dialog.findChild<QCheckBox*>("SndRoomChk")->click();
+        EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
+        dialog.findChild<QLineEdit*>("AwayMessage")->setText("   ");
+        dialog.findChild<QLineEdit*>("DefaultNickname")->setText(" bob ");
+    };
+    form->OptionsBtnClick();
+    EXPECT_EQ(form->Settings().Text("DefaultNickname"), " bob ");
+    const QStringList lines = ConfigLines();
+    EXPECT_TRUE(lines.contains("ColChatBg=9"));
+    EXPECT_TRUE(lines.contains("ColMyMsg=2"));
+    EXPECT_TRUE(lines.contains("SndRoomChk=1"));
+    EXPECT_TRUE(lines.contains("DefaultNickname=bob"));
+    EXPECT_FALSE(ConfigKeys().contains("AwayMessage"));
+
+    // A setting changed elsewhere shows in the control the next time the dialog opens.
+    form->Settings().SetSwitch("SndQuitChk", true);
+    dialogs.whileOpen = [](QDialog& dialog) {
+        EXPECT_TRUE(dialog.findChild<QCheckBox*>("SndQuitChk")->isChecked());
+    };
+    form->OptionsBtnClick();
+}
+
+TEST_F(OptionsDialog, ConfigSaveErrorIsLoggedAndSettingsStay) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini")); // cannot be replaced by a file
+    auto form = Create();
+    EXPECT_EQ(room.palette().color(QPalette::Base), QColor(0xFF, 0xFB, 0xF0));
+    dialogs.whileOpen = [](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>("SndRoomChk")->setChecked(true);
+    };
+    form->OptionsBtnClick();
+    ASSERT_EQ(errorLog.size(), 2); // welcome.rtf is missing too
+    EXPECT_TRUE(errorLog[0].startsWith("LOAD ERROR Failed To Load "));
+    EXPECT_TRUE(errorLog[1].startsWith("Config Save Error "));
+    EXPECT_GT(errorLog[1].size(), QString("Config Save Error ").size());
+    EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
+}
+
+TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
+    const QString longNickname(30, 'n');
+    Write("config.ini", "ColChatBg=99\r\nDebugInChk=1\r\nColMyMsg=49\r\nDefaultNickname=" +
+                            longNickname.toUtf8() + "\r\n");
+    auto form = Create();
+    EXPECT_EQ(form->windowTitle(), "Options");
+    EXPECT_EQ(form->size(), QSize(443, 392));
+    EXPECT_EQ(form->minimumSize(), form->maximumSize());
+
+    auto* pages = form->findChild<QTabWidget*>();
+    ASSERT_TRUE(pages);
+    QStringList tabs;
+    for (int i = 0; i < pages->count(); ++i) {
+        tabs << pages->tabText(i);
+    }
+    EXPECT_EQ(tabs, (QStringList{"General", "Colours", "Sounds", "Advanced", "Debug"}));
+    EXPECT_FALSE(pages->isTabVisible(4));
+    QStringList frames;
+    for (const QGroupBox* group : form->findChildren<QGroupBox*>()) {
+        frames << group->title();
+    }
+    for (const char* frame :
+         {"General Options ", "Staus Messages Font ", "Colour Settings ", "Sound Settings ",
+          "Advanced Settings ", "Defaults ", "Debug Settings "}) {
+        EXPECT_TRUE(frames.contains(frame)) << frame;
+    }
+
+    auto* chatBg = form->findChild<QComboBox*>("ColChatBg");
+    ASSERT_TRUE(chatBg);
+    ASSERT_EQ(chatBg->count(), 50);
+    EXPECT_EQ(chatBg->itemText(0), "clBlack");
+    EXPECT_EQ(chatBg->itemText(49), "clWindowText");
+    EXPECT_FALSE(chatBg->itemIcon(18).isNull());
+    EXPECT_EQ(chatBg->currentIndex(), -1);
+    EXPECT_EQ(form->findChild<QComboBox*>("ColMyMsg")->currentIndex(), 49);
+    EXPECT_TRUE(form->findChild<QCheckBox*>("DebugInChk")->isChecked());
+
+    auto* strip = form->findChild<QCheckBox*>("StripColCodesChk");
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->isHidden());
+    EXPECT_FALSE(strip->isEnabled());
+    for (const auto& [name, limit] : {std::pair{"DefaultNickname", 25},
+                                      {"AltNickname", 25},
+                                      {"RealName", 25},
+                                      {"AwayMessage", 128}}) {
+        auto* box = form->findChild<QLineEdit*>(name);
+        ASSERT_TRUE(box) << name;
+        EXPECT_EQ(box->maxLength(), limit) << name;
+        EXPECT_FALSE(box->placeholderText().isEmpty()) << name;
+    }
+
+    form->OptionsBtnClick();
+    const QStringList lines = ConfigLines();
+    EXPECT_TRUE(lines.contains("ColChatBg=-1"));
+    EXPECT_TRUE(lines.contains("DebugInChk=1"));
+    EXPECT_TRUE(lines.contains("DefaultNickname=" + longNickname)); // the limit bounds typing only
+}
+
+} // namespace
