@@ -14,7 +14,41 @@ constexpr int kLineMark = 0x4c494e45;
 
 } // namespace
 
+namespace {
+
+// Characters that QTextCursor::insertText turns into block or frame boundaries.
+bool IsBoundary(QChar ch) {
+    return ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator ||
+           ch == QChar::LineSeparator || ch == QChar(0xFDD0) || ch == QChar(0xFDD1);
+}
+
+} // namespace
+
 void ParsedText::Append(const QString& text, const RunFormat& format) {
+    // Line breaks inside the text end lines here, so that the lines counted are the blocks
+    // built; frame marks and NUL never reach the document.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x2028) {
+            continue;
+        }
+        const bool boundary = IsBoundary(ch);
+        if (!boundary && ch.unicode() != 0) {
+            continue;
+        }
+        AppendRun(text.mid(start, i - start), format);
+        if (ch == QChar(0xFDD0) || ch == QChar(0xFDD1)) {
+            AppendRun(QString(QChar::ReplacementCharacter), format);
+        } else if (boundary) {
+            BreakLine();
+        }
+        start = i + 1;
+    }
+    AppendRun(start == 0 ? text : text.mid(start), format);
+}
+
+void ParsedText::AppendRun(const QString& text, const RunFormat& format) {
     if (text.isEmpty()) {
         return;
     }

@@ -20,7 +20,7 @@ struct Segment {
 // line; text after the last break makes one more line, an empty remainder none.
 class ParsedText {
 public:
-    // Appends text in `format` to the current line.
+    // Appends text in `format` to the current line; line breaks in `text` end lines.
     void Append(const QString& text, const RunFormat& format);
     // Ends the current line.
     void BreakLine();
@@ -29,6 +29,7 @@ public:
     int lineCount() const { return completedLines_ + (currentHasText_ ? 1 : 0); }
 
 private:
+    void AppendRun(const QString& text, const RunFormat& format);
     void AppendSeparator();
 
     QList<Segment> segments_;

@@ -455,6 +455,9 @@ void Parser::AppendText(const QString& text) {
 void Parser::EndFontEntry() {
     FlushBytes();
     if (fontEntryOpen_) {
+        // A family name holds no control characters.
+        fontEntry_.name.removeIf(
+            [](QChar ch) { return ch.unicode() < 0x20 || ch.unicode() == 0x7F; });
         fontEntry_.name = fontEntry_.name.trimmed();
         fonts_.insert(fontEntryId_, fontEntry_);
     }

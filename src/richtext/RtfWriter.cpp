@@ -162,9 +162,14 @@ QByteArray WriteRtf(const QTextDocument& doc) {
         out += "{\\f";
         AppendNumber(out, i);
         out += "\\fnil\\fcharset0 ";
-        QString name = tables.fonts.at(i);
-        name.remove(QChar(';'));
-        AppendEscaped(out, name);
+        // A semicolon ends the name; written as a hex byte it stays part of it.
+        for (const QChar ch : tables.fonts.at(i)) {
+            if (ch == u';') {
+                out += "\\'3b";
+            } else {
+                AppendEscaped(out, ch.unicode());
+            }
+        }
         out += ";}";
     }
     out += "}\n{\\colortbl ;";

@@ -166,11 +166,11 @@ TEST(RtfWriter, FontNamesAreEscaped) {
     doc.setDefaultFont(QFont("Odd}{Font;\\Name\u00e9"));
     AppendLine(doc, "x", QColor());
     const QByteArray rtf = WriteRtf(doc);
-    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset0 Odd\\}\\{Font\\\\Name\\u233?;}"))
+    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset0 Odd\\}\\{Font\\'3b\\\\Name\\u233?;}"))
         << rtf.toStdString();
     QTextDocument read;
     Load(read, rtf);
-    EXPECT_EQ(RunsOf(read, 0)[0].format.family, "Odd}{Font\\Name\u00e9");
+    EXPECT_EQ(RunsOf(read, 0)[0].format.family, "Odd}{Font;\\Name\u00e9");
 }
 
 } // namespace
