@@ -1,6 +1,7 @@
 #include "IdIRC.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -31,6 +32,18 @@ std::string_view TakeParameter(std::string_view& rest) {
     std::string_view parameter = rest.substr(0, blank);
     rest = SkipBlanks(rest.substr(blank + 1));
     return parameter;
+}
+
+// Cuts text at every blank, dropping empty pieces; reuses the list's storage.
+void SplitInto(std::string_view text, TIdStrings& items) {
+    items.clear();
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        if (blank != 0) {
+            items.emplace_back(text.substr(0, blank));
+        }
+        text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+    }
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
@@ -243,13 +256,37 @@ struct TIdIRCCommandActions {
         {"394", false, &EmptyList<&I::OnServerUsersListReceived>},
     }};
 
+    // Finds the entry that takes a command word. Words are unique, so looking a numeric up by
+    // its value gives the same entry as going through the table in order.
     static const Entry* Find(std::string_view word) {
+        static const std::array<std::int8_t, 1000> byNumber = [] {
+            std::array<std::int8_t, 1000> index;
+            index.fill(-1);
+            for (std::size_t i = 0; i < Table.size(); ++i) {
+                if (IsNumeric(Table[i].Word)) {
+                    index[NumberOf(Table[i].Word)] = static_cast<std::int8_t>(i);
+                }
+            }
+            return index;
+        }();
+        if (IsNumeric(word)) {
+            const int i = byNumber[NumberOf(word)];
+            return i < 0 ? nullptr : &Table[static_cast<std::size_t>(i)];
+        }
         for (const Entry& entry : Table) {
             if (EqualsIgnoringCase(word, entry.Word)) {
                 return &entry;
             }
         }
         return nullptr;
+    }
+
+    static bool IsNumeric(std::string_view word) {
+        return word.size() == 3 && IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[2]);
+    }
+    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static int NumberOf(std::string_view word) {
+        return (word[0] - '0') * 100 + (word[1] - '0') * 10 + (word[2] - '0');
     }
 };
 
@@ -279,17 +316,7 @@ std::string TIdIRC::NextParameter(std::string& ARest) {
 
 TIdStrings TIdIRC::SplitParameters(std::string_view AText) {
     TIdStrings items;
-    while (!AText.empty()) {
-        const std::size_t blank = AText.find(' ');
-        std::string_view piece = AText.substr(0, blank);
-        if (!piece.empty()) {
-            items.emplace_back(piece);
-        }
-        if (blank == std::string_view::npos) {
-            break;
-        }
-        AText.remove_prefix(blank + 1);
-    }
+    SplitInto(AText, items);
     return items;
 }
 
@@ -357,7 +384,7 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
         return;
     }
     if (entry->SplitParameters) {
-        splitList_ = SplitParameters(parameters);
+        SplitInto(parameters, splitList_);
     }
     if (entry->Run != nullptr) {
         entry->Run(*this, parameters);
@@ -388,11 +415,11 @@ void TIdIRC::ReportStatus(TIdStatus AStatus, const std::string& AText) {
 
 void TIdIRC::ReaderLoop() {
     readerId_.store(std::this_thread::get_id());
-    std::string line;
+    std::string_view line;
     for (;;) {
         const TIdReadResult result = tcp_.ReadLine(line, readTimeout_.load());
         if (result == TIdReadResult::Timeout) {
-            line.clear(); // a read time-out yields the empty line
+            line = {}; // a read time-out yields the empty line
         } else if (result == TIdReadResult::Stopped) {
             break;
         } else if (result != TIdReadResult::Line) {
@@ -405,9 +432,10 @@ void TIdIRC::ReaderLoop() {
         try {
             DispatchLine(line);
         } catch (const std::exception& e) {
-            ReportFailure("Event handler failed on line \"" + line + "\": " + e.what());
+            ReportFailure("Event handler failed on line \"" + std::string(line) +
+                          "\": " + e.what());
         } catch (...) {
-            ReportFailure("Event handler failed on line \"" + line + "\"");
+            ReportFailure("Event handler failed on line \"" + std::string(line) + "\"");
         }
     }
 }

@@ -211,12 +211,14 @@ bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {
     }
 }
 
-TIdReadResult TIdTCPClient::ReadLine(std::string& line, int timeoutMs) {
+TIdReadResult TIdTCPClient::ReadLine(std::string_view& line, int timeoutMs) {
     if (fd_.load() < 0) {
         return TIdReadResult::Failed;
     }
+    // The clock is read only when the buffer runs dry, not once per line.
     const bool limited = timeoutMs >= 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    bool waited = false;
+    Clock::time_point deadline;
     for (;;) {
         if (stopRequested_.load(std::memory_order_relaxed)) {
             return TIdReadResult::Stopped;
@@ -239,25 +241,30 @@ TIdReadResult TIdTCPClient::ReadLine(std::string& line, int timeoutMs) {
                 if (length > 0 && data[begin_ + length - 1] == '\r') {
                     --length;
                 }
-                line.assign(data + begin_, length < MaxLineLength ? length : MaxLineLength);
+                line = std::string_view(data + begin_,
+                                        length < MaxLineLength ? length : MaxLineLength);
                 begin_ = static_cast<std::size_t>(lf - data) + 1;
                 return TIdReadResult::Line;
             }
             if (pending > MaxLineLength) {
-                line.assign(data + begin_, MaxLineLength);
+                line = std::string_view(data + begin_, MaxLineLength);
                 begin_ = end_ = 0;
                 discarding_ = true;
                 return TIdReadResult::Line;
             }
             if (eof_ && pending > 0) {
                 // The peer closed after an unterminated last line: it is still a line.
-                line.assign(data + begin_, pending);
+                line = std::string_view(data + begin_, pending);
                 begin_ = end_ = 0;
                 return TIdReadResult::Line;
             }
         }
         if (eof_) {
             return TIdReadResult::Closed;
+        }
+        if (limited && !waited) {
+            deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+            waited = true;
         }
         TIdReadResult result = TIdReadResult::Timeout;
         if (!FillBuffer(limited ? RemainingMs(deadline) : -1, result)) {

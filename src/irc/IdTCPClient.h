@@ -70,8 +70,9 @@ public:
 
     bool HasSocket() const { return fd_.load() >= 0; }
 
-    // Reads one line into line, waiting at most timeoutMs (negative: no limit).
-    TIdReadResult ReadLine(std::string& line, int timeoutMs);
+    // Reads one line, waiting at most timeoutMs (negative: no limit). The line points into the
+    // client's buffer and stays valid until the next call.
+    TIdReadResult ReadLine(std::string_view& line, int timeoutMs);
     // errno of the last failed read.
     int LastReadError() const { return lastReadError_; }
 
