@@ -294,17 +294,17 @@ TIdIRC::TIdIRC() {
     context_.Engine = this;
 }
 
+// The owner is going away: the connection ends without raising events into it.
 TIdIRC::~TIdIRC() {
-    OnStatus = nullptr;
-    OnDisconnected = nullptr;
-    Disconnect();
-    if (reader_.joinable()) {
-        if (reader_.get_id() == std::this_thread::get_id()) {
-            reader_.detach();
-        } else {
-            reader_.join();
-        }
+    tcp_.RequestStop();
+    if (readerId_.load() != std::this_thread::get_id()) {
+        tcp_.ShutdownWrite();
+        ReleaseFinishedReader();
+    } else if (reader_.joinable()) {
+        reader_.detach();
     }
+    open_.store(false);
+    tcp_.Close();
 }
 
 std::string TIdIRC::NextParameter(std::string& ARest) {
@@ -413,7 +413,7 @@ void TIdIRC::ReportStatus(TIdStatus AStatus, const std::string& AText) {
     }
 }
 
-void TIdIRC::ReaderLoop() {
+void TIdIRC::ReaderLoop(unsigned AGeneration) {
     readerId_.store(std::this_thread::get_id());
     std::string_view line;
     for (;;) {
@@ -436,6 +436,9 @@ void TIdIRC::ReaderLoop() {
                           "\": " + e.what());
         } catch (...) {
             ReportFailure("Event handler failed on line \"" + std::string(line) + "\"");
+        }
+        if (generation_.load() != AGeneration) {
+            break; // a handler connected anew: the new connection has its own reader
         }
     }
 }
@@ -471,7 +474,8 @@ void TIdIRC::Connect() {
         if (reader_.joinable()) {
             reader_.detach(); // only when Connect runs on the previous reader itself
         }
-        reader_ = std::thread([this] { ReaderLoop(); });
+        const unsigned generation = generation_.fetch_add(1) + 1;
+        reader_ = std::thread([this, generation] { ReaderLoop(generation); });
     }
 
     try {
@@ -490,6 +494,8 @@ void TIdIRC::Disconnect() {
     const bool onReader = readerId_.load() == std::this_thread::get_id();
     tcp_.RequestStop();
     if (!onReader) {
+        // A reader stuck writing (a PONG to a peer that stopped reading) is released too.
+        tcp_.ShutdownWrite();
         ReleaseFinishedReader();
     }
     if (open_.exchange(false)) {

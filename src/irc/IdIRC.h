@@ -187,7 +187,7 @@ public:
 private:
     friend struct TIdIRCCommandActions;
 
-    void ReaderLoop();
+    void ReaderLoop(unsigned AGeneration);
     void ReportStatus(TIdStatus AStatus, const std::string& AText);
     void ReportFailure(const std::string& AWhat);
     void ReleaseFinishedReader();
@@ -214,6 +214,7 @@ private:
     std::atomic<bool> open_{false};
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{};
+    std::atomic<unsigned> generation_{0}; // one per connection; a reader of an older one ends
     std::mutex joinMutex_;
 
     // per-line state of the reader

@@ -305,6 +305,13 @@ void TIdTCPClient::RequestStop() {
     (void)rc;
 }
 
+void TIdTCPClient::ShutdownWrite() {
+    const int fd = fd_.load();
+    if (fd >= 0) {
+        ::shutdown(fd, SHUT_WR);
+    }
+}
+
 void TIdTCPClient::Close() {
     std::lock_guard<std::mutex> lock(writeMutex_);
     const int fd = fd_.exchange(-1);
@@ -314,7 +321,8 @@ void TIdTCPClient::Close() {
     // Our FIN goes out after every byte already written (QUIT included). Input the peer still
     // sends is read off until it closes too or a short wait ends: closing a socket with unread
     // input would send a reset instead.
-    if (::shutdown(fd, SHUT_WR) == 0) {
+    ::shutdown(fd, SHUT_WR);
+    {
         const auto deadline = Clock::now() + std::chrono::milliseconds(CloseDrainMs);
         char scratch[4096];
         for (;;) {

@@ -83,6 +83,9 @@ public:
 
     // Wakes a reader blocked in ReadLine; it returns Stopped. Callable from any thread.
     void RequestStop();
+    // Sends the FIN after what was already written; a write blocked on a peer that does not
+    // read fails at once instead of holding up the end of the connection.
+    void ShutdownWrite();
 
     // Ends the connection: sends what was written and a FIN, reads off what the peer still
     // sends for a short while (so unread input does not turn the close into a reset), then
