@@ -1,0 +1,186 @@
+#include "ServerList.h"
+
+#include "ServerFieldRules.h"
+#include "platform/Dialogs.h"
+
+#include <QCollator>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <algorithm>
+
+namespace {
+
+// Ascending order of whole lines, ignoring case, following the user's locale; ties the
+// collator cannot break fall back to a plain case-insensitive comparison so the order is total.
+int CompareLines(const QString& a, const QString& b) {
+    static const QCollator collator = [] {
+        QCollator c(QLocale::system());
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int byCase = QString::compare(a, b, Qt::CaseInsensitive);
+    if (byCase == 0)
+        return 0;
+    const int byLocale = collator.compare(a, b);
+    return byLocale != 0 ? byLocale : byCase;
+}
+
+QString DecodeWindows1252(const QByteArray& bytes) {
+    // Code points of 0x80..0x9F in Windows-1252; the rest of the range is Latin-1.
+    static const char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString out;
+    out.reserve(bytes.size());
+    for (char ch : bytes) {
+        const auto byte = static_cast<unsigned char>(ch);
+        out.append(byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte));
+    }
+    return out;
+}
+
+QString DecodeListFile(const QByteArray& bytes) {
+    if (auto encoding = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*encoding, QStringDecoder::Flag::ConvertInitialBom);
+        QString text = decoder(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? DecodeWindows1252(bytes) : text;
+}
+
+// The stored form of an optional field: "--" stands for none.
+QString OrNone(const QString& text) {
+    return text.isEmpty() ? QStringLiteral("--") : text;
+}
+
+} // namespace
+
+QString ServerListFileName(ServerListKind kind) {
+    return kind == ServerListKind::Favorites ? QStringLiteral("faves.ini")
+                                             : QStringLiteral("servers.ini");
+}
+
+QString ServerListWord(ServerListKind kind) {
+    return kind == ServerListKind::Favorites ? QStringLiteral("Favorites")
+                                             : QStringLiteral("Servers");
+}
+
+ServerEntry ParseServerLine(const QString& line) {
+    QString rest = line;
+    auto nextField = [&rest] {
+        const qsizetype space = rest.indexOf(QLatin1Char(' '));
+        if (space < 0)
+            return QString();
+        QString field = TrimControls(rest.left(space + 1));
+        rest.remove(0, space + 1);
+        return field;
+    };
+    ServerEntry entry;
+    entry.host = nextField();
+    entry.port = nextField();
+    entry.channel = nextField();
+    entry.description = TrimControls(rest);
+    return entry;
+}
+
+QString FormatServerLine(const ServerEntry& entry) {
+    const QString channel = TrimControls(entry.channel);
+    return TrimControls(entry.host) + ' ' + TrimControls(entry.port) + ' ' +
+           (channel.contains(QLatin1Char('#')) ? channel : QStringLiteral("--")) + ' ' +
+           OrNone(TrimControls(entry.description));
+}
+
+bool InsertSortedLine(QStringList& list, const QString& line) {
+    const auto at =
+        std::lower_bound(list.begin(), list.end(), line,
+                         [](const QString& a, const QString& b) { return CompareLines(a, b) < 0; });
+    if (at != list.end() && CompareLines(*at, line) == 0)
+        return false;
+    list.insert(at, line);
+    return true;
+}
+
+QStringList SplitListFile(const QByteArray& bytes) {
+    const QString text = DecodeListFile(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text.at(i);
+        if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+TServerListFiles::TServerListFiles(QString programFolder, platform::Dialogs& dialogs,
+                                   QWidget* parent)
+    : folder_(std::move(programFolder)), dialogs_(dialogs), parent_(parent) {}
+
+QString TServerListFiles::ServerListPath(ServerListKind kind) const {
+    return QDir(folder_).filePath(ServerListFileName(kind));
+}
+
+QStringList TServerListFiles::LoadServerList(ServerListKind kind) const {
+    QFile file(ServerListPath(kind));
+    QStringList list;
+    if (!file.open(QIODevice::ReadOnly))
+        return list;
+    for (const QString& line : SplitListFile(file.readAll()))
+        InsertSortedLine(list, line);
+    return list;
+}
+
+bool TServerListFiles::SaveServerList(ServerListKind kind, const QStringList& list) {
+    const QString path = ServerListPath(kind);
+    QByteArray bytes;
+    for (const QString& line : list)
+        bytes += line.toUtf8() + "\r\n";
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
+    dialogs_.ShowMessage(parent_, QStringLiteral("Error Saving ") + path);
+    return false;
+}
+
+TServerListFiles::Result TServerListFiles::AddServerEntry(ServerListKind kind,
+                                                          const ServerEntry& entry) {
+    const QString line = FormatServerLine(entry);
+    QStringList list = LoadServerList(kind);
+    const bool present = std::any_of(list.cbegin(), list.cend(), [&line](const QString& held) {
+        return TrimControls(held) == line;
+    });
+    if (present)
+        return {false, list};
+    InsertSortedLine(list, TrimControls(line));
+    SaveServerList(kind, list);
+    return {true, list};
+}
+
+TServerListFiles::Result TServerListFiles::DeleteServerEntry(ServerListKind kind,
+                                                             const ServerEntry& entry) {
+    const QString line = QStringList{TrimControls(entry.host), TrimControls(entry.port),
+                                     TrimControls(entry.channel), TrimControls(entry.description)}
+                             .join(QLatin1Char(' '));
+    QStringList list = LoadServerList(kind);
+    const auto match = std::find_if(list.begin(), list.end(), [&line](const QString& held) {
+        return TrimControls(held) == line;
+    });
+    if (match == list.end())
+        return {false, list};
+    list.erase(match);
+    SaveServerList(kind, list);
+    return {true, list};
+}
