@@ -1,0 +1,56 @@
+#pragma once
+// The server browser: one of the two server lists as a table, from which the user chooses,
+// adds or deletes an entry.
+
+#include "ServerList.h"
+
+#include <QDialog>
+#include <optional>
+
+class QLabel;
+class QToolButton;
+class QTreeWidget;
+class TNewServerForm;
+
+namespace platform {
+class Dialogs;
+}
+
+class TServersForm : public QDialog {
+    Q_OBJECT
+public:
+    TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists, TNewServerForm& newServer,
+                 QWidget* parent = nullptr);
+
+    // Opens the browser on `kind`; gives the chosen entry exactly as its row shows it, or
+    // nothing when the browser was closed without a choice.
+    std::optional<ServerEntry> BrowseServerList(ServerListKind kind);
+
+    ServerListKind Kind() const { return kind_; }
+
+    void GoBtnClick();
+    void AddBtnClick();
+    void DelBtnClick();
+    void UpdateBtnClick() {}
+    void CloseBtnClick();
+
+    QLabel* Prompt;
+    QTreeWidget* ServerListView;
+    QLabel* Details;
+    QToolButton* GoBtn;
+    QToolButton* AddBtn;
+    QToolButton* DelBtn;
+    QToolButton* UpdateBtn;
+    QToolButton* CloseBtn;
+
+private:
+    void Fill(const QStringList& list);
+    void ServerListViewSelectItem();
+    std::optional<ServerEntry> SelectedEntry() const;
+    QString EmptyListText() const;
+
+    platform::Dialogs& dialogs_;
+    TServerListFiles& lists_;
+    TNewServerForm& newServer_;
+    ServerListKind kind_ = ServerListKind::Servers;
+};
