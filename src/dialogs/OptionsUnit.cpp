@@ -1,6 +1,7 @@
 #include "dialogs/OptionsUnit.h"
 
 #include "dialogs/Palette.h"
+#include "dialogs/TypingRules.h"
 #include "platform/Dialogs.h"
 #include "richtext/RichText.h"
 
@@ -215,9 +216,8 @@ QWidget* TOptionsForm::BuildSoundsPage() {
 QLineEdit* TOptionsForm::AddTextBox(const QString& key, int maxLength, const QString& placeholder) {
     auto* box = new QLineEdit;
     box->setObjectName(key);
-    // The limit bounds typing only; a longer value from the file stays whole in the settings
-    // until the user edits the box.
-    box->setMaxLength(maxLength);
+    // The limit bounds typing only; a longer value from the file shows whole in the box.
+    TTypingRules::Attach(box, {maxLength, false, false});
     box->setPlaceholderText(placeholder);
     connect(box, &QLineEdit::textChanged, this,
             [this, key](const QString& text) { settings_.SetText(key, text); });

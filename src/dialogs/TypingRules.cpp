@@ -1,5 +1,6 @@
 #include "TypingRules.h"
 
+#include <QEvent>
 #include <QLineEdit>
 
 void TTypingRules::Attach(QLineEdit* edit, TypingRuleSet rules) {
@@ -7,18 +8,31 @@ void TTypingRules::Attach(QLineEdit* edit, TypingRuleSet rules) {
 }
 
 TTypingRules::TTypingRules(QLineEdit* edit, TypingRuleSet rules)
-    : QObject(edit), edit_(edit), rules_(rules), accepted_(edit->text()) {
-    // Program changes arrive through textChanged only; they are taken as they are.
-    connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        previous_ = accepted_;
-        accepted_ = text;
-    });
+    : QObject(edit), edit_(edit), rules_(rules), beforeInput_(edit->text()) {
+    edit->installEventFilter(this);
     connect(edit, &QLineEdit::textEdited, this, &TTypingRules::Edited);
 }
 
+bool TTypingRules::eventFilter(QObject* watched, QEvent* event) {
+    // Every way the user can change the text starts with one of these events; the text seen
+    // here is the one the edit is about to change, whatever the program put there before.
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::ShortcutOverride:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        beforeInput_ = edit_->text();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void TTypingRules::Edited(const QString& typed) {
-    // textChanged may already have recorded the typed text; the text before it is then previous_.
-    const QString before = accepted_ == typed ? previous_ : accepted_;
     QString text = typed;
     if (rules_.digitsOnly)
         text.removeIf([](QChar ch) { return ch < QLatin1Char('0') || ch > QLatin1Char('9'); });
@@ -29,11 +43,12 @@ void TTypingRules::Edited(const QString& typed) {
         }
     }
     // Typing that makes the text longer than the limit is refused; deleting is always allowed.
-    if (rules_.maxLength > 0 && text.size() > rules_.maxLength && text.size() > before.size())
-        text = before;
-    if (text == typed)
-        return;
-    const int cursor = edit_->cursorPosition() - static_cast<int>(typed.size() - text.size());
-    edit_->setText(text);
-    edit_->setCursorPosition(qBound(0, cursor, static_cast<int>(text.size())));
+    if (rules_.maxLength > 0 && text.size() > rules_.maxLength && text.size() > beforeInput_.size())
+        text = beforeInput_;
+    if (text != typed) {
+        const int cursor = edit_->cursorPosition() - static_cast<int>(typed.size() - text.size());
+        edit_->setText(text);
+        edit_->setCursorPosition(qBound(0, cursor, static_cast<int>(text.size())));
+    }
+    beforeInput_ = text;
 }

@@ -20,12 +20,14 @@ public:
     // Attaches the rules to `edit`; the rules object is owned by the edit.
     static void Attach(QLineEdit* edit, TypingRuleSet rules);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TTypingRules(QLineEdit* edit, TypingRuleSet rules);
     void Edited(const QString& text);
 
     QLineEdit* edit_;
     TypingRuleSet rules_;
-    QString accepted_; // the field's text as last seen
-    QString previous_; // the text before that
+    QString beforeInput_; // the text as it stood when the user's latest input began
 };

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextEdit>
 #include <functional>
 #include <gtest/gtest.h>
@@ -303,7 +304,12 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
                                       {"AwayMessage", 128}}) {
         auto* box = form->findChild<QLineEdit*>(name);
         ASSERT_TRUE(box) << name;
-        EXPECT_EQ(box->maxLength(), limit) << name;
+        // The limit bounds typing only: a longer value from the file shows whole.
+        const QString held = box->text();
+        box->clear();
+        QTest::keyClicks(box, QString(limit + 5, 'k'));
+        EXPECT_EQ(box->text().size(), limit) << name;
+        box->setText(held);
         EXPECT_FALSE(box->placeholderText().isEmpty()) << name;
     }
 
@@ -312,6 +318,7 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
     EXPECT_TRUE(lines.contains("ColChatBg=-1"));
     EXPECT_TRUE(lines.contains("DebugInChk=1"));
     EXPECT_TRUE(lines.contains("DefaultNickname=" + longNickname)); // the limit bounds typing only
+    EXPECT_EQ(form->findChild<QLineEdit*>("DefaultNickname")->text(), longNickname);
 }
 
 } // namespace
