@@ -57,10 +57,11 @@ void ParsedText::AppendRun(const QString& text, const RunFormat& format) {
         breakPending_ = false;
     }
     currentHasText_ = true;
-    if (!segments_.isEmpty() && segments_.constLast().format == format) {
-        segments_.last().text += text;
+    const int index = IndexOf(format);
+    if (!segments_.empty() && segments_.back().format == index) {
+        segments_.back().text += text;
     } else {
-        segments_.append(Segment{text, format});
+        segments_.push_back(Segment{text, index});
     }
 }
 
@@ -76,11 +77,24 @@ void ParsedText::BreakLine() {
 
 void ParsedText::AppendSeparator() {
     // The break joins the previous run whatever its format: fewer runs to insert.
-    if (segments_.isEmpty()) {
-        segments_.append(Segment{QString(QChar::ParagraphSeparator), RunFormat{}});
+    if (segments_.empty()) {
+        segments_.push_back(Segment{QString(QChar::ParagraphSeparator), IndexOf(RunFormat{})});
     } else {
-        segments_.last().text += QChar::ParagraphSeparator;
+        segments_.back().text += QChar::ParagraphSeparator;
     }
+}
+
+int ParsedText::IndexOf(const RunFormat& format) {
+    // Runs mostly take turns among a few formats: the last one is checked before the table.
+    if (!segments_.empty() && formats_.at(segments_.back().format) == format) {
+        return segments_.back().format;
+    }
+    auto found = formatIndex_.constFind(format);
+    if (found == formatIndex_.constEnd()) {
+        formats_.append(format);
+        found = formatIndex_.insert(format, int(formats_.size()) - 1);
+    }
+    return *found;
 }
 
 void MarkFirstLine(QTextDocument& doc) {
@@ -98,14 +112,14 @@ void BuildDocument(QTextDocument& doc, const ParsedText& text) {
     const QFont defaultFont = doc.defaultFont();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    // Most runs share a handful of formats; build each character format once.
-    QHash<RunFormat, QTextCharFormat> formats;
+    // Runs share a handful of formats; each character format is built once.
+    QList<QTextCharFormat> formats;
+    formats.reserve(text.formats().size());
+    for (const RunFormat& format : text.formats()) {
+        formats.append(CharFormatFor(format, defaultFont));
+    }
     for (const Segment& segment : text.segments()) {
-        auto known = formats.constFind(segment.format);
-        if (known == formats.constEnd()) {
-            known = formats.insert(segment.format, CharFormatFor(segment.format, defaultFont));
-        }
-        cursor.insertText(segment.text, *known);
+        cursor.insertText(segment.text, formats.at(segment.format));
     }
     cursor.endEditBlock();
     if (text.lineCount() > 0) {

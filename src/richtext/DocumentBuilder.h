@@ -3,8 +3,11 @@
 
 #include "RunFormat.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 class QTextDocument;
 
@@ -13,7 +16,7 @@ namespace richtext {
 // A run of text in one format. Line breaks inside `text` are QChar::ParagraphSeparator.
 struct Segment {
     QString text;
-    RunFormat format;
+    int format; // index into ParsedText::formats()
 };
 
 // Text read from a file: runs in order, merged where their formats match. A line break ends a
@@ -25,14 +28,18 @@ public:
     // Ends the current line.
     void BreakLine();
 
-    const QList<Segment>& segments() const { return segments_; }
+    const std::vector<Segment>& segments() const { return segments_; }
+    const QList<RunFormat>& formats() const { return formats_; }
     int lineCount() const { return completedLines_ + (currentHasText_ ? 1 : 0); }
 
 private:
     void AppendRun(const QString& text, const RunFormat& format);
     void AppendSeparator();
+    int IndexOf(const RunFormat& format);
 
-    QList<Segment> segments_;
+    std::vector<Segment> segments_;
+    QList<RunFormat> formats_;
+    QHash<RunFormat, int> formatIndex_;
     int completedLines_ = 0;
     bool currentHasText_ = false;
     bool breakPending_ = false;

@@ -37,6 +37,10 @@ constexpr int kMaxColours = 4096;
 constexpr int kMaxWordLength = 32;
 constexpr char16_t kReplacement = 0xFFFD;
 
+bool IsPlainText(char c) {
+    return c >= 0x20 && c < 0x7F && c != '\\' && c != '{' && c != '}';
+}
+
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -74,20 +78,26 @@ private:
     void TextByte(char c);
     void HexByte(unsigned char byte);
     void InsertChar(char16_t ch);
+    void AppendChar(QChar ch);
+    void AppendLatin1(QLatin1StringView text);
     void FlushBytes();
-    void AppendText(const QString& text);
+    void FlushText();
+    void BreakLine();
     void EndFontEntry();
     void SetDestination(Dest dest);
-    RunFormat CurrentFormat() const;
+    RunFormat FormatOf(const State& key) const;
+    static bool SameFormat(const State& a, const State& b);
     CodePageDecoder& DecoderFor(int codePage);
 
     const char* p_;
     const char* end_;
     QList<State> stack_;
     State state_;
-    int overflow_ = 0;  // groups open beyond kMaxGroupDepth
-    int skipChars_ = 0; // fallback characters after \uN still to skip
-    QByteArray pendingBytes_;
+    int overflow_ = 0;        // groups open beyond kMaxGroupDepth
+    int skipChars_ = 0;       // fallback characters after \uN still to skip
+    QByteArray pendingBytes_; // bytes of text still to decode
+    QString text_;            // decoded text not yet handed on, in the format of textState_
+    State textState_;
     ParsedText out_;
 
     int codePage_ = 1252;
@@ -115,11 +125,20 @@ ParsedText Parser::Run() {
             }
         } else if (c == '\\') {
             ControlSequence();
+        } else if (IsPlainText(c) && state_.dest == Dest::Text && overflow_ == 0 &&
+                   skipChars_ == 0 && pendingBytes_.isEmpty()) {
+            // Printable ASCII reads the same in every code page: take the whole stretch.
+            const char* start = p_ - 1;
+            while (p_ < end_ && IsPlainText(*p_)) {
+                ++p_;
+            }
+            AppendLatin1(QLatin1StringView(start, p_ - start));
         } else if (c != '\r' && c != '\n') {
             TextByte(c);
         }
     }
     FlushBytes();
+    FlushText();
     if (state_.dest == Dest::FontTable) {
         EndFontEntry();
     }
@@ -251,9 +270,7 @@ void Parser::ControlSymbol(char symbol) {
         break;
     case '\r':
     case '\n':
-        if (state_.dest == Dest::Text) {
-            out_.BreakLine();
-        }
+        BreakLine();
         break;
     default: // \- optional hyphen, \: index subentry, \| formula and the unknown
         break;
@@ -267,9 +284,7 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
         InsertChar(word.ch);
         break;
     case Kind::Par:
-        if (state_.dest == Dest::Text) {
-            out_.BreakLine();
-        }
+        BreakLine();
         break;
     case Kind::Plain:
         state_.font = -1;
@@ -315,6 +330,7 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
         state_.colour = std::max(0, param);
         break;
     case Kind::DefaultFont:
+        FlushText();
         defaultFont_ = param;
         break;
     case Kind::CodePage:
@@ -380,7 +396,9 @@ void Parser::TextByte(char c) {
     switch (state_.dest) {
     case Dest::Text:
         // Raw control bytes are layout of the file; escaped ones (\'hh) are text.
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
+        if (c >= 0x20 && c < 0x7F && pendingBytes_.isEmpty()) {
+            AppendChar(QChar::fromLatin1(c)); // ASCII reads the same in every code page
+        } else if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') {
             pendingBytes_ += c;
         }
         break;
@@ -393,6 +411,7 @@ void Parser::TextByte(char c) {
         break;
     case Dest::ColourTable:
         if (c == ';') {
+            FlushText(); // text read so far keeps the colours it was read with
             if (colours_.size() < kMaxColours) {
                 colours_.append(colourComponentSeen_ ? QColor(rgb_[0], rgb_[1], rgb_[2])
                                                      : QColor());
@@ -426,9 +445,40 @@ void Parser::InsertChar(char16_t ch) {
         return;
     }
     if (state_.dest == Dest::Text) {
-        AppendText(QString(QChar(ch)));
+        AppendChar(QChar(ch));
     } else if (state_.dest == Dest::FontTable && fontEntryOpen_) {
         fontEntry_.name += QChar(ch);
+    }
+}
+
+void Parser::AppendChar(QChar ch) {
+    // Text gathers until the format changes, so runs go on in as few pieces as possible.
+    if (!SameFormat(state_, textState_)) {
+        FlushText();
+        textState_ = state_;
+    }
+    text_ += ch;
+}
+
+void Parser::AppendLatin1(QLatin1StringView text) {
+    if (!SameFormat(state_, textState_)) {
+        FlushText();
+        textState_ = state_;
+    }
+    text_ += text;
+}
+
+void Parser::FlushText() {
+    if (!text_.isEmpty()) {
+        out_.Append(text_, FormatOf(textState_));
+        text_.clear();
+    }
+}
+
+void Parser::BreakLine() {
+    if (state_.dest == Dest::Text) {
+        FlushText();
+        out_.BreakLine();
     }
 }
 
@@ -440,7 +490,9 @@ void Parser::FlushBytes() {
         const auto font = fonts_.constFind(state_.font < 0 ? defaultFont_ : state_.font);
         const int codePage =
             font != fonts_.constEnd() && font->codePage != 0 ? font->codePage : codePage_;
-        out_.Append(DecoderFor(codePage).Decode(pendingBytes_), CurrentFormat());
+        for (const QChar ch : DecoderFor(codePage).Decode(pendingBytes_)) {
+            AppendChar(ch);
+        }
     } else if (state_.dest == Dest::FontTable) {
         const int codePage = fontEntry_.codePage != 0 ? fontEntry_.codePage : codePage_;
         fontEntry_.name += DecoderFor(codePage).Decode(pendingBytes_);
@@ -448,12 +500,9 @@ void Parser::FlushBytes() {
     pendingBytes_.clear();
 }
 
-void Parser::AppendText(const QString& text) {
-    out_.Append(text, CurrentFormat());
-}
-
 void Parser::EndFontEntry() {
     FlushBytes();
+    FlushText(); // text read so far keeps the fonts it was read with
     if (fontEntryOpen_) {
         // A family name holds no control characters.
         fontEntry_.name.removeIf(
@@ -465,19 +514,25 @@ void Parser::EndFontEntry() {
     fontEntry_ = FontEntry{};
 }
 
-RunFormat Parser::CurrentFormat() const {
+bool Parser::SameFormat(const State& a, const State& b) {
+    return a.font == b.font && a.halfPoints == b.halfPoints && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
+           a.colour == b.colour;
+}
+
+RunFormat Parser::FormatOf(const State& key) const {
     RunFormat run;
-    const auto font = fonts_.constFind(state_.font < 0 ? defaultFont_ : state_.font);
+    const auto font = fonts_.constFind(key.font < 0 ? defaultFont_ : key.font);
     if (font != fonts_.constEnd()) {
         run.family = font->name;
     }
-    run.halfPoints = state_.halfPoints;
-    run.bold = state_.bold;
-    run.italic = state_.italic;
-    run.underline = state_.underline;
-    run.strikeOut = state_.strikeOut;
-    if (state_.colour < colours_.size()) {
-        run.colour = colours_.at(state_.colour);
+    run.halfPoints = key.halfPoints;
+    run.bold = key.bold;
+    run.italic = key.italic;
+    run.underline = key.underline;
+    run.strikeOut = key.strikeOut;
+    if (key.colour < colours_.size()) {
+        run.colour = colours_.at(key.colour);
     }
     return run;
 }

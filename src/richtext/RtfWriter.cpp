@@ -6,58 +6,81 @@
 #include "RunFormat.h"
 
 #include <QHash>
+
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cstdio>
 
 namespace richtext {
 
 namespace {
 
+// Longest escape of one UTF-16 code unit: "\u-32768?".
+constexpr qsizetype kMaxEscapeLength = 9;
+
 void AppendNumber(QByteArray& out, int value) {
     out += QByteArray::number(value);
 }
 
-// Escapes one UTF-16 code unit as RTF text.
-void AppendEscaped(QByteArray& out, char16_t unit) {
+// Writes one UTF-16 code unit as RTF text at `out`; returns the end of what was written.
+char* Escape(char* out, char16_t unit) {
     static constexpr char kHex[] = "0123456789abcdef";
-    if (unit == u'\\' || unit == u'{' || unit == u'}') {
-        out += '\\';
-        out += static_cast<char>(unit);
-    } else if (unit == u'\t') {
-        out += "\\tab ";
+    if (unit >= 0x20 && unit < 0x7F) {
+        if (unit == u'\\' || unit == u'{' || unit == u'}') {
+            *out++ = '\\';
+        }
+        *out++ = static_cast<char>(unit);
+        return out;
+    }
+    const auto put = [&out](const char* text) {
+        while (*text != '\0') {
+            *out++ = *text++;
+        }
+    };
+    if (unit == u'\t') {
+        put("\\tab ");
     } else if (unit == QChar::LineSeparator) {
-        out += "\\line ";
-    } else if (unit < 0x20 || unit == 0x7F) {
-        out += "\\'";
-        out += kHex[unit >> 4];
-        out += kHex[unit & 0xF];
+        put("\\line ");
     } else if (unit < 0x80) {
-        out += static_cast<char>(unit);
+        put("\\'");
+        *out++ = kHex[unit >> 4];
+        *out++ = kHex[unit & 0xF];
     } else {
         // \uN takes a signed 16-bit number; characters beyond the BMP go as their two
         // surrogates. The '?' is the one-byte fallback that \uc1 readers skip.
-        out += "\\u";
-        AppendNumber(out, static_cast<int16_t>(unit));
-        out += '?';
+        char number[8];
+        const int length = std::snprintf(number, sizeof number, "%d", static_cast<int16_t>(unit));
+        put("\\u");
+        for (int i = 0; i < length; ++i) {
+            *out++ = number[i];
+        }
+        *out++ = '?';
     }
+    return out;
 }
 
-void AppendEscaped(QByteArray& out, const QString& text) {
+void AppendEscaped(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * kMaxEscapeLength);
+    char* end = out.data() + start;
     for (const QChar ch : text) {
-        AppendEscaped(out, ch.unicode());
+        end = Escape(end, ch.unicode());
     }
+    out.resize(end - out.constData());
 }
 
-struct Run {
-    QString text;
-    int format; // index into Tables::formats
+// A run's attributes with the table entries they use.
+struct Resolved {
+    RunFormat format;
+    int font = 0;
+    int colour = 0; // 0: the automatic colour
 };
 
 // Fonts and colours in order of first use; font 0 is the document's default font and colour 0
 // the automatic colour.
 struct Tables {
-    QList<RunFormat> formats;
-    QHash<int, int> formatOfIndex; // document format index -> index into formats
+    QList<Resolved> formats;
+    QHash<int, qsizetype> formatOfIndex; // document format index -> index into formats
     QList<QString> fonts;
     QHash<QString, int> fontIndex;
     QList<QRgb> colours;
@@ -85,36 +108,46 @@ struct Tables {
         colourIndex.insert(rgb, int(colours.size()));
         return int(colours.size());
     }
+    const Resolved& Resolve(const QTextFragment& fragment, const QFont& defaultFont) {
+        const int index = fragment.charFormatIndex();
+        auto known = formatOfIndex.constFind(index);
+        if (known == formatOfIndex.constEnd()) {
+            Resolved resolved;
+            resolved.format = EffectiveFormat(fragment.charFormat(), defaultFont);
+            resolved.font = FontOf(resolved.format.family);
+            resolved.colour = ColourOf(resolved.format.colour);
+            formats.append(resolved);
+            known = formatOfIndex.insert(index, formats.size() - 1);
+        }
+        return formats.at(*known);
+    }
 };
 
-void AppendStateChange(QByteArray& out, Tables& tables, const RunFormat& from,
-                       const RunFormat& to) {
+void AppendStateChange(QByteArray& out, const Resolved& from, const Resolved& to) {
     const qsizetype start = out.size();
-    if (to.family != from.family) {
+    if (to.font != from.font) {
         out += "\\f";
-        AppendNumber(out, tables.FontOf(to.family));
+        AppendNumber(out, to.font);
     }
-    if (to.halfPoints != from.halfPoints) {
+    if (to.format.halfPoints != from.format.halfPoints) {
         out += "\\fs";
-        AppendNumber(out, to.halfPoints);
+        AppendNumber(out, to.format.halfPoints);
     }
-    if (to.bold != from.bold) {
-        out += to.bold ? "\\b" : "\\b0";
+    if (to.format.bold != from.format.bold) {
+        out += to.format.bold ? "\\b" : "\\b0";
     }
-    if (to.italic != from.italic) {
-        out += to.italic ? "\\i" : "\\i0";
+    if (to.format.italic != from.format.italic) {
+        out += to.format.italic ? "\\i" : "\\i0";
     }
-    if (to.underline != from.underline) {
-        out += to.underline ? "\\ul" : "\\ulnone";
+    if (to.format.underline != from.format.underline) {
+        out += to.format.underline ? "\\ul" : "\\ulnone";
     }
-    if (to.strikeOut != from.strikeOut) {
-        out += to.strikeOut ? "\\strike" : "\\strike0";
+    if (to.format.strikeOut != from.format.strikeOut) {
+        out += to.format.strikeOut ? "\\strike" : "\\strike0";
     }
-    const int fromColour = tables.ColourOf(from.colour);
-    const int toColour = tables.ColourOf(to.colour);
-    if (toColour != fromColour) {
+    if (to.colour != from.colour) {
         out += "\\cf";
-        AppendNumber(out, toColour);
+        AppendNumber(out, to.colour);
     }
     if (out.size() != start) {
         out += ' ';
@@ -125,14 +158,16 @@ void AppendStateChange(QByteArray& out, Tables& tables, const RunFormat& from,
 
 QByteArray WriteRtf(const QTextDocument& doc) {
     const QFont defaultFont = doc.defaultFont();
-    const RunFormat base = FormatOfFont(defaultFont);
     Tables tables;
-    tables.FontOf(base.family);
+    Resolved state;
+    state.format = FormatOfFont(defaultFont);
+    state.font = tables.FontOf(state.format.family);
+    const RunFormat base = state.format;
 
     // The body comes first: it decides which fonts and colours the tables need.
+    const QString raw = doc.toRawText();
     QByteArray body;
-    body.reserve(doc.characterCount() + doc.blockCount() * 16);
-    RunFormat state = base;
+    body.reserve(raw.size() + raw.size() / 4 + doc.blockCount() * 16);
     const int lines = LineCount(doc);
     QTextBlock block = doc.firstBlock();
     for (int line = 0; line < lines && block.isValid(); ++line, block = block.next()) {
@@ -141,16 +176,10 @@ QByteArray WriteRtf(const QTextDocument& doc) {
             if (!fragment.isValid()) {
                 continue;
             }
-            const int index = fragment.charFormatIndex();
-            auto known = tables.formatOfIndex.constFind(index);
-            if (known == tables.formatOfIndex.constEnd()) {
-                tables.formats.append(EffectiveFormat(fragment.charFormat(), defaultFont));
-                known = tables.formatOfIndex.insert(index, int(tables.formats.size()) - 1);
-            }
-            const RunFormat& format = tables.formats.at(*known);
-            AppendStateChange(body, tables, state, format);
+            const Resolved& format = tables.Resolve(fragment, defaultFont);
+            AppendStateChange(body, state, format);
             state = format;
-            AppendEscaped(body, fragment.text());
+            AppendEscaped(body, QStringView(raw).mid(fragment.position(), fragment.length()));
         }
         body += "\\par\n";
     }
@@ -167,7 +196,7 @@ QByteArray WriteRtf(const QTextDocument& doc) {
             if (ch == u';') {
                 out += "\\'3b";
             } else {
-                AppendEscaped(out, ch.unicode());
+                AppendEscaped(out, QStringView(&ch, 1));
             }
         }
         out += ";}";
