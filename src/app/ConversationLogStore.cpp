@@ -1,0 +1,92 @@
+#include "ConversationLogStore.h"
+
+#include "RichText.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr qsizetype kMaxNameBytes = 200;
+// Room left for the hash that keeps shortened names apart: "~" and 16 hex digits.
+constexpr qsizetype kHashSuffixBytes = 17;
+
+bool IsErrorLogName(const QString& fileName) {
+    return fileName.compare("ERRORLOG.TXT", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray EscapeByte(char c) {
+    return "%" +
+           QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
+}
+
+} // namespace
+
+TConversationLogStore::TConversationLogStore(const QString& programFolder)
+    : folder_(programFolder) {}
+
+QString TConversationLogStore::SafeFileName(const QString& name) {
+    const QByteArray bytes = name.toUtf8();
+    const bool reserved = name == "." || name == ".." || IsErrorLogName(name + ".txt");
+    const bool plain =
+        !reserved && !bytes.contains('/') && !bytes.contains('\0') && bytes.size() <= kMaxNameBytes;
+    if (plain) {
+        return name;
+    }
+    // Escape each unsafe byte; "%" too, so an escaped name never reads as another plain one. The
+    // reserved names have every byte escaped.
+    QByteArray escaped;
+    for (const char c : bytes) {
+        const auto code = static_cast<unsigned char>(c);
+        if (reserved || c == '/' || c == '%' || code < 0x20 || code == 0x7F) {
+            escaped += EscapeByte(c);
+        } else {
+            escaped += c;
+        }
+    }
+    if (escaped.size() > kMaxNameBytes) {
+        // Too long for a file name: keep the start, cut at a character boundary outside an
+        // escape, and tell names apart by a hash of the whole name.
+        qsizetype cut = kMaxNameBytes - kHashSuffixBytes;
+        while (cut > 0 && ((static_cast<unsigned char>(escaped[cut]) & 0xC0) == 0x80 ||
+                           escaped.lastIndexOf('%', cut - 1) >= cut - 2)) {
+            --cut;
+        }
+        const QByteArray hash =
+            QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
+        escaped = escaped.left(cut) + "~" + hash;
+    }
+    return QString::fromUtf8(escaped);
+}
+
+QString TConversationLogStore::ConversationLogPath(const QString& name) const {
+    return folder_ + SafeFileName(name) + ".txt";
+}
+
+bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& doc, QString* error) {
+    const QString path = ConversationLogPath(name);
+    if (!richtext::SaveRtfFile(doc, path, error)) {
+        return false;
+    }
+    RecordWritten(path);
+    return true;
+}
+
+void TConversationLogStore::RecordWritten(const QString& path) {
+    written_.insert(path);
+}
+
+void TConversationLogStore::Forget(const QString& path) {
+    written_.remove(path);
+}
+
+void TConversationLogStore::DeleteWrittenLogs() {
+    for (const QString& path : std::as_const(written_)) {
+        if (IsErrorLogName(QFileInfo(path).fileName())) {
+            continue;
+        }
+        QFile::remove(path);
+    }
+    written_.clear();
+}

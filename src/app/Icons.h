@@ -1,0 +1,25 @@
+#pragma once
+// The program's pictures, drawn in code.
+
+#include <QIcon>
+
+namespace icons {
+
+enum class Picture {
+    Program,
+    Connect,
+    Favorites,
+    Servers,
+    Options,
+    Rooms,
+    Users,
+    Info,
+    Status,
+    Room,
+    PrivateAttention,
+    PrivateNormal
+};
+
+QIcon Make(Picture picture);
+
+} // namespace icons

@@ -1,0 +1,34 @@
+// The engine's events reach the window through the user-interface thread.
+#include "MainUnit.h"
+
+#include "IdIRC.h"
+
+#include <QMetaObject>
+#include <exception>
+
+void TMainForm::RunOnUiThread(std::function<void()> action) {
+    auto guarded = [this, action = std::move(action)] {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            AppendErrorLog("EXCEPTION - (event handler) " + QString::fromUtf8(e.what()));
+        } catch (...) {
+            AppendErrorLog("EXCEPTION - (event handler) unknown failure");
+        }
+    };
+    if (QThread::currentThread() == thread()) {
+        guarded();
+        return;
+    }
+    // Queued on the window: the calls run in the order they were raised, and none runs once
+    // the window is gone.
+    QMetaObject::invokeMethod(this, std::move(guarded), Qt::QueuedConnection);
+}
+
+void TMainForm::BindEngineEvents() {
+    // The error log is safe from any thread: the engine's own failures go there directly.
+    IdIRC1->OnHandlerFailure = [this](const std::string& message) {
+        AppendErrorLog(textcodec::DecodeWireText(message));
+    };
+    // Each event is bound here, with HandOff, as its handler joins the window.
+}

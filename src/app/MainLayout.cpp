@@ -1,0 +1,155 @@
+// The main window's tool bars, tab row, panes and status bar.
+#include "MainUnit.h"
+
+#include "Icons.h"
+#include "PaneParts.h"
+#include "PrivateFrameUnit.h"
+#include "RoomFrameUnit.h"
+#include "StatusFrameUnit.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+namespace {
+
+QFont BoldTahoma(int points) {
+    QFont font("Tahoma", points);
+    font.setBold(true);
+    return font;
+}
+
+QToolButton* AddMainButton(QToolBar* bar, const QString& name, const QString& caption,
+                           icons::Picture picture) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(icons::Make(picture));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(76, 47);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}
+
+} // namespace
+
+void TMainForm::BuildMainToolBar() {
+    auto* central = new QWidget(this);
+    central->setObjectName("ClientArea");
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+
+    TopPanel = new QFrame(central);
+    TopPanel->setObjectName("TopPanel");
+    TopPanel->setStyleSheet("QFrame#TopPanel { background: rgb(198, 211, 239); }");
+    auto* topLayout = new QVBoxLayout(TopPanel);
+    topLayout->setContentsMargins(5, 5, 5, 5);
+    layout->addWidget(TopPanel);
+
+    MainToolBar = new QToolBar(TopPanel);
+    MainToolBar->setObjectName("MainToolBar");
+    MainToolBar->setMovable(false);
+    MainToolBar->setIconSize(QSize(24, 24));
+    MainToolBar->setFont(BoldTahoma(10));
+    MainToolBar->setStyleSheet("QToolBar#MainToolBar { border: none; background: "
+                               "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(198, 211, 239), "
+                               "stop:1 white); }");
+    topLayout->addWidget(MainToolBar);
+
+    GoConnectBtn =
+        AddMainButton(MainToolBar, "GoConnectBtn", "  Connect  ", icons::Picture::Connect);
+    panes::SetHint(GoConnectBtn, "Connect to Server | Click to connect to selected IRC Server.");
+    ToolButton2 = AddMainButton(MainToolBar, "ToolButton2", "Favorites", icons::Picture::Favorites);
+    ToolButton1 = AddMainButton(MainToolBar, "ToolButton1", "Servers", icons::Picture::Servers);
+    OptionsBtn = AddMainButton(MainToolBar, "OptionsBtn", "Options", icons::Picture::Options);
+    GoRoomsBtn = AddMainButton(MainToolBar, "GoRoomsBtn", "Rooms", icons::Picture::Rooms);
+    GoRoomsBtn->setEnabled(false);
+    MainToolBar->addSeparator()->setObjectName("ToolButton4");
+    // "Users" and "Info" have no behaviour: present, disabled and hidden.
+    for (auto [button, name, caption, picture] :
+         {std::tuple{&ToolButton6, "ToolButton6", "Users", icons::Picture::Users},
+          std::tuple{&ToolButton7, "ToolButton7", "Info", icons::Picture::Info}}) {
+        *button = AddMainButton(MainToolBar, name, caption, picture);
+        (*button)->setEnabled(false);
+        for (QAction* action : MainToolBar->actions()) {
+            if (MainToolBar->widgetForAction(action) == *button) {
+                action->setVisible(false);
+            }
+        }
+    }
+
+    connect(OptionsBtn, &QToolButton::clicked, this, &TMainForm::OptionsBtnClick);
+}
+
+void TMainForm::BuildTabRow() {
+    ToolBar = new QToolBar(centralWidget());
+    ToolBar->setObjectName("ToolBar");
+    ToolBar->setMovable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setFont(BoldTahoma(10));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    centralWidget()->layout()->addWidget(ToolBar);
+
+    TabGroup = new QButtonGroup(this);
+    TabGroup->setObjectName("TabGroup");
+    TabGroup->setExclusive(true);
+
+    StatusToolBtn = new QToolButton(ToolBar);
+    StatusToolBtn->setObjectName("StatusToolBtn");
+    StatusToolBtn->setText("Status");
+    StatusToolBtn->setIcon(icons::Make(icons::Picture::Status));
+    StatusToolBtn->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    StatusToolBtn->setCheckable(true);
+    StatusToolBtn->setMinimumWidth(70);
+    StatusToolBtn->setAutoRaise(true);
+    panes::SetHint(StatusToolBtn, "View Status Information");
+    TabGroup->addButton(StatusToolBtn);
+    ToolBar->addWidget(StatusToolBtn);
+    StatusToolBtn->setChecked(true);
+}
+
+void TMainForm::BuildPanes() {
+    auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
+    StatusFrame1 = new TStatusFrame(centralWidget());
+    RoomFrame1 = new TRoomFrame(centralWidget());
+    PrivateFrame1 = new TPrivateFrame(centralWidget());
+    for (QWidget* pane : {static_cast<QWidget*>(StatusFrame1), static_cast<QWidget*>(RoomFrame1),
+                          static_cast<QWidget*>(PrivateFrame1)}) {
+        layout->addWidget(pane, 1);
+    }
+    // Exactly one pane is visible: the status view at start.
+    RoomFrame1->hide();
+    PrivateFrame1->hide();
+
+    PrivateFlashTimer = new QTimer(this);
+    PrivateFlashTimer->setObjectName("PrivateFlashTimer");
+    PrivateFlashTimer->setInterval(500);
+}
+
+void TMainForm::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    bar->setObjectName("StatusBar");
+    bar->setSizeGripEnabled(true);
+    bar->setStyleSheet("QStatusBar { background: rgb(255, 251, 240); }"
+                       "QStatusBar::item { border: none; }"
+                       "QLabel { border: 1px solid rgb(200, 196, 186); padding: 0 3px; }");
+    const QString texts[3] = {"Ready", "Disconnected", ""};
+    const int widths[3] = {300, 250, 0};
+    for (int i = 0; i < 3; ++i) {
+        StatusPanels[i] = new QLabel(texts[i], bar);
+        StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
+        if (widths[i] > 0) {
+            StatusPanels[i]->setFixedWidth(widths[i]);
+        }
+        bar->addWidget(StatusPanels[i], widths[i] > 0 ? 0 : 1);
+    }
+}

@@ -1,0 +1,120 @@
+// The main menu and the tray icon with its menu.
+#include "MainUnit.h"
+
+#include "Icons.h"
+
+#include <QActionGroup>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QAction* AddItem(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption) {
+    QMenu* menu = bar->addMenu(caption);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction* AddCheckItem(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = AddItem(menu, name, caption);
+    action->setCheckable(true);
+    action->setChecked(true);
+    return action;
+}
+
+} // namespace
+
+void TMainForm::BuildMainMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+
+    File1 = AddMenu(bar, "File1", "Connection");
+    Connect1 = AddItem(File1, "Connect1", "Connect");
+    Connect1->setCheckable(true); // ticked while connected
+    File1->addSeparator()->setObjectName("N3");
+    File1->addSeparator()->setObjectName("N4");
+    Close2 = AddItem(File1, "Close2", "Close");
+    connect(Close2, &QAction::triggered, this, &TMainForm::Close2Click);
+
+    Favorites1 = AddMenu(bar, "Favorites1", "Favorites");
+    AddtoFavorites1 = AddItem(Favorites1, "AddtoFavorites1", "Add to Favorites...");
+    Favorites1->addSeparator()->setObjectName("N5");
+    ViewFavorites1 = AddItem(Favorites1, "ViewFavorites1", "View Favorites...");
+
+    Servers1 = AddMenu(bar, "Servers1", "Servers");
+    AddNewIRCServer1 = AddItem(Servers1, "AddNewIRCServer1", "Add New IRC Server...");
+    UpdateServerInfoOnline1 =
+        AddItem(Servers1, "UpdateServerInfoOnline1", "Update Server Info Online");
+    UpdateServerInfoOnline1->setEnabled(false);
+    Servers1->addSeparator()->setObjectName("N6");
+    ViewIRCServers1 = AddItem(Servers1, "ViewIRCServers1", "View IRC Servers...");
+
+    ools1 = AddMenu(bar, "ools1", "Tools");
+    ChangeUsernameNickname1 = AddItem(ools1, "ChangeUsernameNickname1", "Change Username/Nickname");
+    SetAwayStatus1 = ools1->addMenu("Set Away Status");
+    SetAwayStatus1->setObjectName("SetAwayStatus1");
+    auto* awayGroup = new QActionGroup(this);
+    awayGroup->setExclusive(true);
+    NotAway1 = AddItem(SetAwayStatus1, "NotAway1", "Not Away");
+    Away1 = AddItem(SetAwayStatus1, "Away1", "Away");
+    for (QAction* item : {NotAway1, Away1}) {
+        item->setCheckable(true);
+        awayGroup->addAction(item);
+    }
+    NotAway1->setChecked(true);
+    ools1->addSeparator()->setObjectName("N7");
+    SendRawServerMessage1 = AddItem(ools1, "SendRawServerMessage1", "Send Raw Server Message...");
+
+    Options1 = AddMenu(bar, "Options1", "Options ");
+    SetOptions1 = AddItem(Options1, "SetOptions1", "Set Options...");
+    connect(SetOptions1, &QAction::triggered, this, &TMainForm::OptionsBtnClick);
+
+    Help1 = AddMenu(bar, "Help1", "Help ");
+    About1 = AddItem(Help1, "About1", "Online Help");
+    Help1->addSeparator()->setObjectName("N8");
+    NorvaleSoftware1 = AddItem(Help1, "NorvaleSoftware1", "Norvale Software");
+    SoftwareDownloads1 = AddItem(Help1, "SoftwareDownloads1", "Software Downloads");
+    connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
+    connect(NorvaleSoftware1, &QAction::triggered, this, &TMainForm::NorvaleSoftware1Click);
+    connect(SoftwareDownloads1, &QAction::triggered, this, &TMainForm::SoftwareDownloads1Click);
+}
+
+void TMainForm::BuildTray() {
+    TrayMenu = new QMenu(this);
+    TrayMenu->setObjectName("TrayMenu");
+    OpenIRCPathwick1 = AddItem(TrayMenu, "OpenIRCPathwick1", "Open IRC Pathwick");
+    OpenIRCPathwick1->setIcon(icons::Make(icons::Picture::Program));
+    QFont bold = OpenIRCPathwick1->font();
+    bold.setBold(true);
+    OpenIRCPathwick1->setFont(bold); // the default item
+    TrayMenu->setDefaultAction(OpenIRCPathwick1);
+    TrayMenu->addSeparator()->setObjectName("N2");
+    QMenu* alerts = TrayMenu->addMenu("Tray Alerts");
+    alerts->setObjectName("TrayAlerts1");
+    ShowConnectionAlerts1 = AddCheckItem(alerts, "ShowConnectionAlerts1", "Show Connection Alerts");
+    ShowRoomAlerts1 = AddCheckItem(alerts, "ShowRoomAlerts1", "Show Room Alerts");
+    ShowPrivateChatAlerts1 =
+        AddCheckItem(alerts, "ShowPrivateChatAlerts1", "Show Private Chat Alerts");
+    TrayMenu->addSeparator()->setObjectName("N1");
+    Close1 = AddItem(TrayMenu, "Close1", "Close");
+    connect(OpenIRCPathwick1, &QAction::triggered, this, &TMainForm::TrayIconDblClick);
+    connect(Close1, &QAction::triggered, this, &TMainForm::Close1Click);
+
+    TrayIcon = new QSystemTrayIcon(icons::Make(icons::Picture::Program), this);
+    TrayIcon->setObjectName("TrayIcon");
+    TrayIcon->setToolTip("IRC Pathwick");
+    TrayIcon->setContextMenu(TrayMenu);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::DoubleClick) {
+                    TrayIconDblClick();
+                }
+            });
+    TrayIcon->show();
+}

@@ -1,0 +1,105 @@
+// Status output, alert sounds, web links and the ways to end the program.
+#include "MainUnit.h"
+
+#include "Desktop.h"
+#include "Dialogs.h"
+#include "RichText.h"
+#include "SoundPlayer.h"
+#include "StatusFrameUnit.h"
+
+#include <QTextEdit>
+#include <QUrl>
+#include <array>
+#include <exception>
+
+#ifndef NORVALE_WEB_SITE
+#error "NORVALE_WEB_SITE must name the site of the Help menu"
+#endif
+
+namespace {
+
+constexpr int kMostStatusLines = 500;
+constexpr int kStatusLinesAfterCut = 400;
+
+// Desktop sound events by number.
+constexpr std::array<const char*, 5> kSoundNames = {
+    "dialog-information", "dialog-warning", "dialog-error", "dialog-question", "button-pressed"};
+
+} // namespace
+
+void TMainForm::AddStatusMessage(const QString& line) {
+    AddStatusLine(line, "ColRemoteStatus", "AddStatusMessage");
+}
+
+void TMainForm::AddStatusNotice(const QString& line) {
+    AddStatusLine(line, "ColLocalStatus", "AddStatusNotice");
+}
+
+void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
+                              const char* operation) {
+    QTextEdit* output = StatusFrame1->OutputArea;
+    output->setUpdatesEnabled(false);
+    try {
+        QTextDocument& doc = *output->document();
+        // Cut only above the limit, and then well below it, so trims stay rare.
+        if (richtext::LineCount(doc) > kMostStatusLines) {
+            richtext::DeleteOldestLines(doc, kStatusLinesAfterCut);
+        }
+        // The colour setting is read now: a changed setting applies from the next line on.
+        richtext::AppendLine(doc, line, SettingColour(colourKey));
+        output->moveCursor(QTextCursor::End);
+    } catch (const std::exception& e) {
+        AppendErrorLog(QString(operation) + " Exception. Type: " + QString::fromUtf8(e.what()) +
+                       "\nMessage: " + line);
+    } catch (...) {
+        AppendErrorLog(QString(operation) + " Exception. Type: unknown failure\nMessage: " + line);
+    }
+    output->setUpdatesEnabled(true);
+    output->ensureCursorVisible();
+}
+
+void TMainForm::DoSound(int number) {
+    if (number < 1 || number > static_cast<int>(kSoundNames.size())) {
+        return;
+    }
+    try {
+        sounds_.Play(QString::fromLatin1(kSoundNames[static_cast<std::size_t>(number - 1)]));
+    } catch (...) {
+        AppendErrorLog("EXCEPTION - (DoSound) Error Playing Sound");
+    }
+}
+
+void TMainForm::OpenWebPage(const QString& path) {
+    const QUrl url(QStringLiteral(NORVALE_WEB_SITE) + path + "?irc");
+    if (!desktop_.OpenUrl(url)) {
+        dialogs_.ShowMessage(
+            this, "WEB PAGE OPEN ERROR\n\nError Loading Web Browser. Default browser configured?");
+    }
+}
+
+void TMainForm::About1Click() {
+    OpenWebPage("/irc/");
+}
+void TMainForm::NorvaleSoftware1Click() {
+    OpenWebPage("/");
+}
+void TMainForm::SoftwareDownloads1Click() {
+    OpenWebPage("/store/");
+}
+
+void TMainForm::TrayIconDblClick() {
+    if (isMinimized()) {
+        showNormal();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+// Both end the program through the window's usual shutdown.
+void TMainForm::Close1Click() {
+    close();
+}
+void TMainForm::Close2Click() {
+    close();
+}

@@ -1,0 +1,71 @@
+// The main window's creation, its dialogs and its end.
+#include "MainUnit.h"
+
+#include "Icons.h"
+#include "IdIRC.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusTipEvent>
+
+TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
+                     platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
+    : QMainWindow(parent), programFolder_(programFolder), dialogs_(dialogs), sounds_(sounds),
+      desktop_(desktop), errorLog_(programFolder), logStore_(programFolder) {
+    IdIRC1 = std::make_unique<TIdIRC>();
+    BuildWindow();
+    BuildMainMenu();
+    BuildMainToolBar();
+    BuildTabRow();
+    BuildPanes();
+    BuildStatusBar();
+    BuildTray();
+    BindEngineEvents();
+}
+
+TMainForm::~TMainForm() {
+    // The engine goes first: its reader thread must not hand events to a window being destroyed.
+    IdIRC1.reset();
+    FormDestroy();
+}
+
+void TMainForm::BuildWindow() {
+    setObjectName("MainForm");
+    setWindowTitle("Norvale IRC");
+    setWindowIcon(icons::Make(icons::Picture::Program));
+    QFont font("Tahoma", 8);
+    setFont(font);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setMinimumSize(400, 400);
+    resize(671, 546);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void TMainForm::CreateDialogs() {
+    // The connect, rooms, server browser and add-server dialogs are created here, in that order,
+    // before the options dialog.
+    CreateOptionsForm();
+}
+
+bool TMainForm::event(QEvent* e) {
+    // The long part of a control's hint goes to the first status bar panel, which keeps the
+    // other panels in place (the status bar's own message would hide them).
+    if (e->type() == QEvent::StatusTip) {
+        StatusPanels[0]->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMainForm::FormDestroy() {
+    // No conversation text outlives the run.
+    logStore_.DeleteWrittenLogs();
+}

@@ -1,0 +1,169 @@
+#pragma once
+// The main window: composition root of the program. It owns the IRC engine, the panes, the tab
+// row, the menus, the tray icon and the dialogs, and carries the handlers the program is known by.
+
+#include "ConversationLogStore.h"
+#include "ErrorLog.h"
+#include "UiHandOff.h"
+
+#include <QMainWindow>
+#include <QThread>
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TIdIRC;
+class TOptionsForm;
+class TPrivateFrame;
+class TRoomFrame;
+class TStatusFrame;
+
+namespace platform {
+class Desktop;
+class Dialogs;
+class SoundPlayer;
+} // namespace platform
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
+              platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // Creates the program's dialogs, once, after the window itself. The options dialog comes
+    // last: creating it loads the settings and fills the panes (fonts, colours, welcome text).
+    void CreateDialogs();
+
+    // --- shared state ---
+    QString ProgramFolder() const { return programFolder_; }
+    const QString VersionTag = "V100a";
+    QString CurrentNickname; // the nickname the server knows us by; empty until registered
+
+    // --- output and services ---
+    void AddStatusMessage(const QString& line); // a line from the server
+    void AddStatusNotice(const QString& line);  // a line of the program's own
+    void AppendErrorLog(const QString& message) noexcept { errorLog_.AppendErrorLog(message); }
+    void DoSound(int number); // 1 to 5; any other number plays nothing
+    TConversationLogStore& LogStore() { return logStore_; }
+    TOptionsForm* OptionsForm() const { return optionsForm_; }
+
+    // Runs `action` on the user-interface thread: at once when called there, otherwise queued
+    // behind the events already handed over, so actions run in the order they were raised.
+    void RunOnUiThread(std::function<void()> action);
+
+    // Binds an engine event to a handler that runs on the user-interface thread with copied,
+    // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.
+    template <typename... EventArgs, typename Handler>
+    void HandOff(std::function<void(EventArgs...)>& event, Handler handler) {
+        event = [this, handler](EventArgs... args) {
+            RunOnUiThread([handler, copied = std::make_tuple(handoff::ToUi(args)...)]() mutable {
+                std::apply(handler, copied);
+            });
+        };
+    }
+    template <typename... EventArgs, typename... HandlerArgs>
+    void HandOff(std::function<void(EventArgs...)>& event,
+                 void (TMainForm::*handler)(HandlerArgs...)) {
+        HandOff(event, [this, handler](auto&... args) { (this->*handler)(args...); });
+    }
+
+    // --- handlers ---
+    void OptionsBtnClick();
+    void TrayIconDblClick();
+    void Close1Click();
+    void Close2Click();
+    void About1Click();
+    void NorvaleSoftware1Click();
+    void SoftwareDownloads1Click();
+    void FormDestroy();
+
+    // --- owned components ---
+    std::unique_ptr<TIdIRC> IdIRC1; // the one protocol engine
+
+    // --- controls ---
+    QFrame* TopPanel = nullptr;
+    QToolBar* MainToolBar = nullptr;
+    QToolButton* GoConnectBtn = nullptr;
+    QToolButton* ToolButton2 = nullptr; // Favorites
+    QToolButton* ToolButton1 = nullptr; // Servers
+    QToolButton* OptionsBtn = nullptr;
+    QToolButton* GoRoomsBtn = nullptr;
+    QToolButton* ToolButton6 = nullptr; // Users (hidden)
+    QToolButton* ToolButton7 = nullptr; // Info (hidden)
+    QToolBar* ToolBar = nullptr;        // the conversation tabs
+    QButtonGroup* TabGroup = nullptr;   // one tab pressed at a time
+    QToolButton* StatusToolBtn = nullptr;
+    TStatusFrame* StatusFrame1 = nullptr;
+    TRoomFrame* RoomFrame1 = nullptr;
+    TPrivateFrame* PrivateFrame1 = nullptr;
+    QLabel* StatusPanels[3] = {}; // 0 hint, 1 connection state, 2 conversation
+    QTimer* PrivateFlashTimer = nullptr;
+
+    QMenu* File1 = nullptr;
+    QAction* Connect1 = nullptr;
+    QAction* Close2 = nullptr;
+    QMenu* Favorites1 = nullptr;
+    QAction* AddtoFavorites1 = nullptr;
+    QAction* ViewFavorites1 = nullptr;
+    QMenu* Servers1 = nullptr;
+    QAction* AddNewIRCServer1 = nullptr;
+    QAction* UpdateServerInfoOnline1 = nullptr;
+    QAction* ViewIRCServers1 = nullptr;
+    QMenu* ools1 = nullptr;
+    QAction* ChangeUsernameNickname1 = nullptr;
+    QMenu* SetAwayStatus1 = nullptr;
+    QAction* NotAway1 = nullptr;
+    QAction* Away1 = nullptr;
+    QAction* SendRawServerMessage1 = nullptr;
+    QMenu* Options1 = nullptr;
+    QAction* SetOptions1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* About1 = nullptr;
+    QAction* NorvaleSoftware1 = nullptr;
+    QAction* SoftwareDownloads1 = nullptr;
+
+    QSystemTrayIcon* TrayIcon = nullptr;
+    QMenu* TrayMenu = nullptr;
+    QAction* OpenIRCPathwick1 = nullptr;
+    QAction* ShowConnectionAlerts1 = nullptr;
+    QAction* ShowRoomAlerts1 = nullptr;
+    QAction* ShowPrivateChatAlerts1 = nullptr;
+    QAction* Close1 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void BuildWindow();
+    void BuildMainToolBar();
+    void BuildTabRow();
+    void BuildPanes();
+    void BuildStatusBar();
+    void BuildMainMenu();
+    void BuildTray();
+    void BindEngineEvents();
+    void CreateOptionsForm();
+    void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
+    QColor SettingColour(const QString& key) const;
+    void OpenWebPage(const QString& path);
+
+    QString programFolder_;
+    platform::Dialogs& dialogs_;
+    platform::SoundPlayer& sounds_;
+    platform::Desktop& desktop_;
+    TErrorLog errorLog_;
+    TConversationLogStore logStore_;
+    TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
+};

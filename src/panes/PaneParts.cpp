@@ -1,0 +1,89 @@
+#include "PaneParts.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace panes {
+
+void SetHint(QWidget* widget, const QString& hint) {
+    const qsizetype bar = hint.indexOf('|');
+    const QString shortPart = (bar < 0 ? hint : hint.left(bar)).trimmed();
+    const QString longPart = (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
+    widget->setToolTip(shortPart);
+    widget->setStatusTip(longPart);
+}
+
+QFrame* MakeHeader(QWidget* parent, QLabel*& title, const QString& titleColour) {
+    auto* header = new QFrame(parent);
+    header->setObjectName("Panel1");
+    header->setFixedHeight(25);
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(4, 0, 2, 0);
+    layout->setSpacing(4);
+    title = new QLabel(header);
+    title->setStyleSheet(QString("color: %1; font-weight: bold; font-family: Tahoma; "
+                                 "font-size: 16px;")
+                             .arg(titleColour));
+    layout->addWidget(title, 1);
+    return header;
+}
+
+QTextEdit* MakeOutputArea(QWidget* parent) {
+    auto* output = new QTextEdit(parent);
+    output->setObjectName("OutputArea");
+    output->setReadOnly(true);
+    output->setFocusPolicy(Qt::ClickFocus);
+    output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    output->setUndoRedoEnabled(false);
+    return output;
+}
+
+QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const QString& hint) {
+    auto* button = new QPushButton("X", parent);
+    button->setObjectName(objectName);
+    button->setFlat(true);
+    button->setFixedSize(23, 23);
+    button->setStyleSheet("color: red; font-weight: bold; font-size: 13px;");
+    SetHint(button, hint);
+    return button;
+}
+
+QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QPushButton*& send) {
+    auto* bar = new QFrame(parent);
+    bar->setObjectName("Panel2");
+    bar->setFixedHeight(25);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    msgType = new QComboBox(bar);
+    msgType->setObjectName("MsgType");
+    msgType->addItems({"SAY", "ACTION"});
+    msgType->setFocusPolicy(Qt::ClickFocus);
+    msgType->setStyleSheet("color: navy; font-weight: bold;");
+    SetHint(msgType, "Message Type | Select the type of message you wish to send.");
+
+    input = new QLineEdit(bar);
+    input->setObjectName("InputArea");
+    input->setPlaceholderText("<Enter Your Message Here>");
+    input->setStyleSheet("font-weight: bold; font-size: 12px;");
+    SetHint(input, "| Enter your message and press Enter or click Send");
+
+    send = new QPushButton("Send", bar);
+    send->setObjectName("SendBtn");
+    send->setDefault(true);
+    SetHint(send, "Send Message | Click to Send your message");
+
+    layout->addWidget(msgType);
+    layout->addWidget(input, 1);
+    layout->addWidget(send);
+    return bar;
+}
+
+} // namespace panes

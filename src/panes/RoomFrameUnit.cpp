@@ -1,0 +1,40 @@
+#include "RoomFrameUnit.h"
+
+#include "PaneParts.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+TRoomFrame::TRoomFrame(QWidget* parent) : QFrame(parent) {
+    setObjectName("RoomFrame1");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    QFrame* header = panes::MakeHeader(this, Username, "navy");
+    Username->setObjectName("Username");
+    LeaveBtn = panes::MakeCloseButton(header, "LeaveBtn", "Leave Room | Click to Leave this Room.");
+    header->layout()->addWidget(LeaveBtn);
+    layout->addWidget(header);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    OutputArea = panes::MakeOutputArea(this);
+    UserList = new QListWidget(this);
+    UserList->setObjectName("UserList");
+    UserList->setSortingEnabled(true);
+    UserList->setSelectionMode(QAbstractItemView::SingleSelection);
+    UserList->setFixedWidth(159);
+    UserList->setStyleSheet("font-weight: bold; font-family: Tahoma; font-size: 13px;");
+    middle->addWidget(OutputArea, 1);
+    middle->addWidget(UserList);
+    layout->addLayout(middle, 1);
+
+    layout->addWidget(panes::MakeInputBar(this, MsgType, InputArea, SendBtn));
+}

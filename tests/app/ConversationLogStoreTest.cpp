@@ -1,0 +1,82 @@
+#include "ConversationLogStore.h"
+#include "QtPrinting.h"
+#include "TempProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::TempProgramFolder;
+
+struct NameCase {
+    const char* label;
+    QString name;
+    QString expectedFile; // empty: only the general rules are checked
+};
+
+class LogPath : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(LogPath, StaysInsideTheProgramFolder) {
+    const NameCase& c = GetParam();
+    TempProgramFolder folder;
+    TConversationLogStore store(folder.Path());
+    const QString path = store.ConversationLogPath(c.name);
+    const QFileInfo info(path);
+
+    EXPECT_EQ(QDir(info.absolutePath()).canonicalPath(), QDir(folder.Path()).canonicalPath());
+    EXPECT_TRUE(path.endsWith(".txt"));
+    EXPECT_LE(info.fileName().toUtf8().size(), 204);
+    if (!c.expectedFile.isEmpty()) {
+        EXPECT_EQ(info.fileName(), c.expectedFile);
+    }
+    // The log can really be written there, and only there.
+    QTextDocument doc("line");
+    QString error;
+    ASSERT_TRUE(store.SaveLog(c.name, doc, &error)) << error.toStdString();
+    EXPECT_EQ(folder.Files(), QStringList{info.fileName()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LogPath,
+    ::testing::Values(NameCase{"Room", "#room", "#room.txt"}, NameCase{"Nick", "bob", "bob.txt"},
+                      NameCase{"PercentKept", "50%", "50%.txt"},
+                      NameCase{"ParentPath", "../x", "..%2Fx.txt"},
+                      NameCase{"Slash", "a/b", "a%2Fb.txt"}, NameCase{"Dot", ".", "%2E.txt"},
+                      NameCase{"DotDot", "..", "%2E%2E.txt"},
+                      NameCase{"Nul", QString::fromLatin1("a\0b", 3), "a%00b.txt"},
+                      NameCase{"ErrorLogLookAlike", "ErrorLog", "%45%72%72%6F%72%4C%6F%67.txt"},
+                      NameCase{"LongName", QString(300, 'a'), {}},
+                      NameCase{"LongNameWithSlashes", QString("../").repeated(100), {}},
+                      NameCase{"LongNonAscii", QString(150, QChar(0x00E9)), {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(LogPath, LongNamesStayApart) {
+    TConversationLogStore store("/tmp/x/");
+    EXPECT_NE(store.ConversationLogPath(QString(300, 'a')),
+              store.ConversationLogPath(QString(301, 'a')));
+}
+
+TEST(LogStore, DeletesOnlyTheLogsThisRunWrote) {
+    TempProgramFolder folder;
+    folder.Write("notes.txt", "mine");
+    folder.Write("errorlog.txt", "lower-case error log");
+    folder.Write("ERRORLOG.TXT", "");
+    folder.Write("carol.txt", "a log of an earlier run is not ours");
+    TConversationLogStore store(folder.Path());
+    QTextDocument doc("line");
+    for (const QString name : {"#a", "bob", "errorlog"}) {
+        ASSERT_TRUE(store.SaveLog(name, doc));
+    }
+    store.RecordWritten(folder.FilePath("errorlog.txt")); // never deleted, however it got here
+    store.RecordWritten(folder.FilePath("gone.txt"));     // already deleted: ignored
+
+    store.DeleteWrittenLogs();
+
+    EXPECT_EQ(folder.Files(),
+              (QStringList{"ERRORLOG.TXT", "carol.txt", "errorlog.txt", "notes.txt"}));
+}
+
+} // namespace
