@@ -83,6 +83,22 @@ void BM_DispatchMix(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchMix);
 
+// The same mix with only the raw-line handler, as in the flood without typed events.
+void BM_DispatchRawOnly(benchmark::State& state) {
+    TIdIRC irc;
+    std::size_t sink = 0;
+    irc.OnRaw = [&sink](TIdContext*, bool, const std::string& m) { sink += m.size(); };
+    const auto& lines = MixedLines();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        irc.DispatchLine(lines[i]);
+        i = (i + 1) % lines.size();
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DispatchRawOnly);
+
 constexpr std::size_t FloodLines = 1000000;
 
 const std::string& FloodBytes() {
@@ -203,6 +219,28 @@ FloodRun EngineFlood(bool typedEvents) {
     return run;
 }
 
+// The engine's line reader alone (the reader thread's reading without the dispatch).
+FloodRun LineReaderFlood() {
+    FloodServer server;
+    FloodRun run;
+    const double cpuStart = ThreadCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    TIdTCPClient client;
+    client.Connect("127.0.0.1", server.Port(), 10000, true, nullptr);
+    std::string_view line;
+    std::size_t bytes = 0;
+    while (client.ReadLine(line, 5000) == TIdReadResult::Line) {
+        bytes += line.size();
+        ++run.lines;
+    }
+    const auto stop = std::chrono::steady_clock::now();
+    run.cpuSeconds = ThreadCpuSeconds() - cpuStart;
+    client.Close();
+    benchmark::DoNotOptimize(bytes);
+    run.wallSeconds = std::chrono::duration<double>(stop - start).count();
+    return run;
+}
+
 // The least a reader can do: recv large chunks and find the line feeds.
 FloodRun PlainFlood() {
     FloodServer server;
@@ -247,7 +285,8 @@ FloodRun PlainFlood() {
     return run;
 }
 
-// Argument 0: OnRaw only; 1: typed events too. The time shown is the engine's wall time; the
+// Argument 0: the line reader alone; 1: the engine with OnRaw only; 2: with the typed events
+// too. The time shown is the engine's wall time; the
 // counters compare it with the plain loop over the same bytes, run right after it, both in
 // wall time and in CPU time of the reading thread (the fair figure on a shared machine).
 void BM_LoopbackFlood(benchmark::State& state) {
@@ -255,7 +294,8 @@ void BM_LoopbackFlood(benchmark::State& state) {
     FloodRun engine, plain;
     bool complete = true;
     for (auto _ : state) {
-        const FloodRun e = EngineFlood(state.range(0) != 0);
+        const FloodRun e =
+            state.range(0) == 0 ? LineReaderFlood() : EngineFlood(state.range(0) == 2);
         const FloodRun p = PlainFlood();
         complete = complete && e.lines == FloodLines && p.lines == FloodLines;
         engine.wallSeconds += e.wallSeconds;
@@ -277,9 +317,10 @@ void BM_LoopbackFlood(benchmark::State& state) {
     state.counters["cpu_ratio"] = plain.cpuSeconds / engine.cpuSeconds;
 }
 BENCHMARK(BM_LoopbackFlood)
-    ->ArgName("typed_events")
+    ->ArgNames({"engine"})
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -14,6 +14,12 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// Ends the connection before the handlers' locals go away (declare it after them).
+struct DisconnectAtEnd {
+    TIdIRC& irc;
+    ~DisconnectAtEnd() { irc.Disconnect(); }
+};
+
 class IrcEngineE2E : public ::testing::Test {
 protected:
     void StartServer(NgircdServer::Options options = {}) {
@@ -37,6 +43,7 @@ TEST_F(IrcEngineE2E, ConversationWithASecondClient) {
     StartServer();
     EventRecorder events(irc);
     LineRecorder statuses;
+    DisconnectAtEnd end{irc};
     irc.OnStatus = [&](TIdContext*, TIdStatus, const std::string& text) { statuses.Add(text); };
 
     irc.Connect();
@@ -94,6 +101,7 @@ TEST_F(IrcEngineE2E, ServerPingIsAnsweredAndTheConnectionStays) {
     options.pingTimeout = 5;
     StartServer(options);
     EventRecorder events(irc, true);
+    DisconnectAtEnd end{irc};
     irc.Connect();
     ASSERT_TRUE(events.Events().WaitFor(
         [](const std::string& e) { return e.rfind("OnServerWelcome(", 0) == 0; }));

@@ -38,6 +38,12 @@ struct ConnectionLog {
     LineRecorder log;
 };
 
+// Ends the connection before the handlers' locals go away (declare it after them).
+struct DisconnectAtEnd {
+    TIdIRC& irc;
+    ~DisconnectAtEnd() { irc.Disconnect(); }
+};
+
 class IdIRCWire : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -99,6 +105,7 @@ TEST(IdIRCRegistration, WritesPassOnlyWithPasswordThenNickAndUser) {
 
 TEST_F(IdIRCWire, HostNameIsResolvedFirstAndASecondConnectFails) {
     ConnectionLog connection(irc);
+    DisconnectAtEnd end{irc};
     irc.SetHost("localhost");
     irc.Connect();
     ASSERT_TRUE(server.Received().WaitForCount(2));
@@ -115,12 +122,14 @@ TEST_F(IdIRCWire, HostNameIsResolvedFirstAndASecondConnectFails) {
 }
 
 TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
-    ConnectRegistered();
     Lines raw;
+    DisconnectAtEnd end{irc};
+    ConnectRegistered();
     irc.OnRaw = [&](TIdContext* sender, bool in, const std::string& line) {
-        EXPECT_EQ(sender, nullptr);
-        EXPECT_FALSE(in);
-        raw.push_back(line);
+        if (!in) { // inbound lines (read time-outs) come from the reader thread
+            EXPECT_EQ(sender, nullptr);
+            raw.push_back(line);
+        }
     };
     struct Case {
         std::function<void()> operation;
@@ -172,8 +181,9 @@ TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
 }
 
 TEST_F(IdIRCWire, ReaderAnswersEveryPingWithoutAHandler) {
-    ConnectRegistered();
     std::atomic<std::thread::id> pongThread{};
+    DisconnectAtEnd end{irc};
+    ConnectRegistered();
     irc.OnRaw = [&](TIdContext*, bool in, const std::string&) {
         if (!in) {
             pongThread = std::this_thread::get_id();
@@ -248,6 +258,7 @@ TEST_F(IdIRCWire, DisconnectOrQuitFromInsideAnEventEndsTheConnection) {
 
 TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
     ConnectionLog connection(irc);
+    DisconnectAtEnd end{irc};
     ConnectRegistered();
     server.CloseClient();
     ASSERT_TRUE(connection.log.WaitForLine("Disconnected."));
@@ -268,6 +279,7 @@ TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
 TEST_F(IdIRCWire, ReadTimeoutYieldsTheEmptyLineAndNothingElse) {
     irc.SetReadTimeout(50);
     EventRecorder events(irc, true);
+    DisconnectAtEnd end{irc};
     ConnectRegistered();
     const std::string emptyIn = "OnRaw(in|)";
     ASSERT_TRUE(events.Events().WaitForLine(emptyIn));
@@ -285,6 +297,7 @@ TEST_F(IdIRCWire, ReadTimeoutYieldsTheEmptyLineAndNothingElse) {
 TEST_F(IdIRCWire, OverLongLinesAreCutAndReadingGoesOn) {
     Lines raw;
     LineRecorder done;
+    DisconnectAtEnd end{irc};
     irc.OnRaw = [&](TIdContext*, bool in, const std::string& line) {
         if (in && !line.empty()) {
             raw.push_back(line);
@@ -311,6 +324,7 @@ TEST_F(IdIRCWire, OverLongLinesAreCutAndReadingGoesOn) {
 
 TEST_F(IdIRCWire, ControlBytesAndInvalidTextNeverStopTheReader) {
     LineRecorder texts;
+    DisconnectAtEnd end{irc};
     irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
                                const std::string&, const std::string& text) { texts.Add(text); };
     ConnectRegistered();
@@ -327,6 +341,7 @@ TEST_F(IdIRCWire, ControlBytesAndInvalidTextNeverStopTheReader) {
 
 TEST_F(IdIRCWire, AFailingHandlerIsReportedAndReadingGoesOn) {
     LineRecorder failures, texts;
+    DisconnectAtEnd end{irc};
     irc.OnHandlerFailure = [&](const std::string& message) { failures.Add(message); };
     irc.OnJoin = [](TIdContext*, const std::string&, const std::string&, const std::string&) {
         throw std::runtime_error("boom");
