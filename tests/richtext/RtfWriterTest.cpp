@@ -69,8 +69,11 @@ TEST(RtfWriter, RoundTripKeepsLinesColoursFontsSizesAndStyles) {
         same.setDefaultFont(font);
         Load(same, rtf);
         QTextDocument other;
-        other.setDefaultFont(QFont("DejaVu Sans Mono", 15));
+        const QFont otherFont("DejaVu Sans Mono", 15);
+        other.setDefaultFont(otherFont);
         Load(other, rtf);
+        EXPECT_EQ(same.defaultFont(), font); // loading keeps the pane's own font
+        EXPECT_EQ(other.defaultFont(), otherFont);
         for (const QTextDocument* read : {&same, &other}) {
             ASSERT_EQ(Lines(*read), Lines(doc));
             for (int line = 0; line < LineCount(doc); ++line) {
