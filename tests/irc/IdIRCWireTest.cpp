@@ -88,6 +88,8 @@ TEST(IdIRCRegistration, WritesPassOnlyWithPasswordThenNickAndUser) {
         irc.SetRealName(c.realName);
         irc.SetPassword(c.password);
         irc.SetUserMode(c.modes);
+        // Disconnect must wake the reader at once, not after a read time-out.
+        irc.SetReadTimeout(600000);
         irc.Connect();
         EXPECT_TRUE(irc.Connected());
         ASSERT_TRUE(server.Received().WaitForCount(c.expected.size()));
