@@ -171,15 +171,19 @@ QByteArray WriteRtf(const QTextDocument& doc) {
     const int lines = LineCount(doc);
     QTextBlock block = doc.firstBlock();
     for (int line = 0; line < lines && block.isValid(); ++line, block = block.next()) {
+        // Fragments follow one another: their positions add up from the block's.
+        qsizetype position = block.position();
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid()) {
                 continue;
             }
+            const qsizetype length = fragment.length();
             const Resolved& format = tables.Resolve(fragment, defaultFont);
             AppendStateChange(body, state, format);
             state = format;
-            AppendEscaped(body, QStringView(raw).mid(fragment.position(), fragment.length()));
+            AppendEscaped(body, QStringView(raw).mid(position, length));
+            position += length;
         }
         body += "\\par\n";
     }
