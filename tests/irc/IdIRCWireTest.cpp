@@ -278,6 +278,35 @@ TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
     EXPECT_TRUE(irc.Connected());
 }
 
+TEST(IdIRCReset, AFailedReadIsReportedLikeAClose) {
+    // A peer that aborts the connection (a reset) makes the read fail.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    TIdIRC irc;
+    ConnectionLog connection(irc);
+    irc.SetHost("127.0.0.1");
+    irc.SetPort(ntohs(address.sin_port));
+    irc.Connect();
+    int peer = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    linger abort{1, 0};
+    ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    ::close(peer);
+    ASSERT_TRUE(connection.log.WaitForLine("Disconnected."));
+    EXPECT_TRUE(WaitUntil([&] { return !irc.Connected(); }));
+    irc.Disconnect();
+    EXPECT_EQ(connection.log.Lines(),
+              (Lines{"Connecting to 127.0.0.1.", "Connected.", "OnConnected", "Disconnected."}));
+    ::close(listener);
+}
+
 TEST_F(IdIRCWire, ReadTimeoutYieldsTheEmptyLineAndNothingElse) {
     irc.SetReadTimeout(50);
     EventRecorder events(irc, true);
