@@ -108,7 +108,8 @@ TEST_F(OfficeSuite, OpensOurFileWithTheSameTextAndColours) {
     doc.setDefaultFont(QFont("DejaVu Sans Mono", 10));
     AppendLine(doc, {Piece{"<", QColor(0, 0, 255)}, Piece{"bob", QColor(0, 128, 0)},
                      Piece{"> ", QColor(0, 0, 255)},
-                     Piece{"caf\u00e9 5 \u20ac {braces} \\back\\slash \\par", QColor(0, 128, 0)}});
+                     Piece{"caf\u00e9 5 \u20ac {braces} \\back\\slash \\par \U0001F600",
+                           QColor(0, 128, 0)}});
     AppendLine(doc, "* ann waves \u041f\u0440\u0438\u0432\u0435\u0442 \u65e5\u672c",
                QColor(255, 0, 255));
     AppendLine(doc, "", QColor());
