@@ -16,7 +16,8 @@ namespace {
 ParsedText ParsePlainText(const QByteArray& bytes) {
     const QString text = DecodeTextFile(bytes);
     ParsedText parsed;
-    const RunFormat format; // no colour: plain text takes the document's own look
+    RunFormat format; // plain text takes the document's own look
+    format.documentFont = true;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar ch = text.at(i);

@@ -10,7 +10,8 @@ namespace richtext {
 
 size_t qHash(const RunFormat& run, size_t seed) {
     const int flags = (run.bold ? 1 : 0) | (run.italic ? 2 : 0) | (run.underline ? 4 : 0) |
-                      (run.strikeOut ? 8 : 0) | (run.colour.isValid() ? 16 : 0);
+                      (run.strikeOut ? 8 : 0) | (run.colour.isValid() ? 16 : 0) |
+                      (run.documentFont ? 32 : 0);
     return qHashMulti(seed, run.family, run.halfPoints, flags,
                       run.colour.isValid() ? run.colour.rgba() : 0u);
 }
@@ -47,6 +48,12 @@ RunFormat EffectiveFormat(const QTextCharFormat& format, const QFont& defaultFon
 
 QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
     QTextCharFormat format;
+    if (run.colour.isValid()) {
+        format.setForeground(run.colour);
+    }
+    if (run.documentFont) {
+        return format;
+    }
     if (!run.family.isEmpty() && run.family != defaultFont.family()) {
         format.setFontFamilies(QStringList{run.family});
     }
@@ -64,9 +71,6 @@ QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
     }
     if (run.strikeOut != defaultFont.strikeOut()) {
         format.setFontStrikeOut(run.strikeOut);
-    }
-    if (run.colour.isValid()) {
-        format.setForeground(run.colour);
     }
     return format;
 }

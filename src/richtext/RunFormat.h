@@ -16,6 +16,9 @@ struct RunFormat {
     bool underline = false;
     bool strikeOut = false;
     QColor colour; // invalid: the automatic (default) text colour
+    // Plain text has no font of its own: every font attribute comes from the document's
+    // default font, whatever the fields above say.
+    bool documentFont = false;
 
     bool operator==(const RunFormat& other) const = default;
 };

@@ -45,12 +45,16 @@ TEST(PlainTextLoad, DecodesAndSplitsLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
+        QFont font("DejaVu Sans", 9);
+        font.setBold(true);
+        doc.setDefaultFont(font);
         AppendLine(doc, "replaced", Qt::red);
         Load(doc, c.bytes);
         EXPECT_EQ(Lines(doc), c.lines);
+        // No colour and no font of its own: the document's default font shows.
         for (int line = 0; line < LineCount(doc); ++line) {
             for (const test::SeenRun& run : RunsOf(doc, line)) {
-                EXPECT_FALSE(run.format.colour.isValid());
+                EXPECT_EQ(run.format, FormatOfFont(font));
             }
         }
     }
