@@ -34,6 +34,7 @@ QToolButton* AddMainButton(QToolBar* bar, const QString& name, const QString& ca
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setMinimumSize(76, 47);
     button->setAutoRaise(true);
+    button->setFont(BoldTahoma(10)); // the bar's style sheet stops the font reaching its buttons
     bar->addWidget(button);
     return button;
 }

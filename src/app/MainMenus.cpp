@@ -6,6 +6,7 @@
 #include <QActionGroup>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -116,5 +117,7 @@ void TMainForm::BuildTray() {
                     TrayIconDblClick();
                 }
             });
-    TrayIcon->show();
+    // Shown as soon as the message loop runs: looking for the desktop's notification area
+    // need not hold up the first paint of the window.
+    QTimer::singleShot(0, TrayIcon, &QSystemTrayIcon::show);
 }
