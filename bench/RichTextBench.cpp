@@ -64,6 +64,21 @@ void AddLineToHiddenRoom(benchmark::State& state) {
 }
 BENCHMARK(AddLineToHiddenRoom)->Unit(benchmark::kMicrosecond);
 
+// The same path without a document in between: the bytes come out the same.
+void AddLineToHiddenRoomWithoutDocument(benchmark::State& state) {
+    const QByteArray log = FiveHundredLineLog();
+    const QFont font = RoomFont();
+    for (auto _ : state) {
+        const QByteArray written = richtext::AppendLineToLog(
+            log, font, 500, 400,
+            {{"<", kBlue}, {"user3", kOther}, {"> ", kBlue}, {"one more line", kOther}});
+        benchmark::DoNotOptimize(written.data());
+    }
+    state.counters["log_bytes"] = static_cast<double>(log.size());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(AddLineToHiddenRoomWithoutDocument)->Unit(benchmark::kMicrosecond);
+
 void ReadLog(benchmark::State& state) {
     const QByteArray log = FiveHundredLineLog();
     QTextDocument buffer;

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QTextCharFormat>
 
 #include <vector>
 
@@ -44,6 +45,14 @@ private:
     bool currentHasText_ = false;
     bool breakPending_ = false;
 };
+
+// Reads file content: RTF when it begins with "{\rtf", otherwise plain text.
+ParsedText ParseFile(const QByteArray& bytes);
+
+// The text of a piece as it goes into a line: line and frame breaks would split the line.
+QString LineText(const QString& text);
+// The character format of a piece: the document's default font in the piece's colour.
+QTextCharFormat PieceFormat(const QColor& colour);
 
 // Replaces the document's content with `text`; the default font and other settings stay.
 void BuildDocument(QTextDocument& doc, const ParsedText& text);

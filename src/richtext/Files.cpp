@@ -35,6 +35,14 @@ ParsedText ParsePlainText(const QByteArray& bytes) {
     return parsed;
 }
 
+} // namespace
+
+ParsedText ParseFile(const QByteArray& bytes) {
+    return bytes.startsWith("{\\rtf") ? ParseRtf(bytes) : ParsePlainText(bytes);
+}
+
+namespace {
+
 bool Fail(QString* error, const QString& description) {
     if (error != nullptr) {
         *error = description;
@@ -61,11 +69,7 @@ bool SaveBytes(const QByteArray& bytes, const QString& path, QString* error) {
 } // namespace
 
 void Load(QTextDocument& doc, const QByteArray& bytes) {
-    if (bytes.startsWith("{\\rtf")) {
-        BuildDocument(doc, ParseRtf(bytes));
-    } else {
-        BuildDocument(doc, ParsePlainText(bytes));
-    }
+    BuildDocument(doc, ParseFile(bytes));
 }
 
 bool LoadFile(QTextDocument& doc, const QString& path, QString* error) {

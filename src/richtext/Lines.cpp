@@ -16,14 +16,6 @@ bool HoldsNoLine(const QTextDocument& doc) {
     return doc.blockCount() == 1 && doc.firstBlock().length() <= 1 && !FirstBlockIsLine(doc);
 }
 
-QTextCharFormat PieceFormat(const QColor& colour) {
-    QTextCharFormat format;
-    if (colour.isValid()) {
-        format.setForeground(colour);
-    }
-    return format;
-}
-
 // Opens a new line at the end: the first line uses the document's initial block.
 QTextCursor StartLine(QTextDocument& doc) {
     QTextCursor cursor(&doc);
@@ -38,6 +30,27 @@ QTextCursor StartLine(QTextDocument& doc) {
 }
 
 } // namespace
+
+QTextCharFormat PieceFormat(const QColor& colour) {
+    QTextCharFormat format;
+    if (colour.isValid()) {
+        format.setForeground(colour);
+    }
+    return format;
+}
+
+QString LineText(const QString& text) {
+    QString line = text;
+    for (QChar& ch : line) {
+        if (ch == u'\n' || ch == u'\r' || ch == QChar::ParagraphSeparator ||
+            ch == QChar::LineSeparator) {
+            ch = u' ';
+        } else if (ch == QChar(0xFDD0) || ch == QChar(0xFDD1)) {
+            ch = QChar::ReplacementCharacter; // frame marks inside the document
+        }
+    }
+    return line;
+}
 
 int LineCount(const QTextDocument& doc) {
     return HoldsNoLine(doc) ? 0 : doc.blockCount();
@@ -64,13 +77,7 @@ void AppendLine(QTextDocument& doc, const QList<Piece>& pieces) {
     QTextCursor cursor = StartLine(doc);
     cursor.beginEditBlock();
     for (const Piece& piece : pieces) {
-        // A line break inside a piece would start a block of its own and split the line.
-        QString text = piece.text;
-        text.replace(QChar::ParagraphSeparator, QChar(' '));
-        text.replace(QChar::LineSeparator, QChar(' '));
-        text.replace(QChar('\n'), QChar(' '));
-        text.replace(QChar('\r'), QChar(' '));
-        cursor.insertText(text, PieceFormat(piece.colour));
+        cursor.insertText(LineText(piece.text), PieceFormat(piece.colour));
     }
     cursor.endEditBlock();
 }

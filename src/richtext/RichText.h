@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class QFont;
 class QTextDocument;
 
 namespace richtext {
@@ -38,6 +39,12 @@ QString PlainText(const QTextDocument& doc);
 // Replaces the document's content with `bytes`: RTF when they begin with "{\rtf", otherwise
 // plain text, one line per text line. Never fails; RTF that is damaged keeps what could be read.
 void Load(QTextDocument& doc, const QByteArray& bytes);
+
+// Adds a line to a log without building a document. The result is byte for byte what this gives:
+// load `log` into a document whose default font is `font`; when it holds more than `maxLines`
+// lines, DeleteOldestLines(doc, keep); AppendLine(doc, pieces); WriteRtf(doc).
+QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLines, int keep,
+                           const QList<Piece>& pieces);
 
 // Whole-file helpers. Load reads the file and replaces the document; it returns false (leaving
 // the document untouched) when the file cannot be read. Saves go through QSaveFile, so a failed

@@ -3,6 +3,7 @@
 // from a server can never become markup.
 
 #include "RichText.h"
+#include "RtfComposer.h"
 #include "RunFormat.h"
 
 #include <QHash>
@@ -69,61 +70,60 @@ void AppendEscaped(QByteArray& out, QStringView text) {
     out.resize(end - out.constData());
 }
 
-// A run's attributes with the table entries they use.
-struct Resolved {
-    RunFormat format;
-    int font = 0;
-    int colour = 0; // 0: the automatic colour
-};
+} // namespace
 
-// Fonts and colours in order of first use; font 0 is the document's default font and colour 0
-// the automatic colour.
-struct Tables {
-    QList<Resolved> formats;
-    QHash<int, qsizetype> formatOfIndex; // document format index -> index into formats
-    QList<QString> fonts;
-    QHash<QString, int> fontIndex;
-    QList<QRgb> colours;
-    QHash<QRgb, int> colourIndex;
+RtfComposer::RtfComposer(const QFont& defaultFont) : base_(FormatOfFont(defaultFont)) {
+    state_.format = base_;
+    state_.font = FontOf(base_.family);
+}
 
-    int FontOf(const QString& family) {
-        auto found = fontIndex.constFind(family);
-        if (found != fontIndex.constEnd()) {
-            return *found;
-        }
-        fontIndex.insert(family, int(fonts.size()));
-        fonts.append(family);
-        return int(fonts.size()) - 1;
+int RtfComposer::FontOf(const QString& family) {
+    auto found = fontIndex_.constFind(family);
+    if (found != fontIndex_.constEnd()) {
+        return *found;
     }
-    int ColourOf(const QColor& colour) {
-        if (!colour.isValid()) {
-            return 0;
-        }
-        const QRgb rgb = colour.rgb();
-        auto found = colourIndex.constFind(rgb);
-        if (found != colourIndex.constEnd()) {
-            return *found;
-        }
-        colours.append(rgb);
-        colourIndex.insert(rgb, int(colours.size()));
-        return int(colours.size());
-    }
-    const Resolved& Resolve(const QTextFragment& fragment, const QFont& defaultFont) {
-        const int index = fragment.charFormatIndex();
-        auto known = formatOfIndex.constFind(index);
-        if (known == formatOfIndex.constEnd()) {
-            Resolved resolved;
-            resolved.format = EffectiveFormat(fragment.charFormat(), defaultFont);
-            resolved.font = FontOf(resolved.format.family);
-            resolved.colour = ColourOf(resolved.format.colour);
-            formats.append(resolved);
-            known = formatOfIndex.insert(index, formats.size() - 1);
-        }
-        return formats.at(*known);
-    }
-};
+    fontIndex_.insert(family, int(fonts_.size()));
+    fonts_.append(family);
+    return int(fonts_.size()) - 1;
+}
 
-void AppendStateChange(QByteArray& out, const Resolved& from, const Resolved& to) {
+int RtfComposer::ColourOf(const QColor& colour) {
+    if (!colour.isValid()) {
+        return 0;
+    }
+    const QRgb rgb = colour.rgb();
+    auto found = colourIndex_.constFind(rgb);
+    if (found != colourIndex_.constEnd()) {
+        return *found;
+    }
+    colours_.append(rgb);
+    colourIndex_.insert(rgb, int(colours_.size()));
+    return int(colours_.size());
+}
+
+void RtfComposer::Define(int key, const RunFormat& format) {
+    Resolved resolved;
+    resolved.format = format;
+    resolved.font = FontOf(format.family);
+    resolved.colour = ColourOf(format.colour);
+    formats_.append(resolved);
+    formatOfKey_.insert(key, formats_.size() - 1);
+}
+
+void RtfComposer::AddRun(QStringView text, int key) {
+    const Resolved& to = formats_.at(formatOfKey_.value(key));
+    AppendStateChange(to);
+    state_ = to;
+    AppendEscaped(body_, text);
+}
+
+void RtfComposer::EndLine() {
+    body_ += "\\par\n";
+}
+
+void RtfComposer::AppendStateChange(const Resolved& to) {
+    const Resolved& from = state_;
+    QByteArray& out = body_;
     const qsizetype start = out.size();
     if (to.font != from.font) {
         out += "\\f";
@@ -154,20 +154,50 @@ void AppendStateChange(QByteArray& out, const Resolved& from, const Resolved& to
     }
 }
 
-} // namespace
+QByteArray RtfComposer::Finish() const {
+    QByteArray out;
+    out.reserve(body_.size() + 256);
+    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
+    for (int i = 0; i < fonts_.size(); ++i) {
+        out += "{\\f";
+        AppendNumber(out, i);
+        out += "\\fnil\\fcharset0 ";
+        // A semicolon ends the name; written as a hex byte it stays part of it.
+        for (const QChar ch : fonts_.at(i)) {
+            if (ch == u';') {
+                out += "\\'3b";
+            } else {
+                AppendEscaped(out, QStringView(&ch, 1));
+            }
+        }
+        out += ";}";
+    }
+    out += "}\n{\\colortbl ;";
+    for (const QRgb rgb : colours_) {
+        out += "\\red";
+        AppendNumber(out, qRed(rgb));
+        out += "\\green";
+        AppendNumber(out, qGreen(rgb));
+        out += "\\blue";
+        AppendNumber(out, qBlue(rgb));
+        out += ';';
+    }
+    out += "}\n\\pard\\plain\\f0\\fs";
+    AppendNumber(out, base_.halfPoints);
+    out += base_.bold ? "\\b" : "";
+    out += base_.italic ? "\\i" : "";
+    out += base_.underline ? "\\ul" : "";
+    out += base_.strikeOut ? "\\strike" : "";
+    out += '\n';
+    out += body_;
+    out += "}\n";
+    return out;
+}
 
 QByteArray WriteRtf(const QTextDocument& doc) {
     const QFont defaultFont = doc.defaultFont();
-    Tables tables;
-    Resolved state;
-    state.format = FormatOfFont(defaultFont);
-    state.font = tables.FontOf(state.format.family);
-    const RunFormat base = state.format;
-
-    // The body comes first: it decides which fonts and colours the tables need.
+    RtfComposer composer(defaultFont);
     const QString raw = doc.toRawText();
-    QByteArray body;
-    body.reserve(raw.size() + raw.size() / 4 + doc.blockCount() * 16);
     const int lines = LineCount(doc);
     QTextBlock block = doc.firstBlock();
     for (int line = 0; line < lines && block.isValid(); ++line, block = block.next()) {
@@ -179,52 +209,16 @@ QByteArray WriteRtf(const QTextDocument& doc) {
                 continue;
             }
             const qsizetype length = fragment.length();
-            const Resolved& format = tables.Resolve(fragment, defaultFont);
-            AppendStateChange(body, state, format);
-            state = format;
-            AppendEscaped(body, QStringView(raw).mid(position, length));
+            const int key = fragment.charFormatIndex();
+            if (!composer.Knows(key)) {
+                composer.Define(key, EffectiveFormat(fragment.charFormat(), defaultFont));
+            }
+            composer.AddRun(QStringView(raw).mid(position, length), key);
             position += length;
         }
-        body += "\\par\n";
+        composer.EndLine();
     }
-
-    QByteArray out;
-    out.reserve(body.size() + 256);
-    out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
-    for (int i = 0; i < tables.fonts.size(); ++i) {
-        out += "{\\f";
-        AppendNumber(out, i);
-        out += "\\fnil\\fcharset0 ";
-        // A semicolon ends the name; written as a hex byte it stays part of it.
-        for (const QChar ch : tables.fonts.at(i)) {
-            if (ch == u';') {
-                out += "\\'3b";
-            } else {
-                AppendEscaped(out, QStringView(&ch, 1));
-            }
-        }
-        out += ";}";
-    }
-    out += "}\n{\\colortbl ;";
-    for (const QRgb rgb : tables.colours) {
-        out += "\\red";
-        AppendNumber(out, qRed(rgb));
-        out += "\\green";
-        AppendNumber(out, qGreen(rgb));
-        out += "\\blue";
-        AppendNumber(out, qBlue(rgb));
-        out += ';';
-    }
-    out += "}\n\\pard\\plain\\f0\\fs";
-    AppendNumber(out, base.halfPoints);
-    out += base.bold ? "\\b" : "";
-    out += base.italic ? "\\i" : "";
-    out += base.underline ? "\\ul" : "";
-    out += base.strikeOut ? "\\strike" : "";
-    out += '\n';
-    out += body;
-    out += "}\n";
-    return out;
+    return composer.Finish();
 }
 
 } // namespace richtext

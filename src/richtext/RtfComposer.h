@@ -1,0 +1,53 @@
+#pragma once
+// Composes RTF from lines of runs with their effective attributes. Both the document writer and
+// the log appender go through it, so the same text in the same attributes gives the same bytes.
+
+#include "RunFormat.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QStringView>
+
+namespace richtext {
+
+class RtfComposer {
+public:
+    explicit RtfComposer(const QFont& defaultFont);
+
+    // Names `format` by `key`: the runs added under that key take it.
+    void Define(int key, const RunFormat& format);
+    bool Knows(int key) const { return formatOfKey_.contains(key); }
+    // Adds a run of a defined key to the current line.
+    void AddRun(QStringView text, int key);
+    // Ends the current line.
+    void EndLine();
+    // The whole file: header, font and colour tables, then the lines.
+    QByteArray Finish() const;
+
+private:
+    // A run's attributes with the table entries they use.
+    struct Resolved {
+        RunFormat format;
+        int font = 0;
+        int colour = 0; // 0: the automatic colour
+    };
+
+    int FontOf(const QString& family);
+    int ColourOf(const QColor& colour);
+    void AppendStateChange(const Resolved& to);
+
+    RunFormat base_;
+    Resolved state_;
+    QByteArray body_;
+    QList<Resolved> formats_;
+    QHash<int, qsizetype> formatOfKey_;
+    // Fonts and colours in order of first use; font 0 is the default font, colour 0 automatic.
+    QList<QString> fonts_;
+    QHash<QString, int> fontIndex_;
+    QList<QRgb> colours_;
+    QHash<QRgb, int> colourIndex_;
+};
+
+} // namespace richtext
