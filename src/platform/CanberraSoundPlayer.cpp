@@ -9,9 +9,18 @@ namespace platform {
 
 namespace {
 
-void ThrowOnError(int result, const char* what) {
-    if (result != CA_SUCCESS) {
+// Only a request that could not be made is a failure. What the desktop does with it (no sound
+// for the event, no sound device, sounds switched off) is the desktop's affair.
+void ThrowOnRequestFailure(int result, const char* what) {
+    switch (result) {
+    case CA_ERROR_INVALID:
+    case CA_ERROR_STATE:
+    case CA_ERROR_OOM:
+    case CA_ERROR_SYSTEM:
+    case CA_ERROR_INTERNAL:
         throw std::runtime_error(std::string(what) + ": " + ca_strerror(result));
+    default:
+        break;
     }
 }
 
@@ -43,8 +52,9 @@ void CanberraSoundPlayer::Play(const QString& eventName) {
         lastId_ = 1;
     }
     const QByteArray name = eventName.toUtf8();
-    ThrowOnError(ca_context_play(context_, lastId_, CA_PROP_EVENT_ID, name.constData(), nullptr),
-                 "ca_context_play");
+    ThrowOnRequestFailure(
+        ca_context_play(context_, lastId_, CA_PROP_EVENT_ID, name.constData(), nullptr),
+        "ca_context_play");
 }
 
 } // namespace platform
