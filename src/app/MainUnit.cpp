@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
 
@@ -22,6 +23,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildStatusBar();
     BuildTray();
     BindEngineEvents();
+    PlaceWindow();
 }
 
 TMainForm::~TMainForm() {
@@ -41,7 +43,11 @@ void TMainForm::BuildWindow() {
     setPalette(white);
     setAutoFillBackground(true);
     setMinimumSize(400, 400);
-    resize(671, 546);
+}
+
+void TMainForm::PlaceWindow() {
+    // 671 by 546 below the menu bar, centred on the screen.
+    resize(671, 546 + menuBar()->sizeHint().height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());

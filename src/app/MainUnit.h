@@ -147,6 +147,7 @@ protected:
 
 private:
     void BuildWindow();
+    void PlaceWindow();
     void BuildMainToolBar();
     void BuildTabRow();
     void BuildPanes();

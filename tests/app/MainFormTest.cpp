@@ -51,8 +51,9 @@ TEST_F(MainFormTest, StartsDisconnectedWithTheStatusViewShown) {
     EXPECT_FALSE(form->Away1->isChecked());
     EXPECT_TRUE(form->CurrentNickname.isEmpty());
     EXPECT_EQ(form->VersionTag, "V100a");
-    EXPECT_GE(form->width(), 400);
-    EXPECT_GE(form->height(), 400);
+    EXPECT_EQ(form->width(), 671);
+    EXPECT_EQ(form->height() - form->menuBar()->height(), 546);
+    EXPECT_EQ(form->minimumSize(), QSize(400, 400));
     // Creating the options dialog wrote the welcome text (here: no welcome file, so the error
     // log says so and nothing was asked of the user).
     EXPECT_NE(form->OptionsForm(), nullptr);
