@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocale>
 #include <QStringEncoder>
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -28,33 +29,39 @@ bool IsBlankOrControl(QChar ch) {
     return ch.unicode() <= 32 || ch.category() == QChar::Other_Control;
 }
 
-FileShape ReadShape(const QByteArray& content) {
+// Reads only the start and the end of the file, so that an append costs the same however long
+// the log has grown.
+FileShape ReadShape(QFile& file) {
+    constexpr qint64 kSample = 4096;
+    const QByteArray head = file.read(kSample);
     FileShape shape;
     int unit = 1;
-    if (content.startsWith("\xEF\xBB\xBF")) {
+    int bomSize = 0;
+    if (head.startsWith("\xEF\xBB\xBF")) {
         shape.encoding = Encoding::Utf8Bom;
-    } else if (content.startsWith("\xFF\xFE")) {
+        bomSize = 3;
+    } else if (head.startsWith("\xFF\xFE")) {
         shape.encoding = Encoding::Utf16Le;
-        unit = 2;
-    } else if (content.startsWith("\xFE\xFF")) {
+        unit = bomSize = 2;
+    } else if (head.startsWith("\xFE\xFF")) {
         shape.encoding = Encoding::Utf16Be;
-        unit = 2;
+        unit = bomSize = 2;
     }
-    const int bomSize = shape.encoding == Encoding::Utf8Bom ? 3 : (unit == 2 ? 2 : 0);
-    const QByteArray body = content.mid(bomSize);
-    if (body.isEmpty()) {
+    const qint64 bodySize = file.size() - bomSize;
+    if (bodySize <= 0) {
         return shape;
     }
-    // The last code unit tells whether the last line was closed.
-    const QByteArray last = body.right(unit);
-    const char lineFeed = unit == 1                             ? last[0]
-                          : shape.encoding == Encoding::Utf16Le ? (last[1] == 0 ? last[0] : 0)
-                                                                : (last[0] == 0 ? last[1] : 0);
-    shape.endsWithLineBreak = lineFeed == '\n';
+    const QByteArray lineFeed = unit == 1                             ? QByteArray("\n")
+                                : shape.encoding == Encoding::Utf16Le ? QByteArray("\n\0", 2)
+                                                                      : QByteArray("\0\n", 2);
     const QByteArray crlf = unit == 1                             ? QByteArray("\r\n")
                             : shape.encoding == Encoding::Utf16Le ? QByteArray("\r\0\n\0", 4)
                                                                   : QByteArray("\0\r\0\n", 4);
-    shape.crlf = body.contains(crlf);
+    file.seek(bomSize + std::max<qint64>(0, bodySize - crlf.size()));
+    const QByteArray tail = file.read(crlf.size());
+    shape.endsWithLineBreak = tail.endsWith(lineFeed);
+    // The file's own line ends: those of its last line, or else of its first lines.
+    shape.crlf = tail.endsWith(crlf) || (!shape.endsWithLineBreak && head.contains(crlf));
     return shape;
 }
 
@@ -108,7 +115,7 @@ void TErrorLog::AppendErrorLog(const QString& message) noexcept {
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
             return;
         }
-        const FileShape shape = ReadShape(file.readAll());
+        const FileShape shape = ReadShape(file);
         const QString lineBreak = shape.crlf ? "\r\n" : "\n";
         if (shape.crlf) {
             entry.replace("\r\n", "\n").replace('\n', lineBreak);
