@@ -9,6 +9,7 @@
 
 #include <QButtonGroup>
 #include <QLabel>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -127,6 +128,9 @@ void TMainForm::BuildPanes() {
                           static_cast<QWidget*>(PrivateFrame1)}) {
         layout->addWidget(pane, 1);
     }
+    StatusFrame1->Image1->setPixmap(icons::Make(icons::Picture::Status).pixmap(26, 26));
+    RoomFrame1->Image1->setPixmap(icons::Make(icons::Picture::Room).pixmap(32, 32));
+    PrivateFrame1->Image1->setPixmap(icons::Make(icons::Picture::PrivateNormal).pixmap(28, 34));
     // Exactly one pane is visible: the status view at start.
     RoomFrame1->hide();
     PrivateFrame1->hide();

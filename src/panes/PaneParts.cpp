@@ -18,7 +18,8 @@ void SetHint(QWidget* widget, const QString& hint) {
     widget->setStatusTip(longPart);
 }
 
-QFrame* MakeHeader(QWidget* parent, QLabel*& title, const QString& titleColour) {
+QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& title,
+                   const QString& titleColour) {
     auto* header = new QFrame(parent);
     header->setObjectName("Panel1");
     header->setFixedHeight(25);
@@ -26,6 +27,11 @@ QFrame* MakeHeader(QWidget* parent, QLabel*& title, const QString& titleColour) 
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(4, 0, 2, 0);
     layout->setSpacing(4);
+    image = new QLabel(header);
+    image->setObjectName("Image1");
+    image->setFixedSize(imageSize);
+    image->setScaledContents(true);
+    layout->addWidget(image);
     title = new QLabel(header);
     title->setStyleSheet(QString("color: %1; font-weight: bold; font-family: Tahoma; "
                                  "font-size: 16px;")

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the three panes share: the header bar, the output view and the input bar.
 
+#include <QSize>
 #include <QString>
 
 class QComboBox;
@@ -17,8 +18,9 @@ namespace panes {
 // main window's status bar. A hint without a bar is both.
 void SetHint(QWidget* widget, const QString& hint);
 
-// Header bar, 25 pixels high, with a title label.
-QFrame* MakeHeader(QWidget* parent, QLabel*& title, const QString& titleColour);
+// Header bar, 25 pixels high, with a picture (`image`, of `imageSize`) and a title label.
+QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& title,
+                   const QString& titleColour);
 
 // The read-only rich-text view of a pane.
 QTextEdit* MakeOutputArea(QWidget* parent);

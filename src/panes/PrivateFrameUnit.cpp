@@ -16,7 +16,7 @@ TPrivateFrame::TPrivateFrame(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QFrame* header = panes::MakeHeader(this, Username, "red");
+    QFrame* header = panes::MakeHeader(this, Image1, QSize(14, 17), Username, "red");
     Username->setObjectName("Username");
     CloseBtn = panes::MakeCloseButton(header, "CloseBtn",
                                       "Close Tab | Click to Close this Private Chat tab.");

@@ -14,6 +14,7 @@ class TPrivateFrame : public QFrame {
 public:
     explicit TPrivateFrame(QWidget* parent = nullptr);
 
+    QLabel* Image1 = nullptr;   // the pane's picture, set by the window that owns the pictures
     QLabel* Username = nullptr; // the partner's nickname
     QPushButton* CloseBtn = nullptr;
     QTextEdit* OutputArea = nullptr;

@@ -17,7 +17,7 @@ TRoomFrame::TRoomFrame(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QFrame* header = panes::MakeHeader(this, Username, "navy");
+    QFrame* header = panes::MakeHeader(this, Image1, QSize(16, 16), Username, "navy");
     Username->setObjectName("Username");
     LeaveBtn = panes::MakeCloseButton(header, "LeaveBtn", "Leave Room | Click to Leave this Room.");
     header->layout()->addWidget(LeaveBtn);

@@ -15,6 +15,7 @@ class TRoomFrame : public QFrame {
 public:
     explicit TRoomFrame(QWidget* parent = nullptr);
 
+    QLabel* Image1 = nullptr;   // the pane's picture, set by the window that owns the pictures
     QLabel* Username = nullptr; // the shown room's name
     QPushButton* LeaveBtn = nullptr;
     QTextEdit* OutputArea = nullptr;

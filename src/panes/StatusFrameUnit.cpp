@@ -13,7 +13,7 @@ TStatusFrame::TStatusFrame(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(panes::MakeHeader(this, StatusLAbel, "black"));
+    layout->addWidget(panes::MakeHeader(this, Image1, QSize(13, 13), StatusLAbel, "black"));
     StatusLAbel->setObjectName("StatusLAbel");
     StatusLAbel->setText("Status Information");
 

@@ -11,6 +11,7 @@ class TStatusFrame : public QFrame {
 public:
     explicit TStatusFrame(QWidget* parent = nullptr);
 
+    QLabel* Image1 = nullptr; // the pane's picture, set by the window that owns the pictures
     QLabel* StatusLAbel = nullptr;
     QTextEdit* OutputArea = nullptr;
 };
