@@ -85,6 +85,9 @@ QIcon Make(Picture picture) {
     case Picture::Connect:
         Disc(p, QColor(40, 160, 60), QString(QChar(0x25B6)));
         break;
+    case Picture::Disconnect:
+        Disc(p, QColor(200, 50, 40), QString(QChar(0x25A0)));
+        break;
     case Picture::Favorites:
         Star(p);
         break;

@@ -8,6 +8,7 @@ namespace icons {
 enum class Picture {
     Program,
     Connect,
+    Disconnect,
     Favorites,
     Servers,
     Options,

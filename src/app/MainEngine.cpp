@@ -31,4 +31,8 @@ void TMainForm::BindEngineEvents() {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
     // Each event is bound here, with HandOff, as its handler joins the window.
+    HandOff(IdIRC1->OnStatus, &TMainForm::IdIRC1Status);
+    HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
+    HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
+    HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
 }

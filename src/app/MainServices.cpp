@@ -46,7 +46,11 @@ void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
             richtext::DeleteOldestLines(doc, kStatusLinesAfterCut);
         }
         // The colour setting is read now: a changed setting applies from the next line on.
-        richtext::AppendLine(doc, line, SettingColour(colourKey));
+        // A line break inside the text starts a new line of the view.
+        const QColor colour = SettingColour(colourKey);
+        for (const QString& part : line.split(QLatin1Char('\n'))) {
+            richtext::AppendLine(doc, part, colour);
+        }
         output->moveCursor(QTextCursor::End);
     } catch (const std::exception& e) {
         AppendErrorLog(QString(operation) + " Exception. Type: " + QString::fromUtf8(e.what()) +

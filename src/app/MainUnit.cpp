@@ -23,6 +23,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildStatusBar();
     BuildTray();
     BindEngineEvents();
+    BindServerCommands();
     PlaceWindow();
 }
 
@@ -56,8 +57,10 @@ void TMainForm::PlaceWindow() {
 }
 
 void TMainForm::CreateDialogs() {
-    // The connect, rooms, server browser and add-server dialogs are created here, in that order,
-    // before the options dialog.
+    // The connect dialog, the rooms dialog, the server browser and the add-server dialog come
+    // before the options dialog. (The server browser needs the add-server dialog, so that one
+    // is built first; neither shows anything at creation.)
+    CreateServerDialogs();
     CreateOptionsForm();
 }
 

@@ -4,6 +4,8 @@
 
 #include "ConversationLogStore.h"
 #include "ErrorLog.h"
+#include "IdIRC.h"
+#include "ServerList.h"
 #include "UiHandOff.h"
 
 #include <QMainWindow>
@@ -23,10 +25,12 @@ class QSystemTrayIcon;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class TIdIRC;
+class TLoginForm;
+class TNewServerForm;
 class TOptionsForm;
 class TPrivateFrame;
 class TRoomFrame;
+class TServersForm;
 class TStatusFrame;
 
 namespace platform {
@@ -80,6 +84,18 @@ public:
     }
 
     // --- handlers ---
+    void GoConnectBtnClick();
+    void GoConnect();
+    void GoDisconnect(); // safe in any state; ends the connection and resets the controls
+    void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
+    void IdIRC1Connected(TIdContext* Sender);
+    void IdIRC1Disconnected(TIdContext* Sender);
+    void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
+    void ToolButton2Click(); // Favorites
+    void ToolButton1Click(); // Servers
+    void AddtoFavorites1Click();
+    void AddNewIRCServer1Click();
+    static QString QuitReason();
     void OptionsBtnClick();
     void TrayIconDblClick();
     void Close1Click();
@@ -91,6 +107,9 @@ public:
 
     // --- owned components ---
     std::unique_ptr<TIdIRC> IdIRC1; // the one protocol engine
+    TLoginForm* LoginForm = nullptr;
+    TServersForm* ServersForm = nullptr;
+    TNewServerForm* NewServerForm = nullptr;
 
     // --- controls ---
     QFrame* TopPanel = nullptr;
@@ -156,6 +175,13 @@ private:
     void BuildTray();
     void BindEngineEvents();
     void CreateOptionsForm();
+    void CreateServerDialogs();
+    void BindServerCommands();
+    void ConnectKeepingWindowAlive();
+    void SetConnectButton(bool connected, const QString& caption);
+    void ShowDisconnectedState();
+    bool SoundSwitch(const QString& key) const;
+    void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     QColor SettingColour(const QString& key) const;
     void OpenWebPage(const QString& path);
@@ -167,4 +193,6 @@ private:
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
     TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
+    std::unique_ptr<TServerListFiles> serverLists_;
+    bool connecting_ = false; // the engine's connect is under way
 };

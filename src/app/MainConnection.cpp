@@ -1,0 +1,196 @@
+// Connecting to a server, disconnecting, and following the connection's state.
+#include "MainUnit.h"
+
+#include "Icons.h"
+#include "IdIRC.h"
+#include "LoginUnit.h"
+#include "OptionsUnit.h"
+#include "ServerFieldRules.h"
+#include "StatusFrameUnit.h"
+#include "TextCodec.h"
+#include "platform/Dialogs.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <QToolButton>
+#include <exception>
+#include <thread>
+
+namespace {
+
+QString ReasonOf(const std::exception& e) {
+    return textcodec::DecodeWireText(std::string(e.what()));
+}
+
+std::string Wire(const QString& text) {
+    return text.toStdString();
+}
+
+QString Trimmed(const QString& text) {
+    return TrimControls(text);
+}
+
+} // namespace
+
+QString TMainForm::QuitReason() {
+    return QStringLiteral("Using Norvale IRC - Download FREE at ") + NORVALE_DOWNLOAD_URL;
+}
+
+void TMainForm::SetConnectButton(bool connected, const QString& caption) {
+    GoConnectBtn->setIcon(
+        icons::Make(connected ? icons::Picture::Disconnect : icons::Picture::Connect));
+    GoConnectBtn->setProperty("imageIndex", connected ? 1 : 0);
+    GoConnectBtn->setText(caption);
+}
+
+void TMainForm::ShowDisconnectedState() {
+    SetConnectButton(false, QStringLiteral("  Connect  "));
+    setWindowTitle(QStringLiteral("Norvale IRC - Not Connected"));
+    GoRoomsBtn->setEnabled(false);
+}
+
+bool TMainForm::SoundSwitch(const QString& key) const {
+    return optionsForm_ != nullptr && optionsForm_->Settings().Switch(key);
+}
+
+void TMainForm::GoConnectBtnClick() {
+    // A connect under way finishes (or times out) before the button acts again.
+    if (connecting_)
+        return;
+    try {
+        GoConnect();
+    } catch (const std::exception& e) {
+        AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
+        AppendErrorLog("CONNECTION ERROR (GoConnect) " + ReasonOf(e));
+        GoDisconnect();
+    }
+}
+
+void TMainForm::GoConnect() {
+    if (IdIRC1->Connected()) {
+        try {
+            GoDisconnect();
+        } catch (const std::exception& e) {
+            AppendErrorLog("Disconnect Exception (GoConnect) " + ReasonOf(e));
+        }
+        SetConnectButton(false, QStringLiteral("Connect"));
+        return;
+    }
+
+    const TSettings& settings = optionsForm_->Settings();
+    LoginForm->Username->setText(Trimmed(settings.Text(QStringLiteral("DefaultNickname"))));
+    if (dialogs_.ExecModal(*LoginForm) != QDialog::Accepted)
+        return;
+
+    const QString host = Trimmed(LoginForm->ServerHost->text());
+    const QString nickname = Trimmed(LoginForm->Username->text());
+    bool isNumber = false;
+    const uint portNumber = Trimmed(LoginForm->ServerPort->text()).toUInt(&isNumber);
+    // The dialog lets no port above 65535 through; a text that is no number means the default.
+    const auto port =
+        static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : 6667);
+    IdIRC1->SetAltNickname(Wire(Trimmed(settings.Text(QStringLiteral("AltNickname")))));
+    IdIRC1->SetHost(Wire(host));
+    IdIRC1->SetNickname(Wire(nickname));
+    IdIRC1->SetPassword(Wire(Trimmed(LoginForm->Password->text())));
+    IdIRC1->SetPort(port);
+    IdIRC1->SetRealName(Wire(Trimmed(settings.Text(QStringLiteral("RealName")))));
+    IdIRC1->SetUsername(Wire(nickname));
+
+    SetConnectButton(true, QStringLiteral("Disconnect"));
+    StatusFrame1->OutputArea->clear();
+    StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
+    QCoreApplication::processEvents();
+
+    try {
+        ConnectKeepingWindowAlive();
+    } catch (const std::exception& e) {
+        if (SoundSwitch(QStringLiteral("SndFailedChk")))
+            DoSound(3);
+        AppendErrorLog("CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
+                       " Details: " + ReasonOf(e));
+        AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + ReasonOf(e));
+        GoDisconnect();
+    }
+}
+
+void TMainForm::ConnectKeepingWindowAlive() {
+    // The engine's connect blocks for up to its time-out; it runs on a thread of its own while
+    // this loop keeps the window painting and takes the engine's status events as they come.
+    std::exception_ptr failure;
+    QEventLoop loop;
+    connecting_ = true;
+    std::thread worker([this, &failure, &loop] {
+        try {
+            IdIRC1->Connect();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+    connecting_ = false;
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TMainForm::GoDisconnect() {
+    if (IdIRC1->Connected()) {
+        try {
+            IdIRC1->SendQuit(Wire(QuitReason()));
+        } catch (const std::exception& e) {
+            AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
+            if (SoundSwitch(QStringLiteral("SndFailedChk")))
+                DoSound(3);
+        }
+    }
+    ShowDisconnectedState();
+}
+
+void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& AStatusText) {
+    StatusPanels[1]->setText(AStatusText);
+    AddStatusNotice("*** " + AStatusText);
+    if (AStatus != hsDisconnected)
+        return;
+    if (SoundSwitch(QStringLiteral("SndDisconnectChk")))
+        DoSound(1);
+    ShowDisconnectedState();
+    GoDisconnect();
+}
+
+void TMainForm::IdIRC1Connected(TIdContext*) {
+    Connect1->setChecked(true);
+    setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
+    if (SoundSwitch(QStringLiteral("SndConnectChk")))
+        DoSound(2);
+}
+
+void TMainForm::IdIRC1Disconnected(TIdContext*) {
+    if (SoundSwitch(QStringLiteral("SndDisconnectChk")))
+        DoSound(1);
+    Connect1->setChecked(false);
+    GoDisconnect();
+}
+
+void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
+    CurrentNickname = textcodec::DecodeWireText(IdIRC1->Username());
+    GoRoomsBtn->setEnabled(true);
+    const QString channel = Trimmed(LoginForm->Channel->text());
+    if (channel.isEmpty()) {
+        AddStatusNotice(QStringLiteral(
+            "*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
+        return;
+    }
+    AddStatusMessage("*** Auto Joining Room/Channel: " + channel);
+    try {
+        IdIRC1->JoinChannel(Wire(channel));
+    } catch (const std::exception& e) {
+        AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
+        AppendErrorLog("CONNECTION ERROR (Auto Join) " + ReasonOf(e));
+        GoDisconnect();
+    }
+}

@@ -1,0 +1,83 @@
+// The server lists from the main window: browse and connect, add a server, add a favourite.
+#include "MainUnit.h"
+
+#include "IdIRC.h"
+#include "LoginUnit.h"
+#include "NewServerUnit.h"
+#include "RoomFrameUnit.h"
+#include "ServersUnit.h"
+#include "TextCodec.h"
+#include "platform/Dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QToolButton>
+
+void TMainForm::CreateServerDialogs() {
+    LoginForm = new TLoginForm(dialogs_, this);
+    serverLists_ = std::make_unique<TServerListFiles>(programFolder_, dialogs_, this);
+    NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
+    ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
+    LoginForm->SetServerBrowser(ServersForm);
+}
+
+void TMainForm::BindServerCommands() {
+    connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
+    // The menu item's tick follows the connection, not the click.
+    connect(Connect1, &QAction::triggered, this, [this](bool ticked) {
+        Connect1->setChecked(!ticked);
+        GoConnectBtnClick();
+    });
+    connect(ToolButton2, &QToolButton::clicked, this, &TMainForm::ToolButton2Click);
+    connect(ViewFavorites1, &QAction::triggered, this, &TMainForm::ToolButton2Click);
+    connect(ToolButton1, &QToolButton::clicked, this, &TMainForm::ToolButton1Click);
+    connect(ViewIRCServers1, &QAction::triggered, this, &TMainForm::ToolButton1Click);
+    connect(AddtoFavorites1, &QAction::triggered, this, &TMainForm::AddtoFavorites1Click);
+    connect(AddNewIRCServer1, &QAction::triggered, this, &TMainForm::AddNewIRCServer1Click);
+}
+
+void TMainForm::ToolButton2Click() {
+    BrowseAndConnect(ServerListKind::Favorites);
+}
+
+void TMainForm::ToolButton1Click() {
+    BrowseAndConnect(ServerListKind::Servers);
+}
+
+void TMainForm::BrowseAndConnect(ServerListKind kind) {
+    if (connecting_)
+        return;
+    const auto entry = ServersForm->BrowseServerList(kind);
+    if (!entry)
+        return;
+    LoginForm->ApplyServerEntry(*entry);
+    if (IdIRC1->Connected()) {
+        if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Disconnect"),
+                               QStringLiteral("Are You Sure You Want To Disconnect And Connect To "
+                                              "The New Server?")))
+            return;
+        GoDisconnect();
+        QCoreApplication::processEvents();
+    }
+    GoConnectBtnClick();
+}
+
+void TMainForm::AddtoFavorites1Click() {
+    ServerEntry proposal{QString(), QStringLiteral("6667"), QString(), QString()};
+    if (IdIRC1->Connected()) {
+        proposal.host = textcodec::DecodeWireText(IdIRC1->Host());
+        proposal.port = QString::number(IdIRC1->Port());
+        const QString room = RoomFrame1->Username->text();
+        if (room.startsWith(QLatin1Char('#')))
+            proposal.channel = room;
+    }
+    NewServerForm->AddServerFromDialog(ServerListKind::Favorites, QStringLiteral("Favorites"),
+                                       QStringLiteral("Add New Favorites"), proposal);
+}
+
+void TMainForm::AddNewIRCServer1Click() {
+    NewServerForm->AddServerFromDialog(ServerListKind::Servers, QStringLiteral("Server"),
+                                       QStringLiteral("Add New Server"),
+                                       {QString(), QStringLiteral("6667"), QString(), QString()});
+}

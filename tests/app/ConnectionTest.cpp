@@ -1,0 +1,242 @@
+#include "ConnectionFixture.h"
+
+#include "FakeIrcServer.h"
+#include "IdIRC.h"
+#include "NewServerUnit.h"
+#include "OptionsUnit.h"
+#include "RoomFrameUnit.h"
+#include "ServersUnit.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using norvale::test::FakeIrcServer;
+
+const QString kQuit = QStringLiteral("QUIT :") + TMainForm::QuitReason();
+
+TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
+    FakeIrcServer server;
+    const QString port = QString::number(server.Port());
+    AnswerConnectDialog("127.0.0.1", port, "#room");
+    form->GoConnectBtnClick();
+
+    ASSERT_TRUE(server.Received().WaitForLine("USER alice 0 * :user@norvale-software.example"));
+    EXPECT_EQ(server.Received().Lines().front(), "NICK alice");
+    ASSERT_TRUE(WaitForStatusLine("*** Connected."));
+    EXPECT_EQ(StatusLines(), QStringList({"*** Connecting to 127.0.0.1.", "*** Connected."}));
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
+    EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
+    EXPECT_EQ(ConnectImage(), 1);
+    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Connected.");
+    EXPECT_EQ(sounds.played, QStringList{"dialog-warning"});
+
+    ASSERT_TRUE(server.WaitForClient());
+    server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitForWire(server, "JOIN #room"));
+    ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
+    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_EQ(StatusLineColour("*** Auto Joining Room/Channel: #room"),
+              form->OptionsForm()->Settings().Colour("ColRemoteStatus"));
+
+    sounds.played.clear();
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.Received().WaitForLine(kQuit.toStdString()));
+    EXPECT_EQ(StatusLines().mid(StatusLines().indexOf("*** Disconnecting.")),
+              QStringList({"*** Disconnecting.", "*** Disconnected."}));
+    EXPECT_EQ(sounds.played, QStringList({"dialog-information", "dialog-information"}));
+    EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
+    EXPECT_EQ(ConnectImage(), 0);
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
+    EXPECT_FALSE(form->Connect1->isChecked());
+    EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
+    EXPECT_FALSE(form->IdIRC1->Connected());
+}
+
+TEST_F(ConnectionTest, CancelledDialogChangesNothingButTheNickname) {
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "  bob ");
+    const QStringList before = StatusLines();
+    dialogs.AnswerModal([](QDialog&) { return int(QDialog::Rejected); });
+    form->GoConnectBtnClick();
+    EXPECT_EQ(form->LoginForm->Username->text(), "bob");
+    EXPECT_EQ(StatusLines(), before);
+    EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC");
+    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_TRUE(sounds.played.isEmpty());
+}
+
+TEST_F(ConnectionTest, WelcomeWithoutChannelOrWithABadOnePointsToRooms) {
+    FakeIrcServer server;
+    // The dialog lets no channel without "#" through; one that gets there is announced, not sent.
+    AcceptConnectDialogAsIs("127.0.0.1", QString::number(server.Port()), "room");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.WaitForClient());
+    server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitForStatusLine("*** Auto Joining Room/Channel: room"));
+    server.SendLine("PING :sync");
+    ASSERT_TRUE(WaitForWire(server, "PONG sync"));
+    for (const std::string& line : server.Received().Lines())
+        EXPECT_NE(line.rfind("JOIN", 0), 0u) << line;
+
+    form->LoginForm->Channel->clear();
+    server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(
+        WaitForStatusLine("*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
+}
+
+TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
+    FakeIrcServer server;
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(WaitForStatusLine("*** Connected."));
+    sounds.played.clear();
+    server.CloseClient();
+    ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
+    QTest::qWait(50);
+    EXPECT_EQ(StatusLines().count("*** Disconnected."), 1);
+    EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
+    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
+
+    // Disconnecting again writes nothing and only resets the controls.
+    form->GoDisconnect();
+    form->GoDisconnect();
+    EXPECT_EQ(server.Received().Lines().size(), 2u); // NICK and USER
+}
+
+TEST_F(ConnectionTest, PortThatIsNoNumberConnectsToTheDefaultPort) {
+    AcceptConnectDialogAsIs("127.0.0.1", "abc", "");
+    form->IdIRC1->SetConnectTimeout(500);
+    form->GoConnectBtnClick();
+    EXPECT_EQ(form->IdIRC1->Port(), 6667);
+}
+
+TEST_F(ConnectionTest, WindowStaysResponsiveWhileAConnectWaits) {
+    // A listener that never accepts, with its backlog full: the next connect waits for its
+    // time-out.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<int> fillers;
+    for (int i = 0; i < 3; ++i) {
+        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        fillers.push_back(filler);
+    }
+    QTest::qWait(100);
+
+    form->IdIRC1->SetConnectTimeout(1500);
+    AnswerConnectDialog("127.0.0.1", QString::number(ntohs(address.sin_port)), "");
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(50);
+    form->GoConnectBtnClick();
+    timer.stop();
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
+
+    EXPECT_GE(ticks, 10); // the window's events ran all through the wait
+    const QStringList lines = StatusLines();
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], "*** CONNECT FAILED: Connection to 127.0.0.1 Failed...");
+    EXPECT_EQ(lines[2], "Connect to 127.0.0.1 port " + QString::number(ntohs(address.sin_port)) +
+                            " timed out.");
+    EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
+}
+
+TEST_F(ConnectionTest, FavouritesChosenFromTheWindowFillTheDialogAndAskBeforeSwitching) {
+    FakeIrcServer server;
+    folder.Write("faves.ini", "irc.fav.net 7000 #fav Favourite\r\n");
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "carol");
+    const auto chooseFirstRow = [this] {
+        dialogs.AnswerModal([this](QDialog&) {
+            form->ServersForm->ServerListView->topLevelItem(0)->setSelected(true);
+            form->ServersForm->GoBtnClick();
+            return form->ServersForm->result();
+        });
+    };
+    chooseFirstRow();
+    QString hostShown;
+    QString nicknameShown;
+    dialogs.AnswerModal([&](QDialog&) {
+        hostShown = form->LoginForm->ServerHost->text();
+        nicknameShown = form->LoginForm->Username->text();
+        return int(QDialog::Rejected);
+    });
+    form->ToolButton2Click();
+    EXPECT_EQ(hostShown, "irc.fav.net");
+    EXPECT_EQ(nicknameShown, "carol");
+
+    // While connected the user is asked first; No keeps the connection and the chosen server.
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForStatusLine("*** Connected."));
+    chooseFirstRow();
+    dialogs.AnswerYesNo(false);
+    form->ToolButton2Click();
+    const auto asked = dialogs.Calls().last();
+    EXPECT_EQ(asked.caption, "Confirm Disconnect");
+    EXPECT_EQ(asked.text, "Are You Sure You Want To Disconnect And Connect To The New Server?");
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_EQ(form->LoginForm->ServerHost->text(), "irc.fav.net");
+    EXPECT_EQ(form->LoginForm->ServerPort->text(), "7000");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+}
+
+TEST_F(ConnectionTest, AddToFavoritesProposesTheConnectionAndItsRoom) {
+    FakeIrcServer server;
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForStatusLine("*** Connected."));
+    for (const QString& shownRoom : {QString("#fish"), QString("Status")}) {
+        form->RoomFrame1->Username->setText(shownRoom);
+        QString proposedChannel;
+        dialogs.AnswerModal([&](QDialog&) {
+            EXPECT_EQ(form->NewServerForm->windowTitle(), "Add New Favorites");
+            EXPECT_EQ(form->NewServerForm->Host->text(), "127.0.0.1");
+            EXPECT_EQ(form->NewServerForm->Port->text(), QString::number(server.Port()));
+            proposedChannel = form->NewServerForm->Channel->text();
+            form->NewServerForm->OkBtnClick();
+            return form->NewServerForm->result();
+        });
+        form->AddtoFavorites1Click();
+        EXPECT_EQ(proposedChannel, shownRoom.startsWith('#') ? shownRoom : QString());
+    }
+    const QString port = QString::number(server.Port());
+    EXPECT_EQ(folder.Read("faves.ini"),
+              ("127.0.0.1 " + port + " #fish --\r\n127.0.0.1 " + port + " -- --\r\n").toUtf8());
+    EXPECT_EQ(dialogs.Messages(),
+              QStringList({"New Favorites has been Added", "New Favorites has been Added"}));
+
+    form->GoDisconnect();
+    dialogs.AnswerModal([&](QDialog&) {
+        EXPECT_EQ(form->NewServerForm->Host->text(), "");
+        EXPECT_EQ(form->NewServerForm->Port->text(), "6667");
+        EXPECT_EQ(form->NewServerForm->windowTitle(), "Add New Server");
+        return int(QDialog::Rejected);
+    });
+    form->AddNewIRCServer1Click();
+    EXPECT_FALSE(folder.Exists("servers.ini"));
+}
+
+} // namespace
