@@ -116,6 +116,22 @@ TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
     EXPECT_EQ(server.Received().Lines().size(), 2u); // NICK and USER
 }
 
+TEST_F(ConnectionTest, PortAbove65535NeverReachesTheEngine) {
+    const std::uint16_t portBefore = form->IdIRC1->Port();
+    dialogs.AnswerModal([this](QDialog&) {
+        FillLogin("127.0.0.1", "70000", "", "alice");
+        form->LoginForm->GoBtnClick();
+        return form->LoginForm->result(); // the check refused: the dialog would stay open
+    });
+    form->GoConnectBtnClick();
+    EXPECT_EQ(dialogs.Messages(),
+              QStringList{"You must enter a valid Server TCP/IP Port Number (1024-65536)\nE.g. "
+                          "6667 (Default)"});
+    EXPECT_EQ(form->IdIRC1->Port(), portBefore);
+    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_TRUE(StatusLines().isEmpty() || !StatusLines().first().startsWith("*** Connecting"));
+}
+
 TEST_F(ConnectionTest, PortThatIsNoNumberConnectsToTheDefaultPort) {
     AcceptConnectDialogAsIs("127.0.0.1", "abc", "");
     form->IdIRC1->SetConnectTimeout(500);
