@@ -3,6 +3,8 @@
 #include "dialogs/OptionsUnit.h"
 #include "platform/Dialogs.h"
 
+#include "ScriptedDialogs.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -15,59 +17,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
-
-// Answers font questions from a script and runs the modal dialog without waiting for anyone.
-class FakeDialogs : public platform::Dialogs {
-public:
-    std::optional<QFont> fontAnswer;
-    QList<QFont> fontQuestions;
-    std::function<void(QDialog&)> whileOpen;
-    bool closeWindow = true; // false: return without closing, as a scripted run may
-    int modalRuns = 0;
-
-    void ShowMessage(QWidget*, const QString&) override { ADD_FAILURE() << "message box"; }
-    void ShowInformation(QWidget*, const QString&, const QString&) override {
-        ADD_FAILURE() << "information box";
-    }
-    void ShowError(QWidget*, const QString&) override { ADD_FAILURE() << "error box"; }
-    bool Confirm(QWidget*, const QString&, const QString&) override {
-        ADD_FAILURE() << "confirmation box";
-        return false;
-    }
-    bool AskYesNo(QWidget*, const QString&, const QString&) override {
-        ADD_FAILURE() << "yes/no box";
-        return false;
-    }
-    QString InputQuery(QWidget*, const QString&, const QString&, const QString& text) override {
-        ADD_FAILURE() << "text prompt";
-        return text;
-    }
-    std::optional<QFont> ChooseFont(QWidget*, const QFont& initial) override {
-        fontQuestions.append(initial);
-        return fontAnswer;
-    }
-    std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget*, const QString&,
-                                                           const QString&) override {
-        ADD_FAILURE() << "save-file dialog";
-        return std::nullopt;
-    }
-    int ExecModal(QDialog& dialog) override {
-        ++modalRuns;
-        dialog.show();
-        if (whileOpen) {
-            whileOpen(dialog);
-        }
-        if (closeWindow) {
-            dialog.close();
-        }
-        return QDialog::Rejected;
-    }
-};
 
 class OptionsDialog : public ::testing::Test {
 protected:
@@ -110,7 +65,33 @@ protected:
     QTextEdit status;
     QTextEdit room;
     QTextEdit privateChat;
-    FakeDialogs dialogs;
+    // Scripts one opening of the dialog: `whileOpen` runs on the shown dialog, which is then
+    // closed, unless `close` is false (a scripted run may end without closing the window).
+    void ScriptOpening(std::function<void(QDialog&)> whileOpen = {}, bool close = true) {
+        dialogs.AnswerModal([whileOpen, close](QDialog& dialog) {
+            dialog.show();
+            if (whileOpen) {
+                whileOpen(dialog);
+            }
+            if (close) {
+                dialog.close();
+            }
+            return int(QDialog::Rejected);
+        });
+    }
+    int ModalRuns() const {
+        return static_cast<int>(
+            std::count_if(dialogs.Calls().cbegin(), dialogs.Calls().cend(),
+                          [](const auto& call) { return call.kind == "ExecModal"; }));
+    }
+    // The font the last font question was preset with.
+    QFont LastFontQuestion() const {
+        QFont font;
+        font.fromString(dialogs.Calls().last().text);
+        return font;
+    }
+
+    testsupport::ScriptedDialogs dialogs;
     QStringList errorLog;
 };
 
@@ -144,11 +125,11 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
         QFile::remove(dir.filePath("config.ini"));
-        dialogs.closeWindow = closeWindow;
+        ScriptOpening({}, closeWindow);
         form->OptionsBtnClick();
         EXPECT_EQ(ConfigKeys(), keys);
     }
-    EXPECT_EQ(dialogs.modalRuns, 2);
+    EXPECT_EQ(ModalRuns(), 2);
     EXPECT_TRUE(errorLog.isEmpty());
 }
 
@@ -179,18 +160,18 @@ TEST_F(OptionsDialog, FontChangeGoesToLabelAndPaneOnlyWhenConfirmed) {
     const QFont labelBefore = label->font();
     const QFont paneBefore = room.font();
 
-    dialogs.fontAnswer = std::nullopt;
+    dialogs.AnswerFont(std::nullopt);
     button->click();
-    ASSERT_EQ(dialogs.fontQuestions.size(), 1);
-    EXPECT_EQ(dialogs.fontQuestions[0].family(), "Tahoma"); // preset with the sample's font
-    EXPECT_EQ(dialogs.fontQuestions[0].pointSize(), 11);
+    ASSERT_EQ(dialogs.Calls().size(), 1);
+    EXPECT_EQ(LastFontQuestion().family(), "Tahoma"); // preset with the sample's font
+    EXPECT_EQ(LastFontQuestion().pointSize(), 11);
     EXPECT_EQ(label->font(), labelBefore);
     EXPECT_EQ(room.font(), paneBefore);
     EXPECT_EQ(form->Settings().Font("RoomFont"), labelBefore);
 
     QFont chosen("DejaVu Sans", 14);
     chosen.setItalic(true);
-    dialogs.fontAnswer = chosen;
+    dialogs.AnswerFont(chosen);
     button->click();
     for (const QFont& font : {label->font(), room.font(), form->Settings().Font("RoomFont")}) {
         EXPECT_EQ(font.family(), "DejaVu Sans");
@@ -198,10 +179,12 @@ TEST_F(OptionsDialog, FontChangeGoesToLabelAndPaneOnlyWhenConfirmed) {
         EXPECT_TRUE(font.italic());
         EXPECT_FALSE(font.bold());
     }
+    dialogs.AnswerFont(chosen);
     form->StatusFontBtnClick();
     EXPECT_EQ(status.font().family(), "DejaVu Sans");
     EXPECT_EQ(privateChat.font().family(), "Tahoma");
 
+    ScriptOpening();
     form->OptionsBtnClick();
     const QStringList lines = ConfigLines();
     EXPECT_TRUE(lines.contains("RoomFontName=DejaVu Sans"));
@@ -212,7 +195,7 @@ TEST_F(OptionsDialog, FontChangeGoesToLabelAndPaneOnlyWhenConfirmed) {
 
 TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
     auto form = Create();
-    dialogs.whileOpen = [&](QDialog& dialog) {
+    ScriptOpening([&](QDialog& dialog) {
         dialog.findChild<QComboBox*>("ColChatBg")->setCurrentIndex(9);
         EXPECT_EQ(Background(room), QColor(Qt::red));
         dialog.findChild<QComboBox*>("ColStatusBg")->setCurrentIndex(12);
@@ -224,7 +207,7 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
         EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
         dialog.findChild<QLineEdit*>("AwayMessage")->setText("   ");
         dialog.findChild<QLineEdit*>("DefaultNickname")->setText(" bob ");
-    };
+    });
     form->OptionsBtnClick();
     EXPECT_EQ(form->Settings().Text("DefaultNickname"), " bob ");
     const QStringList lines = ConfigLines();
@@ -236,9 +219,9 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
 
     // A setting changed elsewhere shows in the control the next time the dialog opens.
     form->Settings().SetSwitch("SndQuitChk", true);
-    dialogs.whileOpen = [](QDialog& dialog) {
+    ScriptOpening([](QDialog& dialog) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("SndQuitChk")->isChecked());
-    };
+    });
     form->OptionsBtnClick();
 }
 
@@ -246,9 +229,8 @@ TEST_F(OptionsDialog, ConfigSaveErrorIsLoggedAndSettingsStay) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("config.ini")); // cannot be replaced by a file
     auto form = Create();
     EXPECT_EQ(room.palette().color(QPalette::Base), QColor(0xFF, 0xFB, 0xF0));
-    dialogs.whileOpen = [](QDialog& dialog) {
-        dialog.findChild<QCheckBox*>("SndRoomChk")->setChecked(true);
-    };
+    ScriptOpening(
+        [](QDialog& dialog) { dialog.findChild<QCheckBox*>("SndRoomChk")->setChecked(true); });
     form->OptionsBtnClick();
     ASSERT_EQ(errorLog.size(), 2); // welcome.rtf is missing too
     EXPECT_TRUE(errorLog[0].startsWith("LOAD ERROR Failed To Load "));
@@ -313,6 +295,7 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
         EXPECT_FALSE(box->placeholderText().isEmpty()) << name;
     }
 
+    ScriptOpening();
     form->OptionsBtnClick();
     const QStringList lines = ConfigLines();
     EXPECT_TRUE(lines.contains("ColChatBg=-1"));
