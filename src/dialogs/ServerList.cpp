@@ -2,12 +2,12 @@
 
 #include "ServerFieldRules.h"
 #include "platform/Dialogs.h"
+#include "richtext/TextCodec.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 namespace {
@@ -25,34 +25,6 @@ int CompareLines(const QString& a, const QString& b) {
         return 0;
     const int byLocale = collator.compare(a, b);
     return byLocale != 0 ? byLocale : byCase;
-}
-
-QString DecodeWindows1252(const QByteArray& bytes) {
-    // Code points of 0x80..0x9F in Windows-1252; the rest of the range is Latin-1.
-    static const char16_t high[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto byte = static_cast<unsigned char>(ch);
-        out.append(byte >= 0x80 && byte < 0xA0 ? QChar(high[byte - 0x80]) : QChar(byte));
-    }
-    return out;
-}
-
-QString DecodeListFile(const QByteArray& bytes) {
-    if (auto encoding = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*encoding, QStringDecoder::Flag::ConvertInitialBom);
-        QString text = decoder(bytes);
-        if (text.startsWith(QChar(0xFEFF)))
-            text.remove(0, 1);
-        return text;
-    }
-    QStringDecoder utf8(QStringConverter::Utf8);
-    QString text = utf8(bytes);
-    return utf8.hasError() ? DecodeWindows1252(bytes) : text;
 }
 
 // The stored form of an optional field: "--" stands for none.
@@ -108,7 +80,7 @@ bool InsertSortedLine(QStringList& list, const QString& line) {
 }
 
 QStringList SplitListFile(const QByteArray& bytes) {
-    const QString text = DecodeListFile(bytes);
+    const QString text = textcodec::DecodeTextFile(bytes);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,10 +1,10 @@
 #include "dialogs/Settings.h"
 
 #include "dialogs/Palette.h"
+#include "richtext/TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <cmath>
 
 namespace {
@@ -96,48 +96,6 @@ bool ParseInt(const std::optional<QString>& text, int& value) {
     return ok;
 }
 
-QString DecodeWindows1252(const QByteArray& bytes) {
-    // 0x80 to 0x9F; the five codes the code page leaves undefined map to the C1 controls.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    QString text;
-    text.reserve(bytes.size());
-    for (const char byte : bytes) {
-        const auto code = static_cast<unsigned char>(byte);
-        text.append(code >= 0x80 && code < 0xA0 ? QChar(kHigh[code - 0x80]) : QChar(code));
-    }
-    return text;
-}
-
-// A byte-order mark selects UTF-8 or UTF-16; without one the bytes are UTF-8 when they are
-// valid UTF-8 and Windows-1252 otherwise, as older copies of the file were written.
-QString DecodeText(const QByteArray& bytes) {
-    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data, bool* valid) {
-        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless |
-                                             QStringConverter::Flag::ConvertInitialBom);
-        QString text = decoder(data);
-        if (valid != nullptr) {
-            *valid = !decoder.hasError();
-        }
-        return text;
-    };
-    const QByteArrayView view(bytes);
-    if (view.startsWith("\xEF\xBB\xBF")) {
-        return decode(QStringConverter::Utf8, view.sliced(3), nullptr);
-    }
-    if (view.startsWith("\xFF\xFE")) {
-        return decode(QStringConverter::Utf16LE, view.sliced(2), nullptr);
-    }
-    if (view.startsWith("\xFE\xFF")) {
-        return decode(QStringConverter::Utf16BE, view.sliced(2), nullptr);
-    }
-    bool valid = false;
-    QString text = decode(QStringConverter::Utf8, view, &valid);
-    return valid ? text : DecodeWindows1252(bytes);
-}
-
 // Lines ended by CR LF, LF or CR alone.
 QList<QString> SplitLines(const QString& text) {
     QList<QString> lines;
@@ -200,7 +158,7 @@ TSettings::TSettings() {
 
 TSettings TSettings::FromBytes(const QByteArray& bytes) {
     TSettings settings;
-    settings.Read(SplitLines(DecodeText(bytes)));
+    settings.Read(SplitLines(textcodec::DecodeTextFile(bytes)));
     return settings;
 }
 

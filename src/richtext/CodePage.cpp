@@ -1,17 +1,12 @@
 #include "CodePage.h"
 
+#include "TextCodec.h"
+
 #include <QList>
 
 namespace richtext {
 
 namespace {
-
-// Bytes 0x80 to 0x9F of Windows-1252; the rest of the page equals Latin-1.
-constexpr char16_t kHigh1252[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
 
 std::unique_ptr<QStringDecoder> DecoderFor(int codePage) {
     QList<QByteArray> names;
@@ -55,7 +50,7 @@ CodePageDecoder::CodePageDecoder(int codePage) : codePage_(codePage) {
 
 QString CodePageDecoder::Decode(const QByteArray& bytes) {
     if (!decoder_) {
-        return DecodeWindows1252(bytes);
+        return textcodec::DecodeWindows1252(bytes);
     }
     // Each call decodes a complete byte run; a lead byte left over must not join the next run.
     decoder_->resetState();
@@ -98,34 +93,6 @@ int CodePageOfCharset(int charset) {
     default:
         return 0;
     }
-}
-
-QString DecodeWindows1252(const QByteArray& bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar* out = text.data();
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? kHigh1252[byte - 0x80] : char16_t(byte));
-    }
-    return text;
-}
-
-QString DecodeTextFile(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF")) {
-        return QStringDecoder(QStringDecoder::Utf8).decode(bytes.mid(3));
-    }
-    if (bytes.startsWith("\xFF\xFE")) {
-        return QStringDecoder(QStringDecoder::Utf16LE).decode(bytes.mid(2));
-    }
-    if (bytes.startsWith("\xFE\xFF")) {
-        return QStringDecoder(QStringDecoder::Utf16BE).decode(bytes.mid(2));
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        return DecodeWindows1252(bytes);
-    }
-    return text;
 }
 
 } // namespace richtext

@@ -1,5 +1,5 @@
 #pragma once
-// Byte-to-text decoding for RTF code pages and for plain-text files.
+// Byte-to-text decoding for RTF code pages.
 
 #include <QByteArray>
 #include <QString>
@@ -24,12 +24,5 @@ private:
 
 // The code page of an RTF font character set (\fcharsetN); 0 when the set names none.
 int CodePageOfCharset(int charset);
-
-// Windows-1252, with the five unassigned bytes mapped to the C1 controls of the same value.
-QString DecodeWindows1252(const QByteArray& bytes);
-
-// Text of a plain-text file: a byte-order mark selects UTF-8 or UTF-16; without one the bytes
-// are UTF-8 when valid and Windows-1252 otherwise.
-QString DecodeTextFile(const QByteArray& bytes);
 
 } // namespace richtext

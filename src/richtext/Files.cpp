@@ -1,9 +1,9 @@
 // Loading bytes and files into a document, and saving it as RTF or plain text.
 
-#include "CodePage.h"
 #include "DocumentBuilder.h"
 #include "RichText.h"
 #include "RtfReader.h"
+#include "TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -14,7 +14,7 @@ namespace richtext {
 namespace {
 
 ParsedText ParsePlainText(const QByteArray& bytes) {
-    const QString text = DecodeTextFile(bytes);
+    const QString text = textcodec::DecodeTextFile(bytes);
     ParsedText parsed;
     RunFormat format; // plain text takes the document's own look
     format.documentFont = true;

@@ -11,9 +11,14 @@ namespace textcodec {
 QString DecodeWireText(const QByteArray& bytes);
 QString DecodeWireText(const std::string& bytes);
 
-// Windows-1252, with the five unassigned codes read as the C1 controls of the same value.
+// Windows-1252, with the five unassigned codes (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the C1
+// controls of the same value, so every byte decodes and encodes back to itself.
 QString DecodeWindows1252(const QByteArray& bytes);
 // Characters without a Windows-1252 code become '?'.
 QByteArray EncodeWindows1252(const QString& text);
+
+// Text of a text file: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE and is dropped;
+// without one the bytes are UTF-8 when valid and Windows-1252 otherwise.
+QString DecodeTextFile(const QByteArray& bytes);
 
 } // namespace textcodec
