@@ -1,5 +1,7 @@
 #include "FakeIrcServer.h"
 
+#include "SocketLines.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -11,24 +13,6 @@
 #include <unistd.h>
 
 namespace norvale::test {
-
-namespace {
-
-bool SendAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-} // namespace
 
 FakeIrcServer::FakeIrcServer() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -132,50 +116,21 @@ void FakeIrcServer::Run() {
 }
 
 void FakeIrcServer::Serve(int fd) {
-    std::string pending;
-    char buffer[65536];
-    for (;;) {
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
-        }
-        if (p[1].revents != 0) {
-            return;
-        }
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return; // the client closed (or reset): our side closes too
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos;
-             start = lf + 1) {
-            std::string line = pending.substr(start, lf - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            std::vector<std::string> answer;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                for (const auto& [trigger, lines] : replies_) {
-                    if (line.compare(0, trigger.size(), trigger) == 0) {
-                        answer.insert(answer.end(), lines.begin(), lines.end());
-                    }
+    ReadLines(fd, wakePipe_[0], [this](std::string line) {
+        std::vector<std::string> answer;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (const auto& [trigger, lines] : replies_) {
+                if (line.compare(0, trigger.size(), trigger) == 0) {
+                    answer.insert(answer.end(), lines.begin(), lines.end());
                 }
             }
-            received_.Add(std::move(line));
-            for (const std::string& reply : answer) {
-                SendRaw(reply + "\r\n");
-            }
         }
-        pending.erase(0, start);
-    }
+        received_.Add(std::move(line));
+        for (const std::string& reply : answer) {
+            SendRaw(reply + "\r\n");
+        }
+    });
 }
 
 } // namespace norvale::test

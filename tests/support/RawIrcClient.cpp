@@ -1,13 +1,12 @@
 #include "RawIrcClient.h"
 
+#include "SocketLines.h"
+
 #include <arpa/inet.h>
-#include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <stdexcept>
-#include <string_view>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,19 +39,7 @@ RawIrcClient::~RawIrcClient() {
 }
 
 bool RawIrcClient::SendLine(const std::string& line) {
-    std::string bytes = line + "\r\n";
-    std::string_view rest(bytes);
-    while (!rest.empty()) {
-        ssize_t n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        rest.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return SendAll(fd_, line + "\r\n");
 }
 
 bool RawIrcClient::Register(const std::string& nickname, std::chrono::milliseconds timeout) {
@@ -77,41 +64,12 @@ void RawIrcClient::Close() {
 }
 
 void RawIrcClient::Run() {
-    std::string pending;
-    char buffer[16384];
-    for (;;) {
-        pollfd p[2] = {{fd_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-        if (::poll(p, 2, -1) < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return;
+    ReadLines(fd_, wakePipe_[0], [this](std::string line) {
+        if (line.starts_with("PING ")) {
+            SendLine("PONG " + line.substr(5));
         }
-        if (p[1].revents != 0) {
-            return;
-        }
-        ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return;
-        }
-        pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos;
-             start = lf + 1) {
-            std::string line = pending.substr(start, lf - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (line.rfind("PING ", 0) == 0) {
-                SendLine("PONG " + line.substr(5));
-            }
-            received_.Add(std::move(line));
-        }
-        pending.erase(0, start);
-    }
+        received_.Add(std::move(line));
+    });
 }
 
 } // namespace norvale::test
