@@ -2,6 +2,7 @@
 
 #include "FakeIrcServer.h"
 #include "IdIRC.h"
+#include "Loopback.h"
 #include "NewServerUnit.h"
 #include "OptionsUnit.h"
 #include "RoomFrameUnit.h"
@@ -12,9 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -140,42 +138,22 @@ TEST_F(ConnectionTest, PortThatIsNoNumberConnectsToTheDefaultPort) {
 }
 
 TEST_F(ConnectionTest, WindowStaysResponsiveWhileAConnectWaits) {
-    // A listener that never accepts, with its backlog full: the next connect waits for its
-    // time-out.
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 3; ++i) {
-        const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        fillers.push_back(filler);
-    }
-    QTest::qWait(100);
-
+    const norvale::test::StalledListener listener;
     form->IdIRC1->SetConnectTimeout(1500);
-    AnswerConnectDialog("127.0.0.1", QString::number(ntohs(address.sin_port)), "");
+    AnswerConnectDialog("127.0.0.1", QString::number(listener.Port()), "");
     int ticks = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     timer.start(50);
     form->GoConnectBtnClick();
     timer.stop();
-    for (int fd : fillers)
-        ::close(fd);
-    ::close(listener);
 
     EXPECT_GE(ticks, 10); // the window's events ran all through the wait
     const QStringList lines = StatusLines();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[1], "*** CONNECT FAILED: Connection to 127.0.0.1 Failed...");
-    EXPECT_EQ(lines[2], "Connect to 127.0.0.1 port " + QString::number(ntohs(address.sin_port)) +
-                            " timed out.");
+    EXPECT_EQ(lines[2],
+              "Connect to 127.0.0.1 port " + QString::number(listener.Port()) + " timed out.");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
 }

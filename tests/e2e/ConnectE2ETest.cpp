@@ -1,13 +1,11 @@
 // The main window connecting to a real IRC server (ngircd on loopback), watched by a second client.
 #include "ConnectionFixture.h"
 
+#include "Loopback.h"
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
 
 #include <QAction>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,16 +100,7 @@ TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
 }
 
 TEST_F(ConnectE2E, ClosedPortGivesTheFailureNoticeAndLogEntry) {
-    // A port that was free a moment ago and has nothing listening on it.
-    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    const QString closed = QString::number(ntohs(address.sin_port));
+    const QString closed = QString::number(norvale::test::FreeLoopbackPort());
 
     AnswerConnectDialog("127.0.0.1", closed, "");
     form->GoConnectBtnClick();

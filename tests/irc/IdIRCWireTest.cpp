@@ -3,6 +3,7 @@
 #include "EventRecorder.h"
 #include "FakeIrcServer.h"
 #include "IdIRC.h"
+#include "Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -444,34 +445,15 @@ TEST(IdIRCConnect, FailuresReachTheCallerAndLeaveTheEngineClosed) {
 }
 
 TEST(IdIRCConnect, ConnectTimeoutGivesUp) {
-    // A listener whose accept queue is full drops further connection requests unanswered.
-    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(listener, 0), 0);
-    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    std::vector<int> fillers;
-    for (int i = 0; i < 4; ++i) {
-        int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        fillers.push_back(s);
-    }
-
+    const StalledListener listener;
     TIdIRC irc;
     irc.SetHost("127.0.0.1");
-    irc.SetPort(ntohs(address.sin_port));
+    irc.SetPort(listener.Port());
     irc.SetConnectTimeout(300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(irc.Connect(), EIdConnectTimeout);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(irc.Connected());
-    for (int s : fillers) {
-        ::close(s);
-    }
-    ::close(listener);
 }
 
 } // namespace
