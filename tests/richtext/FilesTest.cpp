@@ -115,18 +115,15 @@ TEST_F(FilesTest, FailedSaveLeavesOldFileWhole) {
     QTextDocument doc;
     AppendLine(doc, "new", Qt::red);
     QString error;
-    const QString path = Path("old.txt");
+    // The name is as long as a name may be, so the save's temporary file beside it cannot be
+    // created, whatever the rights of the user running the test.
+    const QString path = Path(QString(250, 'f') + ".txt");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("old content\n");
     }
-    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved = SavePlainTextFile(doc, path, &error);
-    QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (saved) {
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    }
+    EXPECT_FALSE(SavePlainTextFile(doc, path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Contents(path), "old content\n");
 }
