@@ -66,8 +66,9 @@ TServersForm::TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists,
         "QTreeView::item:hover { background: #e6eefc; }"));
     QHeaderView* header = ServerListView->header();
     header->setStretchLastSection(false);
-    header->setSectionResizeMode(HostColumn, QHeaderView::Stretch);
+    // The host takes up to 200 pixels of the free width; the description the rest.
     header->setSectionResizeMode(DescriptionColumn, QHeaderView::Stretch);
+    header->resizeSection(HostColumn, 200);
     header->resizeSection(PortColumn, 40);
     header->resizeSection(ChannelColumn, 60);
     header->setMinimumSectionSize(20);
