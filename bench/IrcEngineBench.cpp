@@ -286,17 +286,33 @@ FloodRun PlainFlood() {
 }
 
 // Argument 0: the line reader alone; 1: the engine with OnRaw only; 2: with the typed events
-// too. The time shown is the engine's wall time; the
-// counters compare it with the plain loop over the same bytes, run right after it, both in
+// too. The time shown is the engine's wall time; the counters compare it with the plain loop
+// over the same bytes, run in the same round (each side first in every other round), both in
 // wall time and in CPU time of the reading thread (the fair figure on a shared machine).
 void BM_LoopbackFlood(benchmark::State& state) {
+    const auto engineFlood = [&state] {
+        return state.range(0) == 0 ? LineReaderFlood() : EngineFlood(state.range(0) == 2);
+    };
     FloodBytes(); // built once, outside the timing
+    // One untimed round of each first: the first flood after start-up pays for cold caches and
+    // page faults that neither side should be charged with.
+    engineFlood();
+    PlainFlood();
     FloodRun engine, plain;
     bool complete = true;
+    bool engineFirst = true;
     for (auto _ : state) {
-        const FloodRun e =
-            state.range(0) == 0 ? LineReaderFlood() : EngineFlood(state.range(0) == 2);
-        const FloodRun p = PlainFlood();
+        // The side that runs first in a round is measured on a machine the other has just
+        // left; alternating which goes first treats both alike.
+        FloodRun e, p;
+        if (engineFirst) {
+            e = engineFlood();
+            p = PlainFlood();
+        } else {
+            p = PlainFlood();
+            e = engineFlood();
+        }
+        engineFirst = !engineFirst;
         complete = complete && e.lines == FloodLines && p.lines == FloodLines;
         engine.wallSeconds += e.wallSeconds;
         engine.cpuSeconds += e.cpuSeconds;
@@ -321,7 +337,7 @@ BENCHMARK(BM_LoopbackFlood)
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
-    ->Iterations(3)
+    ->Iterations(4)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 

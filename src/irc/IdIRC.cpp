@@ -46,21 +46,48 @@ void SplitInto(std::string_view text, TIdStrings& items) {
     }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'a' && x <= 'z') {
-            x = static_cast<char>(x - 'a' + 'A');
-        }
-        if (x != y) {
-            return false;
+// The next piece of text cut at blanks, empty pieces skipped; empty when none is left.
+std::string_view NextPiece(std::string_view& text) {
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view piece = text.substr(0, blank);
+        text = blank == std::string_view::npos ? std::string_view{} : text.substr(blank + 1);
+        if (!piece.empty()) {
+            return piece;
         }
     }
-    return true;
+    return {};
+}
+
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+constexpr bool IsNumeric(std::string_view word) {
+    return word.size() == 3 && IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[2]);
+}
+
+constexpr int NumberOf(std::string_view word) {
+    return (word[0] - '0') * 100 + (word[1] - '0') * 10 + (word[2] - '0');
+}
+
+// Command words of up to seven characters packed into one number: the characters (lower-case
+// letters raised) and the length in the top byte. Longer words have no key (0).
+constexpr std::size_t MaxWordKeyLength = 7;
+
+constexpr std::uint64_t WordKey(std::string_view word) {
+    if (word.empty() || word.size() > MaxWordKeyLength) {
+        return 0;
+    }
+    std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<unsigned char>(c - 'a' + 'A');
+        }
+        key |= static_cast<std::uint64_t>(c) << (8 * i);
+    }
+    return key;
 }
 
 // Texts are written as given, but a line break or NUL inside a text would end the line early
@@ -81,20 +108,19 @@ struct TIdIRCCommandActions {
     using Action = void (*)(TIdIRC&, std::string_view);
     struct Entry {
         std::string_view Word; // upper case
-        bool SplitParameters;
-        Action Run; // null: the line is taken and nothing happens
+        Action Run;            // null: the line is taken and nothing happens
     };
 
     template <TIdText2Event TIdIRC::*Event> static void NickHost(TIdIRC& e, std::string_view) {
         if (auto& handler = e.*Event) {
-            handler(&e.context_, e.senderNickname_, e.senderHost_);
+            handler(&e.context_, e.SenderNickname(), e.SenderHost());
         }
     }
 
     template <TIdText3Event TIdIRC::*Event> static void NickHostP1(TIdIRC& e, std::string_view t) {
         if (auto& handler = e.*Event) {
             e.TakeParameters(t, 1);
-            handler(&e.context_, e.senderNickname_, e.senderHost_, e.params_[0]);
+            handler(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[0]);
         }
     }
 
@@ -102,7 +128,7 @@ struct TIdIRCCommandActions {
     static void NickHostP1P2(TIdIRC& e, std::string_view t) {
         if (auto& handler = e.*Event) {
             e.TakeParameters(t, 2);
-            handler(&e.context_, e.senderNickname_, e.senderHost_, e.params_[0], e.params_[1]);
+            handler(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[0], e.params_[1]);
         }
     }
 
@@ -110,7 +136,7 @@ struct TIdIRCCommandActions {
     static void NickHostP1P2P3(TIdIRC& e, std::string_view t) {
         if (auto& handler = e.*Event) {
             e.TakeParameters(t, 3);
-            handler(&e.context_, e.senderNickname_, e.senderHost_, e.params_[0], e.params_[1],
+            handler(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[0], e.params_[1],
                     e.params_[2]);
         }
     }
@@ -173,25 +199,24 @@ struct TIdIRCCommandActions {
             ListScope scope(e);
             e.TakeParameters(t, 1);
             scope.list.push_back(e.params_[0]);
-            handler(&e.context_, e.senderNickname_, scope.list);
+            handler(&e.context_, e.SenderNickname(), scope.list);
         }
     }
 
     // A mode line names its target first: a channel's modes or a user's own.
-    static void Mode(TIdIRC& e, std::string_view) {
-        const TIdStrings& items = e.splitList_;
-        const std::string_view target = items.empty() ? std::string_view{} : items[0];
+    static void Mode(TIdIRC& e, std::string_view t) {
+        const std::string_view target = NextPiece(t);
         if (TIdIRC::IsChannelName(target)) {
             if (e.OnChannelMode) {
                 e.OnChannelMode(&e.context_);
             }
         } else if (e.OnUserMode) {
-            std::string_view modes = items.size() > 1 ? std::string_view(items[1]) : "";
+            std::string_view modes = NextPiece(t);
             if (!modes.empty() && modes.front() == ':') {
                 modes.remove_prefix(1);
             }
             e.params_[0].assign(modes);
-            e.OnUserMode(&e.context_, e.senderNickname_, e.senderHost_, e.params_[0]);
+            e.OnUserMode(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[0]);
         }
     }
 
@@ -209,84 +234,92 @@ struct TIdIRCCommandActions {
         if (e.OnTopic) {
             e.TakeParameters(t, 2);
             e.params_[0].clear();
-            e.OnTopic(&e.context_, e.senderNickname_, e.senderHost_, e.params_[1], e.params_[0]);
+            e.OnTopic(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[1], e.params_[0]);
         }
     }
 
     using I = TIdIRC;
     static constexpr std::array<Entry, 39> Table{{
-        {"PRIVMSG", false, &NickHostP1P2<&I::OnPrivateMessage>},
-        {"NOTICE", false, &NickHostP1P2<&I::OnNotice>},
-        {"JOIN", false, &NickHostP1<&I::OnJoin>},
-        {"PART", false, &NickHostP1<&I::OnPart>},
-        {"KICK", false, &NickHostP1P2P3<&I::OnKick>},
-        {"MODE", true, &Mode},
-        {"NICK", false, &NickHostP1<&I::OnNicknameChange>},
-        {"QUIT", false, &NickHostP1<&I::OnQuit>},
-        {"INVITE", false, &NickHostP1P2<&I::OnInvite>},
-        {"KILL", false, &NickHostP1P2<&I::OnKill>},
-        {"PING", false, &Ping},
-        {"WALLOPS", false, &NickHostP1<&I::OnWallops>},
-        {"TOPIC", false, &NickHostP1P2<&I::OnTopic>},
-        {"004", false, &ListOfText<&I::OnServerWelcome>},
-        {"219", false, &ListOfP1<&I::OnServerStatsReceived>},
-        {"235", false, nullptr},
-        {"302", false, &ListOfText<&I::OnUserInfoReceived>},
-        {"303", false, &NickHost<&I::OnIsOnIRC>},
-        {"315", false, &ListOfP1<&I::OnWho>},
-        {"318", false, &ListOfP1<&I::OnWhoIs>},
-        {"323", false, &ListOfP1<&I::OnServerListReceived>},
-        {"324", false, &Notify<&I::OnChannelMode>},
-        {"331", false, &NoTopic},
-        {"341", false, &NickHost<&I::OnInviting>},
-        {"342", false, &NickHost<&I::OnSummon>},
-        {"347", false, &NickListOfP1<&I::OnInvitationListReceived>},
-        {"349", false, &NickListOfP1<&I::OnExceptionListReceived>},
-        {"351", false, &P1P2P3<&I::OnServerVersion>},
-        {"365", false, &ListOfP1<&I::OnKnownServersListReceived>},
-        {"366", false, &NickListOfP1<&I::OnNicknamesListReceived>},
-        {"368", false, &NickListOfP1<&I::OnBanListReceived>},
-        {"369", false, &ListOfP1<&I::OnWhoWas>},
-        {"374", false, &EmptyList<&I::OnUserInfoReceived>},
-        {"376", false, &EmptyList<&I::OnMOTD>},
-        {"381", false, nullptr},
-        {"382", false, &NickHost<&I::OnRehash>},
-        {"383", false, &Notify<&I::OnService>},
-        {"391", false, &P1P2<&I::OnServerTime>},
-        {"394", false, &EmptyList<&I::OnServerUsersListReceived>},
+        {"PRIVMSG", &NickHostP1P2<&I::OnPrivateMessage>},
+        {"NOTICE", &NickHostP1P2<&I::OnNotice>},
+        {"JOIN", &NickHostP1<&I::OnJoin>},
+        {"PART", &NickHostP1<&I::OnPart>},
+        {"KICK", &NickHostP1P2P3<&I::OnKick>},
+        {"MODE", &Mode},
+        {"NICK", &NickHostP1<&I::OnNicknameChange>},
+        {"QUIT", &NickHostP1<&I::OnQuit>},
+        {"INVITE", &NickHostP1P2<&I::OnInvite>},
+        {"KILL", &NickHostP1P2<&I::OnKill>},
+        {"PING", &Ping},
+        {"WALLOPS", &NickHostP1<&I::OnWallops>},
+        {"TOPIC", &NickHostP1P2<&I::OnTopic>},
+        {"004", &ListOfText<&I::OnServerWelcome>},
+        {"219", &ListOfP1<&I::OnServerStatsReceived>},
+        {"235", nullptr},
+        {"302", &ListOfText<&I::OnUserInfoReceived>},
+        {"303", &NickHost<&I::OnIsOnIRC>},
+        {"315", &ListOfP1<&I::OnWho>},
+        {"318", &ListOfP1<&I::OnWhoIs>},
+        {"323", &ListOfP1<&I::OnServerListReceived>},
+        {"324", &Notify<&I::OnChannelMode>},
+        {"331", &NoTopic},
+        {"341", &NickHost<&I::OnInviting>},
+        {"342", &NickHost<&I::OnSummon>},
+        {"347", &NickListOfP1<&I::OnInvitationListReceived>},
+        {"349", &NickListOfP1<&I::OnExceptionListReceived>},
+        {"351", &P1P2P3<&I::OnServerVersion>},
+        {"365", &ListOfP1<&I::OnKnownServersListReceived>},
+        {"366", &NickListOfP1<&I::OnNicknamesListReceived>},
+        {"368", &NickListOfP1<&I::OnBanListReceived>},
+        {"369", &ListOfP1<&I::OnWhoWas>},
+        {"374", &EmptyList<&I::OnUserInfoReceived>},
+        {"376", &EmptyList<&I::OnMOTD>},
+        {"381", nullptr},
+        {"382", &NickHost<&I::OnRehash>},
+        {"383", &Notify<&I::OnService>},
+        {"391", &P1P2<&I::OnServerTime>},
+        {"394", &EmptyList<&I::OnServerUsersListReceived>},
     }};
 
-    // Finds the entry that takes a command word. Words are unique, so looking a numeric up by
-    // its value gives the same entry as going through the table in order.
-    static const Entry* Find(std::string_view word) {
-        static const std::array<std::int8_t, 1000> byNumber = [] {
-            std::array<std::int8_t, 1000> index;
-            index.fill(-1);
-            for (std::size_t i = 0; i < Table.size(); ++i) {
-                if (IsNumeric(Table[i].Word)) {
-                    index[NumberOf(Table[i].Word)] = static_cast<std::int8_t>(i);
-                }
+    // Table rows by numeric value (-1: none).
+    static constexpr std::array<std::int8_t, 1000> ByNumber = [] {
+        std::array<std::int8_t, 1000> index{};
+        index.fill(-1);
+        for (std::size_t i = 0; i < Table.size(); ++i) {
+            if (IsNumeric(Table[i].Word)) {
+                index[static_cast<std::size_t>(NumberOf(Table[i].Word))] =
+                    static_cast<std::int8_t>(i);
             }
-            return index;
-        }();
+        }
+        return index;
+    }();
+
+    // Keys of the table's words, row for row.
+    static constexpr std::array<std::uint64_t, Table.size()> Keys = [] {
+        std::array<std::uint64_t, Table.size()> keys{};
+        for (std::size_t i = 0; i < Table.size(); ++i) {
+            keys[i] = WordKey(Table[i].Word);
+        }
+        return keys;
+    }();
+
+    // Finds the entry that takes a command word, letter case ignored. Words are unique, so
+    // looking a word up by its value gives the same entry as going through the table in order.
+    static const Entry* Find(std::string_view word) {
         if (IsNumeric(word)) {
-            const int i = byNumber[NumberOf(word)];
+            const int i = ByNumber[static_cast<std::size_t>(NumberOf(word))];
             return i < 0 ? nullptr : &Table[static_cast<std::size_t>(i)];
         }
-        for (const Entry& entry : Table) {
-            if (EqualsIgnoringCase(word, entry.Word)) {
-                return &entry;
+        const std::uint64_t key = WordKey(word);
+        if (key == 0) {
+            return nullptr;
+        }
+        for (std::size_t i = 0; i < Keys.size(); ++i) {
+            if (Keys[i] == key) {
+                return &Table[i];
             }
         }
         return nullptr;
-    }
-
-    static bool IsNumeric(std::string_view word) {
-        return word.size() == 3 && IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[2]);
-    }
-    static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-    static int NumberOf(std::string_view word) {
-        return (word[0] - '0') * 100 + (word[1] - '0') * 10 + (word[2] - '0');
     }
 };
 
@@ -352,26 +385,17 @@ void TIdIRC::TakeParameters(std::string_view AText, int ACount) {
 
 void TIdIRC::DispatchLine(std::string_view ALine) {
     std::string_view command = ALine;
+    prefix_.clear();
     if (!command.empty() && command.front() == ':') {
         const std::size_t blank = command.find(' ');
-        std::string_view prefix =
-            command.substr(1, blank == std::string_view::npos ? blank : blank - 1);
+        prefix_.append(command.substr(1, blank == std::string_view::npos ? blank : blank - 1));
         command = blank == std::string_view::npos ? std::string_view{} : command.substr(blank + 1);
-        const std::size_t bang = prefix.find('!');
-        if (bang == std::string_view::npos) {
-            senderNickname_.assign(prefix);
-            senderHost_.clear();
-        } else {
-            senderNickname_.assign(prefix.substr(0, bang));
-            senderHost_.assign(prefix.substr(bang + 1));
-        }
-    } else {
-        senderNickname_.clear();
-        senderHost_.clear();
     }
+    senderSplit_ = false;
 
     if (OnRaw) {
-        commandLine_.assign(command);
+        commandLine_.clear();
+        commandLine_.append(command);
         OnRaw(&context_, true, commandLine_);
     }
 
@@ -383,12 +407,21 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
     if (entry == nullptr || word.empty()) {
         return;
     }
-    if (entry->SplitParameters) {
-        SplitInto(parameters, splitList_);
-    }
     if (entry->Run != nullptr) {
         entry->Run(*this, parameters);
     }
+}
+
+void TIdIRC::SplitSenderNow() const {
+    const std::size_t bang = prefix_.find('!');
+    if (bang == std::string::npos) {
+        senderNickname_.assign(prefix_);
+        senderHost_.clear();
+    } else {
+        senderNickname_.assign(prefix_, 0, bang);
+        senderHost_.assign(prefix_, bang + 1);
+    }
+    senderSplit_ = true;
 }
 
 void TIdIRC::ReportFailure(const std::string& AWhat) {

@@ -100,8 +100,14 @@ public:
     void SetUserMode(TIdIRCUserModes AModes) { userMode_ = std::move(AModes); }
 
     // Sender of the line being dispatched (reader thread only).
-    const std::string& SenderNickname() const { return senderNickname_; }
-    const std::string& SenderHost() const { return senderHost_; }
+    const std::string& SenderNickname() const {
+        SplitSender();
+        return senderNickname_;
+    }
+    const std::string& SenderHost() const {
+        SplitSender();
+        return senderHost_;
+    }
 
     // --- connection ---
     // Opens the connection, starts the reader and writes the registration lines. Blocks up to
@@ -193,6 +199,13 @@ private:
     void ReleaseFinishedReader();
     // Fills params_[0..count) with successive parameters of AText.
     void TakeParameters(std::string_view AText, int ACount);
+    // The sender fields are cut from the prefix only when someone asks for them.
+    void SplitSender() const {
+        if (!senderSplit_) {
+            SplitSenderNow();
+        }
+    }
+    void SplitSenderNow() const;
 
     // settings
     std::string host_ = "irc.example.net";
@@ -218,10 +231,11 @@ private:
     std::mutex joinMutex_;
 
     // per-line state of the reader
-    std::string senderNickname_;
-    std::string senderHost_;
+    std::string prefix_; // sender prefix without its colon; empty when the line has none
+    mutable bool senderSplit_ = true;
+    mutable std::string senderNickname_;
+    mutable std::string senderHost_;
     std::string commandLine_;
     std::string params_[3];
-    TIdStrings splitList_;
     TIdStrings resultList_;
 };

@@ -211,7 +211,7 @@ bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {
     }
 }
 
-TIdReadResult TIdTCPClient::ReadLine(std::string_view& line, int timeoutMs) {
+TIdReadResult TIdTCPClient::ReadLineWaiting(std::string_view& line, int timeoutMs) {
     if (fd_.load() < 0) {
         return TIdReadResult::Failed;
     }
@@ -237,13 +237,7 @@ TIdReadResult TIdTCPClient::ReadLine(std::string_view& line, int timeoutMs) {
             const std::size_t pending = end_ - begin_;
             auto* lf = static_cast<char*>(std::memchr(data + begin_, '\n', pending));
             if (lf != nullptr) {
-                std::size_t length = static_cast<std::size_t>(lf - (data + begin_));
-                if (length > 0 && data[begin_ + length - 1] == '\r') {
-                    --length;
-                }
-                line = std::string_view(data + begin_,
-                                        length < MaxLineLength ? length : MaxLineLength);
-                begin_ = static_cast<std::size_t>(lf - data) + 1;
+                line = TakeLine(data + begin_, lf);
                 return TIdReadResult::Line;
             }
             if (pending > MaxLineLength) {

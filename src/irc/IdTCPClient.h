@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <stdexcept>
@@ -72,7 +73,19 @@ public:
 
     // Reads one line, waiting at most timeoutMs (negative: no limit). The line points into the
     // client's buffer and stays valid until the next call.
-    TIdReadResult ReadLine(std::string_view& line, int timeoutMs);
+    TIdReadResult ReadLine(std::string_view& line, int timeoutMs) {
+        // A whole line already buffered is taken here, without a call per line; everything
+        // else (waiting, stopping, over-long lines, the end of input) goes the long way.
+        if (!discarding_ && !stopRequested_.load(std::memory_order_relaxed) &&
+            fd_.load(std::memory_order_relaxed) >= 0) {
+            char* const start = buffer_.data() + begin_;
+            if (auto* lf = static_cast<char*>(std::memchr(start, '\n', end_ - begin_))) {
+                line = TakeLine(start, lf);
+                return TIdReadResult::Line;
+            }
+        }
+        return ReadLineWaiting(line, timeoutMs);
+    }
     // errno of the last failed read.
     int LastReadError() const { return lastReadError_; }
 
@@ -93,7 +106,19 @@ public:
     void Close();
 
 private:
+    TIdReadResult ReadLineWaiting(std::string_view& line, int timeoutMs);
     bool FillBuffer(int timeoutMs, TIdReadResult& result);
+
+    // The line from start up to the line feed at lf (one CR before it removed, cut at
+    // MaxLineLength); reading goes on after the line feed.
+    std::string_view TakeLine(char* start, char* lf) {
+        std::size_t length = static_cast<std::size_t>(lf - start);
+        if (length > 0 && start[length - 1] == '\r') {
+            --length;
+        }
+        begin_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
+        return std::string_view(start, length < MaxLineLength ? length : MaxLineLength);
+    }
 
     std::atomic<int> fd_{-1};
     int wakeFd_ = -1; // eventfd that wakes the reader's poll
