@@ -1,6 +1,8 @@
 #include "IdIRC.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -71,8 +73,8 @@ constexpr int NumberOf(std::string_view word) {
     return (word[0] - '0') * 100 + (word[1] - '0') * 10 + (word[2] - '0');
 }
 
-// Command words of up to seven characters packed into one number: the characters (lower-case
-// letters raised) and the length in the top byte. Longer words have no key (0).
+// A command word of up to seven characters packed into one number: the characters (lower-case
+// letters raised) and the length in the top byte. Other words have no key (0).
 constexpr std::size_t MaxWordKeyLength = 7;
 
 constexpr std::uint64_t WordKey(std::string_view word) {
@@ -88,6 +90,41 @@ constexpr std::uint64_t WordKey(std::string_view word) {
         key |= static_cast<std::uint64_t>(c) << (8 * i);
     }
     return key;
+}
+
+// The key of the word text starts with (up to its first blank) and, when it has one, the
+// word's length. The first eight characters are looked at all at once: a word that fills them
+// is too long for a key.
+std::uint64_t LeadingWordKey(std::string_view text, std::size_t& length) {
+    constexpr std::uint64_t Ones = 0x0101010101010101;
+    constexpr std::uint64_t Highs = 0x8080808080808080;
+    if (text.size() < 8) {
+        length = std::min(text.find(' '), text.size());
+        return WordKey(text.substr(0, length));
+    }
+    std::uint64_t chars;
+    std::memcpy(&chars, text.data(), sizeof chars);
+    if constexpr (std::endian::native == std::endian::big) {
+        chars = __builtin_bswap64(chars);
+    }
+    // The lowest marked byte is the first blank (higher marks may be false).
+    const std::uint64_t blanks = chars ^ (Ones * ' ');
+    const std::uint64_t marks = (blanks - Ones) & ~blanks & Highs;
+    if (marks == 0) {
+        length = 0;
+        return 0;
+    }
+    length = static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+    if (length == 0) {
+        return 0;
+    }
+    std::uint64_t word = chars & ((std::uint64_t{1} << (8 * length)) - 1);
+    // Raise a..z: a byte below 0x80 gets its high bit from +0x1f when it is at least 'a' and
+    // from +0x05 when it is above 'z'.
+    const std::uint64_t low = word & ~Highs;
+    const std::uint64_t lower = (low + Ones * 0x1f) & ~(low + Ones * 0x05) & ~word & Highs;
+    word -= lower >> 2;
+    return word | static_cast<std::uint64_t>(length) << 56;
 }
 
 // Texts are written as given, but a line break or NUL inside a text would end the line early
@@ -294,29 +331,43 @@ struct TIdIRCCommandActions {
         return index;
     }();
 
-    // Keys of the table's words, row for row.
-    static constexpr std::array<std::uint64_t, Table.size()> Keys = [] {
-        std::array<std::uint64_t, Table.size()> keys{};
-        for (std::size_t i = 0; i < Table.size(); ++i) {
-            keys[i] = WordKey(Table[i].Word);
+    struct KeyedRow {
+        std::uint64_t Key;
+        std::size_t Row;
+    };
+    static constexpr std::size_t NamedCount = [] {
+        std::size_t count = 0;
+        for (const Entry& entry : Table) {
+            count += IsNumeric(entry.Word) ? 0 : 1;
         }
-        return keys;
+        return count;
+    }();
+    // Keys of the table's named commands, in table order.
+    static constexpr std::array<KeyedRow, NamedCount> Named = [] {
+        std::array<KeyedRow, NamedCount> rows{};
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < Table.size(); ++i) {
+            if (!IsNumeric(Table[i].Word)) {
+                rows[n++] = {WordKey(Table[i].Word), i};
+            }
+        }
+        return rows;
     }();
 
-    // Finds the entry that takes a command word, letter case ignored. Words are unique, so
-    // looking a word up by its value gives the same entry as going through the table in order.
-    static const Entry* Find(std::string_view word) {
+    // Finds the entry that takes a command word (key: from LeadingWordKey), letter case
+    // ignored. Words are unique, so looking a word up by its value gives the same entry as
+    // going through the table in order.
+    static const Entry* Find(std::string_view word, std::uint64_t key) {
+        if (key == 0) {
+            return nullptr;
+        }
         if (IsNumeric(word)) {
             const int i = ByNumber[static_cast<std::size_t>(NumberOf(word))];
             return i < 0 ? nullptr : &Table[static_cast<std::size_t>(i)];
         }
-        const std::uint64_t key = WordKey(word);
-        if (key == 0) {
-            return nullptr;
-        }
-        for (std::size_t i = 0; i < Keys.size(); ++i) {
-            if (Keys[i] == key) {
-                return &Table[i];
+        for (const KeyedRow& named : Named) {
+            if (named.Key == key) {
+                return &Table[named.Row];
             }
         }
         return nullptr;
@@ -399,15 +450,12 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
         OnRaw(&context_, true, commandLine_);
     }
 
-    const std::size_t blank = command.find(' ');
-    const std::string_view word = command.substr(0, blank);
-    const std::string_view parameters =
-        blank == std::string_view::npos ? std::string_view{} : command.substr(blank + 1);
-    const auto* entry = TIdIRCCommandActions::Find(word);
-    if (entry == nullptr || word.empty()) {
-        return;
-    }
-    if (entry->Run != nullptr) {
+    std::size_t length = 0;
+    const std::uint64_t key = LeadingWordKey(command, length);
+    const auto* entry = TIdIRCCommandActions::Find(command.substr(0, length), key);
+    if (entry != nullptr && entry->Run != nullptr) {
+        const std::string_view parameters =
+            length < command.size() ? command.substr(length + 1) : std::string_view{};
         entry->Run(*this, parameters);
     }
 }
