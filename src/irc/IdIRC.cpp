@@ -127,6 +127,13 @@ std::uint64_t LeadingWordKey(std::string_view text, std::size_t& length) {
     return word | static_cast<std::uint64_t>(length) << 56;
 }
 
+// Replaces the text of a reused string; text never lies inside it. Cheaper than assign, which
+// has to allow for that.
+void Store(std::string& to, std::string_view text) {
+    to.clear();
+    to.append(text);
+}
+
 // Texts are written as given, but a line break or NUL inside a text would end the line early
 // and let the rest pass as a second command.
 void MakeSingleLine(std::string& line) {
@@ -252,7 +259,7 @@ struct TIdIRCCommandActions {
             if (!modes.empty() && modes.front() == ':') {
                 modes.remove_prefix(1);
             }
-            e.params_[0].assign(modes);
+            Store(e.params_[0], modes);
             e.OnUserMode(&e.context_, e.SenderNickname(), e.SenderHost(), e.params_[0]);
         }
     }
@@ -430,7 +437,7 @@ std::string TIdIRC::UserModeText() const {
 
 void TIdIRC::TakeParameters(std::string_view AText, int ACount) {
     for (int i = 0; i < ACount; ++i) {
-        params_[i].assign(TakeParameter(AText));
+        Store(params_[i], TakeParameter(AText));
     }
 }
 
@@ -439,14 +446,13 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
     prefix_.clear();
     if (!command.empty() && command.front() == ':') {
         const std::size_t blank = command.find(' ');
-        prefix_.append(command.substr(1, blank == std::string_view::npos ? blank : blank - 1));
+        Store(prefix_, command.substr(1, blank == std::string_view::npos ? blank : blank - 1));
         command = blank == std::string_view::npos ? std::string_view{} : command.substr(blank + 1);
     }
     senderSplit_ = false;
 
     if (OnRaw) {
-        commandLine_.clear();
-        commandLine_.append(command);
+        Store(commandLine_, command);
         OnRaw(&context_, true, commandLine_);
     }
 
@@ -463,11 +469,12 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
 void TIdIRC::SplitSenderNow() const {
     const std::size_t bang = prefix_.find('!');
     if (bang == std::string::npos) {
-        senderNickname_.assign(prefix_);
+        Store(senderNickname_, prefix_);
         senderHost_.clear();
     } else {
-        senderNickname_.assign(prefix_, 0, bang);
-        senderHost_.assign(prefix_, bang + 1);
+        const std::string_view prefix(prefix_);
+        Store(senderNickname_, prefix.substr(0, bang));
+        Store(senderHost_, prefix.substr(bang + 1));
     }
     senderSplit_ = true;
 }
