@@ -29,10 +29,6 @@ std::string Wire(const QString& text) {
     return text.toStdString();
 }
 
-QString Trimmed(const QString& text) {
-    return TrimControls(text);
-}
-
 } // namespace
 
 QString TMainForm::QuitReason() {
@@ -81,23 +77,23 @@ void TMainForm::GoConnect() {
     }
 
     const TSettings& settings = optionsForm_->Settings();
-    LoginForm->Username->setText(Trimmed(settings.Text(QStringLiteral("DefaultNickname"))));
+    LoginForm->Username->setText(TrimControls(settings.Text(QStringLiteral("DefaultNickname"))));
     if (dialogs_.ExecModal(*LoginForm) != QDialog::Accepted)
         return;
 
-    const QString host = Trimmed(LoginForm->ServerHost->text());
-    const QString nickname = Trimmed(LoginForm->Username->text());
+    const QString host = TrimControls(LoginForm->ServerHost->text());
+    const QString nickname = TrimControls(LoginForm->Username->text());
     bool isNumber = false;
-    const uint portNumber = Trimmed(LoginForm->ServerPort->text()).toUInt(&isNumber);
+    const uint portNumber = TrimControls(LoginForm->ServerPort->text()).toUInt(&isNumber);
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : 6667);
-    IdIRC1->SetAltNickname(Wire(Trimmed(settings.Text(QStringLiteral("AltNickname")))));
+    IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
-    IdIRC1->SetPassword(Wire(Trimmed(LoginForm->Password->text())));
+    IdIRC1->SetPassword(Wire(TrimControls(LoginForm->Password->text())));
     IdIRC1->SetPort(port);
-    IdIRC1->SetRealName(Wire(Trimmed(settings.Text(QStringLiteral("RealName")))));
+    IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
     IdIRC1->SetUsername(Wire(nickname));
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
@@ -179,7 +175,7 @@ void TMainForm::IdIRC1Disconnected(TIdContext*) {
 void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     CurrentNickname = textcodec::DecodeWireText(IdIRC1->Username());
     GoRoomsBtn->setEnabled(true);
-    const QString channel = Trimmed(LoginForm->Channel->text());
+    const QString channel = TrimControls(LoginForm->Channel->text());
     if (channel.isEmpty()) {
         AddStatusNotice(QStringLiteral(
             "*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
