@@ -294,16 +294,17 @@ void BM_LoopbackFlood(benchmark::State& state) {
         return state.range(0) == 0 ? LineReaderFlood() : EngineFlood(state.range(0) == 2);
     };
     FloodBytes(); // built once, outside the timing
-    // One untimed round of each first: the first flood after start-up pays for cold caches and
-    // page faults that neither side should be charged with.
+    // One untimed round of each first: the first flood in a process runs several times slower
+    // than the ones after it, whichever side it is.
     engineFlood();
     PlainFlood();
     FloodRun engine, plain;
     bool complete = true;
     bool engineFirst = true;
     for (auto _ : state) {
-        // The side that runs first in a round is measured on a machine the other has just
-        // left; alternating which goes first treats both alike.
+        // The side that runs first in a round comes out slower (run first every time, the line
+        // reader measured at a third of the plain loop; run second, above it), so the two take
+        // turns going first.
         FloodRun e, p;
         if (engineFirst) {
             e = engineFlood();
