@@ -249,6 +249,9 @@ struct TIdIRCCommandActions {
 
     // A mode line names its target first: a channel's modes or a user's own.
     static void Mode(TIdIRC& e, std::string_view t) {
+        if (!e.OnChannelMode && !e.OnUserMode) {
+            return;
+        }
         const std::string_view target = NextPiece(t);
         if (TIdIRC::IsChannelName(target)) {
             if (e.OnChannelMode) {
