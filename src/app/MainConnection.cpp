@@ -5,7 +5,6 @@
 #include "IdIRC.h"
 #include "LoginUnit.h"
 #include "OptionsUnit.h"
-#include "ServerFieldRules.h"
 #include "StatusFrameUnit.h"
 #include "TextCodec.h"
 #include "platform/Dialogs.h"
@@ -30,6 +29,8 @@ std::string Wire(const QString& text) {
 }
 
 } // namespace
+
+using textcodec::TrimControls;
 
 QString TMainForm::QuitReason() {
     return QStringLiteral("Using Norvale IRC - Download FREE at ") + NORVALE_DOWNLOAD_URL;

@@ -1,5 +1,7 @@
 #include "ServerFieldRules.h"
 
+#include "richtext/TextCodec.h"
+
 #include <algorithm>
 
 namespace {
@@ -16,15 +18,7 @@ FieldCheck Fail(const QString& text, const QString& message) {
 
 } // namespace
 
-QString TrimControls(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
+using textcodec::TrimControls;
 
 FieldCheck CheckHost(const QString& text) {
     QString host = TrimControls(text);

@@ -14,9 +14,6 @@ struct FieldCheck {
 // The two dialogs word the port message differently.
 enum class PortWording { ConnectDialog, AddServerDialog };
 
-// Removes every character of code 32 or less from both ends.
-QString TrimControls(const QString& text);
-
 FieldCheck CheckHost(const QString& text);
 FieldCheck CheckPort(const QString& text, PortWording wording);
 FieldCheck CheckChannel(const QString& text);

@@ -1,6 +1,5 @@
 #include "ServerList.h"
 
-#include "ServerFieldRules.h"
 #include "platform/Dialogs.h"
 #include "richtext/TextCodec.h"
 
@@ -33,6 +32,8 @@ QString OrNone(const QString& text) {
 }
 
 } // namespace
+
+using textcodec::TrimControls;
 
 QString ServerListFileName(ServerListKind kind) {
     return kind == ServerListKind::Favorites ? QStringLiteral("faves.ini")

@@ -69,19 +69,6 @@ bool WrittenOnlyWhenOn(const QString& key) {
     return key == QLatin1String("DebugInChk") || key == QLatin1String("DebugOutChk");
 }
 
-// Removes from both ends every character whose code is 32 or less.
-QString Trim(const QString& text) {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= 32) {
-        ++begin;
-    }
-    while (end > begin && text[end - 1].unicode() <= 32) {
-        --end;
-    }
-    return text.mid(begin, end - begin);
-}
-
 // A value is one line of the file, so it can carry no line break.
 QString OneLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -232,7 +219,7 @@ std::optional<QString> TSettings::FileValue(const QString& key) const {
             }
             return QString::fromLatin1(Switch(key) ? "1" : "0");
         case Kind::Text: {
-            const QString text = Trim(OneLine(Text(key)));
+            const QString text = textcodec::TrimControls(OneLine(Text(key)));
             return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
         }
         }

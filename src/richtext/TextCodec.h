@@ -21,4 +21,7 @@ QByteArray EncodeWindows1252(const QString& text);
 // without one the bytes are UTF-8 when valid and Windows-1252 otherwise.
 QString DecodeTextFile(const QByteArray& bytes);
 
+// The program's trimming: removes from both ends every character whose code is 32 or less.
+QString TrimControls(const QString& text);
+
 } // namespace textcodec
