@@ -68,18 +68,23 @@ void AttachHandlers(TIdIRC& irc, std::size_t& sink) {
     };
 }
 
-void BM_DispatchMix(benchmark::State& state) {
-    TIdIRC irc;
-    std::size_t sink = 0;
-    AttachHandlers(irc, sink);
+// Dispatches the mix, line after line, through an engine whose handlers are already attached.
+void DispatchMix(benchmark::State& state, TIdIRC& irc) {
     const auto& lines = MixedLines();
     std::size_t i = 0;
     for (auto _ : state) {
         irc.DispatchLine(lines[i]);
         i = (i + 1) % lines.size();
     }
-    benchmark::DoNotOptimize(sink);
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_DispatchMix(benchmark::State& state) {
+    TIdIRC irc;
+    std::size_t sink = 0;
+    AttachHandlers(irc, sink);
+    DispatchMix(state, irc);
+    benchmark::DoNotOptimize(sink);
 }
 BENCHMARK(BM_DispatchMix);
 
@@ -88,14 +93,8 @@ void BM_DispatchRawOnly(benchmark::State& state) {
     TIdIRC irc;
     std::size_t sink = 0;
     irc.OnRaw = [&sink](TIdContext*, bool, const std::string& m) { sink += m.size(); };
-    const auto& lines = MixedLines();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        irc.DispatchLine(lines[i]);
-        i = (i + 1) % lines.size();
-    }
+    DispatchMix(state, irc);
     benchmark::DoNotOptimize(sink);
-    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DispatchRawOnly);
 

@@ -407,20 +407,13 @@ TEST_F(IdIRCWire, QuitReachesTheServerWhileItIsStillSending) {
 }
 
 TEST(IdIRCConnect, FailuresReachTheCallerAndLeaveTheEngineClosed) {
-    // A bound socket that does not listen refuses connections.
-    int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::uint16_t refusing = FreeLoopbackPort(); // nothing listens there
 
     struct Case {
         std::string host;
         std::uint16_t port;
     };
-    const Case cases[] = {{"127.0.0.1", ntohs(address.sin_port)}, {"", 6667}, {"127.0.0.1", 0}};
+    const Case cases[] = {{"127.0.0.1", refusing}, {"", 6667}, {"127.0.0.1", 0}};
     for (const Case& c : cases) {
         TIdIRC irc;
         ConnectionLog connection(irc);
@@ -436,12 +429,11 @@ TEST(IdIRCConnect, FailuresReachTheCallerAndLeaveTheEngineClosed) {
     try {
         TIdIRC irc;
         irc.SetHost("127.0.0.1");
-        irc.SetPort(ntohs(address.sin_port));
+        irc.SetPort(refusing);
         irc.Connect();
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("Connection refused"), std::string::npos) << e.what();
     }
-    ::close(refusing);
 }
 
 TEST(IdIRCConnect, ConnectTimeoutGivesUp) {
