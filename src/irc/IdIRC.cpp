@@ -504,8 +504,14 @@ void TIdIRC::ReportStatus(TIdStatus AStatus, const std::string& AText) {
     }
 }
 
-void TIdIRC::ReaderLoop(unsigned AGeneration) {
+void TIdIRC::ReaderLoop() {
     readerId_.store(std::this_thread::get_id());
+    // A finished thread's id may be given to a new thread (the one that connects next): once
+    // reading is over, no thread counts as the reader.
+    struct ForgetReader {
+        std::atomic<std::thread::id>& id;
+        ~ForgetReader() { id.store(std::thread::id{}); }
+    } forget{readerId_};
     std::string_view line;
     for (;;) {
         const TIdReadResult result = tcp_.ReadLine(line, readTimeout_.load());
@@ -528,9 +534,6 @@ void TIdIRC::ReaderLoop(unsigned AGeneration) {
         } catch (...) {
             ReportFailure("Event handler failed on line \"" + std::string(line) + "\"");
         }
-        if (generation_.load() != AGeneration) {
-            break; // a handler connected anew: the new connection has its own reader
-        }
     }
 }
 
@@ -542,6 +545,11 @@ void TIdIRC::ReleaseFinishedReader() {
 }
 
 void TIdIRC::Connect() {
+    // The reader cannot wait for itself to finish, and a second reader would share the
+    // per-line state with the one still running the handler.
+    if (readerId_.load() == std::this_thread::get_id()) {
+        throw EIdException("Connect cannot be called from an event handler.");
+    }
     if (open_.load()) {
         throw EIdAlreadyConnected("Already connected.");
     }
@@ -562,11 +570,7 @@ void TIdIRC::Connect() {
     }
     {
         std::lock_guard<std::mutex> lock(joinMutex_);
-        if (reader_.joinable()) {
-            reader_.detach(); // only when Connect runs on the previous reader itself
-        }
-        const unsigned generation = generation_.fetch_add(1) + 1;
-        reader_ = std::thread([this, generation] { ReaderLoop(generation); });
+        reader_ = std::thread([this] { ReaderLoop(); });
     }
 
     try {

@@ -61,7 +61,8 @@ using TIdTextListEvent =
 // Threads: a reader thread (started by Connect) reads lines and raises every inbound event,
 // one line at a time; OnRaw for an outbound line runs on the writing thread. Lines written
 // from several threads reach the wire whole. Disconnect may be called from any thread,
-// including from inside an event handler.
+// including from inside an event handler. Connect may not: called from an event handler it
+// throws EIdException and changes nothing.
 //
 // The engine works on bytes: texts are passed through as received and written as given.
 class TIdIRC {
@@ -111,7 +112,8 @@ public:
 
     // --- connection ---
     // Opens the connection, starts the reader and writes the registration lines. Blocks up to
-    // ConnectTimeout. Throws EIdException (std::runtime_error) on failure.
+    // ConnectTimeout. Throws EIdException (std::runtime_error) on failure, and when called from
+    // an event handler (the reader's thread).
     void Connect();
     void Disconnect();
     bool Connected() const { return open_.load(); }
@@ -193,7 +195,7 @@ public:
 private:
     friend struct TIdIRCCommandActions;
 
-    void ReaderLoop(unsigned AGeneration);
+    void ReaderLoop();
     void ReportStatus(TIdStatus AStatus, const std::string& AText);
     void ReportFailure(const std::string& AWhat);
     void ReleaseFinishedReader();
@@ -226,8 +228,7 @@ private:
     TIdContext context_;
     std::atomic<bool> open_{false};
     std::thread reader_;
-    std::atomic<std::thread::id> readerId_{};
-    std::atomic<unsigned> generation_{0}; // one per connection; a reader of an older one ends
+    std::atomic<std::thread::id> readerId_{}; // while the reader runs
     std::mutex joinMutex_;
 
     // per-line state of the reader

@@ -259,6 +259,67 @@ TEST_F(IdIRCWire, DisconnectOrQuitFromInsideAnEventEndsTheConnection) {
     }
 }
 
+TEST_F(IdIRCWire, ConnectFromInsideAnEventFailsAndChangesNothing) {
+    const Lines opened = {"Connecting to 127.0.0.1.", "Connected.", "OnConnected"};
+    const Lines closed = {"Disconnecting.", "OnDisconnected", "Disconnected."};
+    for (const bool disconnectFirst : {false, true}) {
+        SCOPED_TRACE(disconnectFirst ? "after a disconnect" : "while connected");
+        FakeIrcServer server;
+        LineRecorder errors, texts;
+        TIdIRC irc;
+        ConnectionLog connection(irc);
+        DisconnectAtEnd end{irc};
+        irc.SetHost("127.0.0.1");
+        irc.SetPort(server.Port());
+        irc.SetNickname("alice");
+        irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                                   const std::string&, const std::string& text) {
+            texts.Add(text);
+            if (text != "connect again") {
+                return;
+            }
+            if (disconnectFirst) {
+                irc.Disconnect();
+                irc.SetNickname("bob"); // settings made here serve the next connect
+            }
+            try {
+                irc.Connect();
+            } catch (const EIdException& e) {
+                errors.Add(e.what());
+            }
+        };
+        irc.Connect();
+        ASSERT_TRUE(server.Received().WaitForLine("NICK alice"));
+        server.SendLine(":bob!b@h PRIVMSG alice :connect again");
+        server.SendLine(":bob!b@h PRIVMSG alice :still reading");
+        ASSERT_TRUE(errors.WaitForCount(1));
+        EXPECT_EQ(errors.Lines(), Lines{"Connect cannot be called from an event handler."});
+
+        if (!disconnectFirst) {
+            // The connection goes on as before: the reader takes the next line, writes arrive.
+            ASSERT_TRUE(texts.WaitForLine("still reading"));
+            EXPECT_TRUE(irc.Connected());
+            irc.SendLine("PRIVMSG bob :after");
+            ASSERT_TRUE(server.Received().WaitForLine("PRIVMSG bob :after"));
+            EXPECT_EQ(server.Received().Lines(),
+                      (Lines{"NICK alice", "USER  0 * :" + irc.RealName(), "PRIVMSG bob :after"}));
+            EXPECT_EQ(connection.log.Lines(), opened);
+        } else {
+            // The connection ended once; only a connect from outside opens the next one.
+            ASSERT_TRUE(server.WaitForClientGone());
+            EXPECT_FALSE(irc.Connected());
+            Lines expected = opened;
+            expected.insert(expected.end(), closed.begin(), closed.end());
+            EXPECT_EQ(connection.log.Lines(), expected);
+            irc.Connect();
+            ASSERT_TRUE(server.WaitForClient(2));
+            EXPECT_TRUE(server.Received().WaitForLine("NICK bob"));
+            EXPECT_TRUE(irc.Connected());
+        }
+        EXPECT_EQ(server.ClientCount(), disconnectFirst ? 2u : 1u);
+    }
+}
+
 TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
     ConnectionLog connection(irc);
     DisconnectAtEnd end{irc};
