@@ -1,13 +1,13 @@
 // Connecting to a server, disconnecting, and following the connection's state.
 #include "MainUnit.h"
 
+#include "Dialogs.h"
 #include "Icons.h"
 #include "IdIRC.h"
 #include "LoginUnit.h"
 #include "OptionsUnit.h"
 #include "StatusFrameUnit.h"
 #include "TextCodec.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>

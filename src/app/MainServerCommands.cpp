@@ -1,13 +1,13 @@
 // The server lists from the main window: browse and connect, add a server, add a favourite.
 #include "MainUnit.h"
 
+#include "Dialogs.h"
 #include "IdIRC.h"
 #include "LoginUnit.h"
 #include "NewServerUnit.h"
 #include "RoomFrameUnit.h"
 #include "ServersUnit.h"
 #include "TextCodec.h"
-#include "platform/Dialogs.h"
 
 #include <QAction>
 #include <QApplication>

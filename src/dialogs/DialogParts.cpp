@@ -1,7 +1,7 @@
 #include "DialogParts.h"
 
+#include "Dialogs.h"
 #include "ServerFieldRules.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 #include "LoginUnit.h"
 
 #include "DialogParts.h"
+#include "Dialogs.h"
 #include "ServerFieldRules.h"
 #include "ServersUnit.h"
 #include "TypingRules.h"
-#include "platform/Dialogs.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

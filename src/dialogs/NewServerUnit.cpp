@@ -1,9 +1,9 @@
 #include "NewServerUnit.h"
 
 #include "DialogParts.h"
+#include "Dialogs.h"
 #include "ServerFieldRules.h"
 #include "TypingRules.h"
-#include "platform/Dialogs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,9 +1,9 @@
-#include "dialogs/OptionsUnit.h"
+#include "OptionsUnit.h"
 
-#include "dialogs/Palette.h"
-#include "dialogs/TypingRules.h"
-#include "platform/Dialogs.h"
-#include "richtext/RichText.h"
+#include "Dialogs.h"
+#include "Palette.h"
+#include "RichText.h"
+#include "TypingRules.h"
 
 #include <QCheckBox>
 #include <QComboBox>

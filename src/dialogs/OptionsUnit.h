@@ -4,7 +4,7 @@
 // Created once, hidden, after the panes exist: creation loads config.ini, applies fonts and
 // backgrounds to the panes and writes the welcome text. Every close saves config.ini.
 
-#include "dialogs/Settings.h"
+#include "Settings.h"
 
 #include <QDialog>
 #include <QHash>

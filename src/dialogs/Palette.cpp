@@ -1,6 +1,6 @@
-#include "dialogs/Palette.h"
+#include "Palette.h"
 
-#include "platform/SystemColours.h"
+#include "SystemColours.h"
 
 namespace palette {
 

@@ -1,6 +1,6 @@
 #include "ServerFieldRules.h"
 
-#include "richtext/TextCodec.h"
+#include "TextCodec.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "ServerList.h"
 
-#include "platform/Dialogs.h"
-#include "richtext/TextCodec.h"
+#include "Dialogs.h"
+#include "TextCodec.h"
 
 #include <QCollator>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "ServersUnit.h"
 
 #include "DialogParts.h"
+#include "Dialogs.h"
 #include "NewServerUnit.h"
-#include "platform/Dialogs.h"
 
 #include <QApplication>
 #include <QFrame>

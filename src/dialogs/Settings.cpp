@@ -1,7 +1,7 @@
-#include "dialogs/Settings.h"
+#include "Settings.h"
 
-#include "dialogs/Palette.h"
-#include "richtext/TextCodec.h"
+#include "Palette.h"
+#include "TextCodec.h"
 
 #include <QFile>
 #include <QSaveFile>

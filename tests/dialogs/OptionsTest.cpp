@@ -1,7 +1,7 @@
 // The options dialog: loading at creation, what its controls change at once, saving at close.
 
-#include "dialogs/OptionsUnit.h"
-#include "platform/Dialogs.h"
+#include "Dialogs.h"
+#include "OptionsUnit.h"
 
 #include "ScriptedDialogs.h"
 

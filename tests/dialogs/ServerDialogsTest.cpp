@@ -1,6 +1,6 @@
-#include "dialogs/LoginUnit.h"
-#include "dialogs/NewServerUnit.h"
-#include "dialogs/ServersUnit.h"
+#include "LoginUnit.h"
+#include "NewServerUnit.h"
+#include "ServersUnit.h"
 
 #include "ScriptedDialogs.h"
 #include "TempProgramFolder.h"

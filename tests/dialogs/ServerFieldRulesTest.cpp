@@ -1,4 +1,4 @@
-#include "dialogs/ServerFieldRules.h"
+#include "ServerFieldRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogs/ServerList.h"
+#include "ServerList.h"
 
 #include "ScriptedDialogs.h"
 #include "TempProgramFolder.h"

@@ -1,8 +1,8 @@
 // The settings file: what is read from config.ini and what is written back.
 
-#include "dialogs/Settings.h"
-#include "dialogs/Palette.h"
-#include "platform/SystemColours.h"
+#include "Settings.h"
+#include "Palette.h"
+#include "SystemColours.h"
 
 #include <QFile>
 #include <QGuiApplication>
