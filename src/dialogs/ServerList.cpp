@@ -81,21 +81,7 @@ bool InsertSortedLine(QStringList& list, const QString& line) {
 }
 
 QStringList SplitListFile(const QByteArray& bytes) {
-    const QString text = textcodec::DecodeTextFile(bytes);
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (ch == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
+    return textcodec::SplitLines(textcodec::DecodeTextFile(bytes));
 }
 
 TServerListFiles::TServerListFiles(QString programFolder, platform::Dialogs& dialogs,

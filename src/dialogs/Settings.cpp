@@ -83,26 +83,6 @@ bool ParseInt(const std::optional<QString>& text, int& value) {
     return ok;
 }
 
-// Lines ended by CR LF, LF or CR alone.
-QList<QString> SplitLines(const QString& text) {
-    QList<QString> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            lines.append(text.mid(start, i - start));
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
-                ++i;
-            }
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) {
-        lines.append(text.mid(start));
-    }
-    return lines;
-}
-
 } // namespace
 
 const QList<TSettings::Key>& TSettings::Keys() {
@@ -145,7 +125,7 @@ TSettings::TSettings() {
 
 TSettings TSettings::FromBytes(const QByteArray& bytes) {
     TSettings settings;
-    settings.Read(SplitLines(textcodec::DecodeTextFile(bytes)));
+    settings.Read(textcodec::SplitLines(textcodec::DecodeTextFile(bytes)));
     return settings;
 }
 

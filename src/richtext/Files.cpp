@@ -18,20 +18,17 @@ ParsedText ParsePlainText(const QByteArray& bytes) {
     ParsedText parsed;
     RunFormat format; // plain text takes the document's own look
     format.documentFont = true;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar ch = text.at(i);
-        if (ch != u'\n' && ch != u'\r') {
-            continue;
+    const QStringList lines = textcodec::SplitLines(text);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            parsed.BreakLine();
         }
-        parsed.Append(text.mid(start, i - start), format);
-        parsed.BreakLine();
-        if (ch == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') {
-            ++i;
-        }
-        start = i + 1;
+        parsed.Append(lines.at(i), format);
     }
-    parsed.Append(text.mid(start), format);
+    // A line break at the end still ends the last line, so a file of one "\n" is one empty line.
+    if (text.endsWith(u'\n') || text.endsWith(u'\r')) {
+        parsed.BreakLine();
+    }
     return parsed;
 }
 

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <string>
 
 namespace textcodec {
@@ -23,5 +24,10 @@ QString DecodeTextFile(const QByteArray& bytes);
 
 // The program's trimming: removes from both ends every character whose code is 32 or less.
 QString TrimControls(const QString& text);
+
+// The lines of a text, each ended by CR LF, LF or CR alone. A line break at the very end ends the
+// last line and starts no further one, so "a\n" and "a" are both one line; empty lines anywhere
+// else are kept ("\n" is one empty line), and an empty text has no lines.
+QStringList SplitLines(const QString& text);
 
 } // namespace textcodec

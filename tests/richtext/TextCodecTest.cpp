@@ -31,4 +31,25 @@ TEST(TextCodec, Windows1252DecodesAndEncodesBack) {
     EXPECT_EQ(textcodec::EncodeWindows1252("\u0080\u0100\u20ad"), "???");
 }
 
+TEST(TextCodec, SplitLinesAtEveryKindOfLineBreak) {
+    struct Case {
+        const char* name;
+        QString text;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {"empty text", "", {}},
+        {"no line break", "a", {"a"}},
+        {"CR LF, LF and CR each end one line", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a final break starts no line", "a\r\n", {"a"}},
+        {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
+        {"empty lines are kept", "\n\r\n\ra\n\n", {"", "", "", "a", ""}},
+        {"other separators are text", "a\u2028b\u2029\tc", {"a\u2028b\u2029\tc"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textcodec::SplitLines(c.text), c.lines);
+    }
+}
+
 } // namespace
