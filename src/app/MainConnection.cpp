@@ -88,7 +88,7 @@ void TMainForm::GoConnect() {
     const uint portNumber = TrimControls(LoginForm->ServerPort->text()).toUInt(&isNumber);
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
-        static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : 6667);
+        static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
     IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));

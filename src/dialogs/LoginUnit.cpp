@@ -2,6 +2,8 @@
 
 #include "DialogParts.h"
 #include "Dialogs.h"
+#include "IdIRC.h"
+#include "ProgramColours.h"
 #include "ServerFieldRules.h"
 #include "ServersUnit.h"
 #include "TypingRules.h"
@@ -55,7 +57,7 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     auto* server = MakeGroup(this, QStringLiteral("Server Details"));
     ServerHost = MakeLineEdit(server, "ServerHost", QStringLiteral("Server Host Name (DNS Name)"));
     ServerPort = MakeLineEdit(server, "ServerPort", QStringLiteral("Server TCP/IP Port"));
-    ServerPort->setText(QStringLiteral("6667"));
+    ServerPort->setText(QString::number(kDefaultIrcPort));
     Channel = MakeLineEdit(server, "Channel", QStringLiteral("Auto Join This Channel (Optional)"),
                            QStringLiteral("<Enter Channel Name>"));
     ServerDescription = new QLabel(server);
@@ -90,8 +92,8 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     auto* logo = new QLabel(QStringLiteral("Norvale IRC"), this);
     logo->setObjectName(QStringLiteral("LogoBand"));
     logo->setAlignment(Qt::AlignCenter);
-    logo->setStyleSheet(QStringLiteral("background: rgb(198, 211, 239); color: navy;"
-                                       "font: bold 14pt; padding: 6px;"));
+    logo->setStyleSheet(QStringLiteral("background: %1; color: %2; font: bold 14pt; padding: 6px;")
+                            .arg(platform::kBannerColour, platform::kHeadingColour));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
@@ -150,7 +152,7 @@ void TLoginForm::BrowseInto(ServerListKind kind) {
 
 void TLoginForm::ResetBtnClick() {
     ServerHost->clear();
-    ServerPort->setText(QStringLiteral("6667"));
+    ServerPort->setText(QString::number(kDefaultIrcPort));
     Channel->clear();
     ServerDescription->clear();
     ServerHost->setFocus();

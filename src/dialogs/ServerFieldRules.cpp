@@ -1,5 +1,6 @@
 #include "ServerFieldRules.h"
 
+#include "IdIRC.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -43,7 +44,7 @@ FieldCheck CheckHost(const QString& text) {
 FieldCheck CheckPort(const QString& text, PortWording wording) {
     QString port = TrimControls(text);
     if (port.isEmpty())
-        port = QStringLiteral("6667");
+        port = QString::number(kDefaultIrcPort);
     bool isNumber = false;
     const qlonglong value = port.toLongLong(&isNumber, 10);
     const bool digitsOnly = std::all_of(port.cbegin(), port.cend(), [](QChar ch) {
@@ -53,8 +54,8 @@ FieldCheck CheckPort(const QString& text, PortWording wording) {
     if (number < 1024 || number > 65535) {
         const QString what = wording == PortWording::ConnectDialog ? QStringLiteral("TCP/IP Port")
                                                                    : QStringLiteral("Port");
-        return Fail(port, "You must enter a valid Server " + what +
-                              " Number (1024-65536)\nE.g. 6667 (Default)");
+        return Fail(port, "You must enter a valid Server " + what + " Number (1024-65536)\nE.g. " +
+                              QString::number(kDefaultIrcPort) + " (Default)");
     }
     return Pass(port);
 }

@@ -2,6 +2,7 @@
 
 #include "DialogParts.h"
 #include "Dialogs.h"
+#include "IdIRC.h"
 #include "NewServerUnit.h"
 
 #include <QApplication>
@@ -168,7 +169,8 @@ void TServersForm::CloseBtnClick() {
 
 void TServersForm::AddBtnClick() {
     const QString word = ServerListWord(kind_);
-    newServer_.AddServerFromDialog(kind_, word, "Add New " + word, {QString(), "6667", {}, {}},
+    newServer_.AddServerFromDialog(kind_, word, "Add New " + word,
+                                   {QString(), QString::number(kDefaultIrcPort), {}, {}},
                                    [this](const QStringList& list) { Fill(list); });
 }
 

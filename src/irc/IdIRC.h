@@ -31,6 +31,9 @@ enum TIdIRCUserMode {
 };
 using TIdIRCUserModes = std::set<TIdIRCUserMode>;
 
+// The port an IRC server listens on unless it is told otherwise.
+inline constexpr std::uint16_t kDefaultIrcPort = 6667;
+
 enum TIdIPVersion { Id_IPv4 };
 enum TIdReuseSocket { rsOSDependent, rsTrue, rsFalse };
 
@@ -211,7 +214,7 @@ private:
 
     // settings
     std::string host_ = "irc.example.net";
-    std::uint16_t port_ = 6667;
+    std::uint16_t port_ = kDefaultIrcPort;
     int connectTimeout_ = 10000;
     std::atomic<int> readTimeout_{5000};
     TIdIPVersion ipVersion_ = Id_IPv4;

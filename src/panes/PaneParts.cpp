@@ -1,5 +1,7 @@
 #include "PaneParts.h"
 
+#include "ProgramColours.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -72,7 +74,7 @@ QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QP
     msgType->setObjectName("MsgType");
     msgType->addItems({"SAY", "ACTION"});
     msgType->setFocusPolicy(Qt::ClickFocus);
-    msgType->setStyleSheet("color: navy; font-weight: bold;");
+    msgType->setStyleSheet(QString("color: %1; font-weight: bold;").arg(platform::kHeadingColour));
     SetHint(msgType, "Message Type | Select the type of message you wish to send.");
 
     input = new QLineEdit(bar);

@@ -1,6 +1,7 @@
 #include "RoomFrameUnit.h"
 
 #include "PaneParts.h"
+#include "ProgramColours.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -17,7 +18,8 @@ TRoomFrame::TRoomFrame(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    QFrame* header = panes::MakeHeader(this, Image1, QSize(16, 16), Username, "navy");
+    QFrame* header =
+        panes::MakeHeader(this, Image1, QSize(16, 16), Username, platform::kHeadingColour);
     Username->setObjectName("Username");
     LeaveBtn = panes::MakeCloseButton(header, "LeaveBtn", "Leave Room | Click to Leave this Room.");
     header->layout()->addWidget(LeaveBtn);
