@@ -73,12 +73,43 @@ bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& do
     return true;
 }
 
-void TConversationLogStore::RecordWritten(const QString& path) {
-    written_.insert(path);
+bool TConversationLogStore::SaveLogBytes(const QString& name, const QByteArray& rtf,
+                                         QString* error) {
+    const QString path = ConversationLogPath(name);
+    if (!richtext::SaveFileBytes(rtf, path, error)) {
+        return false;
+    }
+    RecordWritten(path);
+    return true;
 }
 
-void TConversationLogStore::Forget(const QString& path) {
+bool TConversationLogStore::RenameLog(const QString& oldName, const QString& newName) {
+    const QString from = ConversationLogPath(oldName);
+    const QString to = ConversationLogPath(newName);
+    if (from == to || QFileInfo::exists(to) || !QFile::rename(from, to)) {
+        return false;
+    }
+    if (written_.remove(from)) {
+        written_.insert(to);
+    }
+    return true;
+}
+
+bool TConversationLogStore::DeleteLog(const QString& name, QString* error) {
+    const QString path = ConversationLogPath(name);
+    QFile file(path);
+    if (file.exists() && !file.remove()) {
+        if (error != nullptr) {
+            *error = file.errorString();
+        }
+        return false;
+    }
     written_.remove(path);
+    return true;
+}
+
+void TConversationLogStore::RecordWritten(const QString& path) {
+    written_.insert(path);
 }
 
 void TConversationLogStore::DeleteWrittenLogs() {

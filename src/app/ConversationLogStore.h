@@ -18,10 +18,15 @@ public:
 
     // Writes `doc` as RTF over the conversation's log and records it as written by this run.
     bool SaveLog(const QString& name, const QTextDocument& doc, QString* error = nullptr);
+    // Writes `rtf` over the conversation's log and records it as written by this run.
+    bool SaveLogBytes(const QString& name, const QByteArray& rtf, QString* error = nullptr);
+    // Gives the log of `oldName` the name of `newName`. An existing file of the new name is never
+    // replaced: then, as when there is no old log, nothing changes and false is returned.
+    bool RenameLog(const QString& oldName, const QString& newName);
+    // Deletes a conversation's log; false when a log was there and could not be deleted.
+    bool DeleteLog(const QString& name, QString* error = nullptr);
     // Records a log file written by other means during this run.
     void RecordWritten(const QString& path);
-    // Forgets a log that was deleted before shutdown (leaving a room, closing a chat).
-    void Forget(const QString& path);
     bool WasWritten(const QString& path) const { return written_.contains(path); }
 
     // Deletes every log this run wrote. Never deletes an error log (its name in any letter case)

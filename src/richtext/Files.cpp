@@ -47,7 +47,9 @@ bool Fail(QString* error, const QString& description) {
     return false;
 }
 
-bool SaveBytes(const QByteArray& bytes, const QString& path, QString* error) {
+} // namespace
+
+bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return Fail(error, file.errorString());
@@ -62,8 +64,6 @@ bool SaveBytes(const QByteArray& bytes, const QString& path, QString* error) {
     }
     return true;
 }
-
-} // namespace
 
 void Load(QTextDocument& doc, const QByteArray& bytes) {
     BuildDocument(doc, ParseFile(bytes));
@@ -83,7 +83,7 @@ bool LoadFile(QTextDocument& doc, const QString& path, QString* error) {
 }
 
 bool SaveRtfFile(const QTextDocument& doc, const QString& path, QString* error) {
-    return SaveBytes(WriteRtf(doc), path, error);
+    return SaveFileBytes(WriteRtf(doc), path, error);
 }
 
 bool SavePlainTextFile(const QTextDocument& doc, const QString& path, QString* error) {
@@ -92,7 +92,7 @@ bool SavePlainTextFile(const QTextDocument& doc, const QString& path, QString* e
     if (LineCount(doc) > 0) {
         text += QChar('\n');
     }
-    return SaveBytes(text.toUtf8(), path, error);
+    return SaveFileBytes(text.toUtf8(), path, error);
 }
 
 } // namespace richtext

@@ -52,5 +52,6 @@ QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLine
 bool LoadFile(QTextDocument& doc, const QString& path, QString* error = nullptr);
 bool SaveRtfFile(const QTextDocument& doc, const QString& path, QString* error = nullptr);
 bool SavePlainTextFile(const QTextDocument& doc, const QString& path, QString* error = nullptr);
+bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error = nullptr);
 
 } // namespace richtext
