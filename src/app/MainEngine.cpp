@@ -35,4 +35,13 @@ void TMainForm::BindEngineEvents() {
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
     HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
     HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
+    HandOff(IdIRC1->OnJoin, &TMainForm::IdIRC1Join);
+    HandOff(IdIRC1->OnPart, &TMainForm::IdIRC1Part);
+    HandOff(IdIRC1->OnKick, &TMainForm::IdIRC1Kick);
+    HandOff(IdIRC1->OnKill, &TMainForm::IdIRC1Kill);
+    HandOff(IdIRC1->OnQuit, &TMainForm::IdIRC1Quit);
+    HandOff(IdIRC1->OnNicknameChange, &TMainForm::IdIRC1NicknameChange);
+    HandOff(IdIRC1->OnTopic, &TMainForm::IdIRC1Topic);
+    HandOff(IdIRC1->OnPrivateMessage, &TMainForm::IdIRC1PrivateMessage);
+    HandOff(IdIRC1->OnNotice, &TMainForm::IdIRC1Notice);
 }

@@ -117,6 +117,9 @@ void TMainForm::BuildTabRow() {
     TabGroup->addButton(StatusToolBtn);
     ToolBar->addWidget(StatusToolBtn);
     StatusToolBtn->setChecked(true);
+    tabButtons_.insert(conversations_.StatusTab().id, StatusToolBtn);
+    connect(StatusToolBtn, &QToolButton::clicked, this,
+            [this] { StatusToolBtnClick(StatusToolBtn); });
 }
 
 void TMainForm::BuildPanes() {
@@ -138,6 +141,8 @@ void TMainForm::BuildPanes() {
     PrivateFlashTimer = new QTimer(this);
     PrivateFlashTimer->setObjectName("PrivateFlashTimer");
     PrivateFlashTimer->setInterval(500);
+    connect(PrivateFlashTimer, &QTimer::timeout, this, &TMainForm::PrivateFlashTimerTimer);
+    PrivateFlashTimer->start();
 }
 
 void TMainForm::BuildStatusBar() {

@@ -13,7 +13,8 @@
 TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
                      platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
     : QMainWindow(parent), programFolder_(programFolder), dialogs_(dialogs), sounds_(sounds),
-      desktop_(desktop), errorLog_(programFolder), logStore_(programFolder) {
+      desktop_(desktop), errorLog_(programFolder), logStore_(programFolder),
+      conversations_(logStore_, [this](const QString& message) { AppendErrorLog(message); }) {
     IdIRC1 = std::make_unique<TIdIRC>();
     BuildWindow();
     BuildMainMenu();

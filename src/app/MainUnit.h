@@ -3,11 +3,13 @@
 // row, the menus, the tray icon and the dialogs, and carries the handlers the program is known by.
 
 #include "ConversationLogStore.h"
+#include "Conversations.h"
 #include "ErrorLog.h"
 #include "IdIRC.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QThread>
 #include <functional>
@@ -22,6 +24,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
+class QTextEdit;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -61,6 +64,7 @@ public:
     void AppendErrorLog(const QString& message) noexcept { errorLog_.AppendErrorLog(message); }
     void DoSound(int number); // 1 to 5; any other number plays nothing
     TConversationLogStore& LogStore() { return logStore_; }
+    TConversations& Conversations() { return conversations_; }
     TOptionsForm* OptionsForm() const { return optionsForm_; }
 
     // Runs `action` on the user-interface thread: at once when called there, otherwise queued
@@ -104,6 +108,47 @@ public:
     void NorvaleSoftware1Click();
     void SoftwareDownloads1Click();
     void FormDestroy();
+
+    // --- conversations: tabs and switching ---
+    void StatusToolBtnClick(QToolButton* tab); // every tab's click: shows its conversation
+    void OpenConversationTab(const QString& name);
+    QToolButton* FindConversationTab(const QString& name);
+    TConversationTab* TabRecord(QToolButton* tab);
+    QToolButton* TabButton(const TConversationTab& tab) const { return tabButtons_.value(tab.id); }
+    void PrivateFlashTimerTimer();
+
+    // --- conversations: output ---
+    void AddRoomMessage(const QString& room, const QString& nickname, const QString& text);
+    void AddRoomAction(const QString& room, const QString& nickname, const QString& text);
+    void AddRoomNotice(const QString& room, const QString& nickname, const QString& text);
+    void AddPrivateMessage(const QString& name, const QString& nickname, const QString& text);
+    void AddPrivateAction(const QString& name, const QString& nickname, const QString& text);
+    void AddPrivateNotice(const QString& name, const QString& nickname, const QString& text);
+
+    // --- the shown room's user list ---
+    void AddRoomUser(const QString& room, const QString& nickname);
+    void RemoveRoomUser(const QString& room, const QString& nickname);
+    void ApplyUserModeChange(const QString& line);
+
+    // --- channel, message and notice events ---
+    void IdIRC1Join(TIdContext*, const QString& ANickname, const QString& AHost,
+                    const QString& AChannel);
+    void IdIRC1Part(TIdContext*, const QString& ANickname, const QString& AHost,
+                    const QString& AChannel);
+    void IdIRC1Kick(TIdContext*, const QString& ANickname, const QString& AHost,
+                    const QString& AChannel, const QString& ATarget, const QString& AReason);
+    void IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                    const QString& ANicknameTo, const QString& AReason);
+    void IdIRC1Quit(TIdContext*, const QString& ANickname, const QString& AHost,
+                    const QString& AReason);
+    void IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, const QString& AHost,
+                              const QString& ANewNickname);
+    void IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
+                     const QString& AChannel, const QString& ATopic);
+    void IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                              const QString& ANicknameTo, const QString& AMessage);
+    void IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                      const QString& ANicknameTo, const QString& ANotice);
 
     // --- owned components ---
     std::unique_ptr<TIdIRC> IdIRC1; // the one protocol engine
@@ -184,6 +229,16 @@ private:
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     QColor SettingColour(const QString& key) const;
+    QToolButton* AddConversationTab(const QString& caption, const QString& hint, int image,
+                                    bool flashing);
+    void ShowTabState(const TConversationTab& tab);
+    void ShowConversation(QToolButton* tab); // the switch, then the tab shown pressed
+    void LoadConversation(QTextEdit* output, const QString& name);
+    bool IsShown(ConversationKind kind, const QString& name) const;
+    bool IsRoomPaneShown() const;
+    void WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
+                               const QString& name, const QString& nickname, const QString& text);
+    TLineStyle LineStyle() const;
     void OpenWebPage(const QString& path);
 
     QString programFolder_;
@@ -192,6 +247,8 @@ private:
     platform::Desktop& desktop_;
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
+    TConversations conversations_;
+    QHash<int, QToolButton*> tabButtons_; // by tab id; the status tab is 0
     TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false; // the engine's connect is under way

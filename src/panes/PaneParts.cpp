@@ -35,6 +35,7 @@ QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& ti
     image->setScaledContents(true);
     layout->addWidget(image);
     title = new QLabel(header);
+    title->setTextFormat(Qt::PlainText); // titles name rooms and people from the server
     title->setStyleSheet(QString("color: %1; font-weight: bold; font-family: Tahoma; "
                                  "font-size: 16px;")
                              .arg(titleColour));

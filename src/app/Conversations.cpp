@@ -1,0 +1,162 @@
+#include "Conversations.h"
+
+#include <QFile>
+#include <QTextDocument>
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr QChar kCtcpMark(0x01);
+const QColor kBracketBlue(0, 0, 255);
+
+QString Described(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog)
+    : logs_(logs), errorLog_(std::move(errorLog)) {
+    tabs_.push_back(
+        TConversationTab{0, "Status", "View Status Information", tabimage::Status, false});
+}
+
+TConversationTab& TConversations::AddTab(const QString& caption, const QString& hint, int image,
+                                         bool flashing) {
+    tabs_.push_front(TConversationTab{nextId_++, caption, hint, image, flashing});
+    return tabs_.front();
+}
+
+TConversationTab* TConversations::FindConversationTab(const QString& name) {
+    const auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const TConversationTab& tab) {
+        return tab.caption == name;
+    });
+    return found == tabs_.end() ? nullptr : &*found;
+}
+
+TConversationTab* TConversations::TabById(int id) {
+    const auto found = std::find_if(tabs_.begin(), tabs_.end(),
+                                    [&](const TConversationTab& tab) { return tab.id == id; });
+    return found == tabs_.end() ? nullptr : &*found;
+}
+
+void TConversations::RemoveTab(int id) {
+    // The status tab stays for the whole run.
+    tabs_.remove_if([&](const TConversationTab& tab) { return tab.id == id && id != 0; });
+}
+
+QList<int> TConversations::FlashStep() {
+    flashPhase_ = !flashPhase_;
+    const int from = flashPhase_ ? tabimage::PrivateNormal : tabimage::PrivateAttention;
+    const int to = flashPhase_ ? tabimage::PrivateAttention : tabimage::PrivateNormal;
+    QList<int> changed;
+    for (TConversationTab& tab : tabs_) {
+        if (tab.flashing && tab.image == from) {
+            tab.image = to;
+            changed << tab.id;
+        }
+    }
+    return changed;
+}
+
+ConversationKind TConversations::KindOf(const QString& name) {
+    return name.startsWith(QLatin1Char('#')) ? ConversationKind::Room : ConversationKind::Private;
+}
+
+std::optional<QString> TConversations::ActionText(const QString& text) {
+    if (!text.startsWith(kCtcpMark + QStringLiteral("ACTION")) &&
+        !text.startsWith(QStringLiteral("ACTION"))) {
+        return std::nullopt;
+    }
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    QString action = blank < 0 ? text : text.mid(blank);
+    const qsizetype mark = action.indexOf(kCtcpMark);
+    if (mark >= 0) {
+        action.remove(mark, 1);
+    }
+    return action;
+}
+
+QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nickname,
+                                              const QString& text, const TLineStyle& style) {
+    const QColor& voice = nickname == style.currentNickname ? style.mine : style.other;
+    switch (kind) {
+    case LineKind::Message:
+        return {{QStringLiteral("<"), kBracketBlue},
+                {nickname, voice},
+                {QStringLiteral("> "), kBracketBlue},
+                {text, voice}};
+    case LineKind::Action:
+        return {{"* " + nickname + " " + text, voice}};
+    case LineKind::Notice:
+        break;
+    }
+    return {{text, style.notice}};
+}
+
+bool TConversations::WriteLine(ConversationKind kind, const char* operation, const QString& name,
+                               const QList<richtext::Piece>& pieces, const QString& text,
+                               QTextDocument* shownPane, const QFont& font) {
+    const bool room = kind == ConversationKind::Room;
+    if (shownPane != nullptr) {
+        return WriteShown(operation, room ? "Active Chat Room" : "Active Chat", name, pieces, text,
+                          *shownPane);
+    }
+    return WriteStored(operation, room ? "Inactive Chat Room" : "Inactive Private Chat", name,
+                       pieces, text, font);
+}
+
+bool TConversations::WriteShown(const char* operation, const QString& label, const QString& name,
+                                const QList<richtext::Piece>& pieces, const QString& text,
+                                QTextDocument& pane) {
+    bool added = true;
+    try {
+        if (richtext::LineCount(pane) > kMostLines) {
+            richtext::DeleteOldestLines(pane, kLinesAfterCut);
+        }
+        richtext::AppendLine(pane, pieces);
+    } catch (const std::exception& e) {
+        added = false;
+        errorLog_(QString(operation) + " Exception (" + label + "). Type: " + Described(e) +
+                  "\nMessage: " + text);
+    }
+    // The log always holds what the pane shows, so a switch never has to save anything.
+    if (!logs_.SaveLog(name, pane)) {
+        errorLog_("SAVE ERROR - Error Saving (" + QString(operation) + " - " + label + ") " +
+                  logs_.ConversationLogPath(name));
+    }
+    return added;
+}
+
+bool TConversations::WriteStored(const char* operation, const QString& label, const QString& name,
+                                 const QList<richtext::Piece>& pieces, const QString& text,
+                                 const QFont& font) {
+    const QString path = logs_.ConversationLogPath(name);
+    QByteArray log;
+    QFile file(path);
+    if (file.exists()) {
+        const bool read = file.open(QIODevice::ReadOnly) &&
+                          ((log = file.readAll()), file.error() == QFileDevice::NoError);
+        if (!read) {
+            // A log that is there but cannot be read is kept as it is rather than replaced by
+            // this one line.
+            errorLog_("LOAD ERROR - Error Loading (" + QString(operation) + " - " + label + ") " +
+                      path);
+            return false;
+        }
+    }
+    QByteArray updated;
+    try {
+        updated = richtext::AppendLineToLog(log, font, kMostLines, kLinesAfterCut, pieces);
+    } catch (const std::exception& e) {
+        errorLog_(QString(operation) + " Exception (" + label + "). Type: " + Described(e) +
+                  "\nMessage: " + text);
+        return false;
+    }
+    if (!logs_.SaveLogBytes(name, updated)) {
+        errorLog_("SAVE ERROR - Error Saving (" + QString(operation) + " - " + label + ") " + path);
+        return false;
+    }
+    return true;
+}

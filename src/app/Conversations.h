@@ -1,0 +1,103 @@
+#pragma once
+// The open conversations without any widget: the tabs' records (caption, hint, picture, flashing
+// mark) in the order they were opened, the shared flash phase, and the one procedure that writes a
+// line of a room or a private chat into its pane or its log.
+
+#include "ConversationLogStore.h"
+#include "RichText.h"
+
+#include <QFont>
+#include <functional>
+#include <list>
+#include <optional>
+
+class QTextDocument;
+
+enum class ConversationKind { Status, Room, Private };
+enum class LineKind { Message, Action, Notice };
+
+// Pictures of the tab row, by their place in the tab picture list.
+namespace tabimage {
+constexpr int Status = 0;
+constexpr int Room = 1;
+constexpr int PrivateAttention = 3;
+constexpr int PrivateNormal = 4;
+} // namespace tabimage
+
+struct TConversationTab {
+    int id = 0; // stable while the tab lives; the window finds its button by it
+    QString caption;
+    QString hint;
+    int image = tabimage::Status;
+    bool flashing = false;
+};
+
+// How one line is drawn: the colours of the settings and the nickname that makes a line our own.
+struct TLineStyle {
+    QColor mine;
+    QColor other;
+    QColor notice;
+    QString currentNickname;
+};
+
+class TConversations {
+public:
+    // Lines and pictures written and cut as the panes keep them: above this many lines a text is
+    // cut down to kLinesAfterCut before the next line is added.
+    static constexpr int kMostLines = 500;
+    static constexpr int kLinesAfterCut = 400;
+
+    using ErrorSink = std::function<void(const QString&)>;
+    TConversations(TConversationLogStore& logs, ErrorSink errorLog);
+
+    // --- tabs ---
+    // The status tab exists from the start and is found last.
+    TConversationTab& StatusTab() { return tabs_.back(); }
+    TConversationTab& AddTab(const QString& caption, const QString& hint, int image, bool flashing);
+    // The newest tab with this caption (exact comparison), the status tab last; null when none.
+    TConversationTab* FindConversationTab(const QString& name);
+    TConversationTab* TabById(int id);
+    void RemoveTab(int id);
+    // Every tab, newest first, the status tab last.
+    const std::list<TConversationTab>& Tabs() const { return tabs_; }
+    std::list<TConversationTab>& Tabs() { return tabs_; }
+
+    // One tick of the flash timer: flips the shared phase and swaps the picture of every flashing
+    // private tab in step with it. Returns the ids of the tabs whose picture changed.
+    QList<int> FlashStep();
+    bool FlashPhase() const { return flashPhase_; }
+
+    // A name that begins with "#" is a room; any other a private chat.
+    static ConversationKind KindOf(const QString& name);
+
+    // --- lines ---
+    // A text that begins with 0x01 "ACTION" or with "ACTION" is an action: the text from its
+    // first blank on, without its first 0x01. Other texts give nothing.
+    static std::optional<QString> ActionText(const QString& text);
+
+    // The coloured pieces of one line.
+    static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,
+                                         const QString& text, const TLineStyle& style);
+
+    // Writes one line of conversation `name`. With `shownPane` the line goes to the end of that
+    // document (cut first when it is long) and the document is written over the log; without,
+    // the line is appended to the log alone, in `font`. Failures go to the error log under
+    // `operation`'s name; nothing is thrown. Returns false when the line reached neither.
+    bool WriteLine(ConversationKind kind, const char* operation, const QString& name,
+                   const QList<richtext::Piece>& pieces, const QString& text,
+                   QTextDocument* shownPane, const QFont& font);
+
+    TConversationLogStore& Logs() { return logs_; }
+
+private:
+    bool WriteShown(const char* operation, const QString& label, const QString& name,
+                    const QList<richtext::Piece>& pieces, const QString& text, QTextDocument& pane);
+    bool WriteStored(const char* operation, const QString& label, const QString& name,
+                     const QList<richtext::Piece>& pieces, const QString& text, const QFont& font);
+
+    TConversationLogStore& logs_;
+    ErrorSink errorLog_;
+    std::list<TConversationTab> tabs_; // newest first
+    int nextId_ = 1;
+    bool flashPhase_ = false;
+};

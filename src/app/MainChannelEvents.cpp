@@ -1,0 +1,167 @@
+// What the window makes of the server's channel, message and notice events.
+#include "MainUnit.h"
+
+#include "RoomFrameUnit.h"
+#include "UserList.h"
+#include "UserListRules.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+namespace {
+
+const QString kSystem = QStringLiteral("SYSTEM");
+
+bool NamesRoom(const QString& target) {
+    return target.startsWith(QLatin1Char('#'));
+}
+
+} // namespace
+
+void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
+                           const QString& AChannel) {
+    if (ANickname != CurrentNickname) {
+        AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has joined the room.");
+        AddRoomUser(AChannel, ANickname);
+        return;
+    }
+    if (FindConversationTab(AChannel) == nullptr) {
+        AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
+    }
+    AddStatusNotice("*** You have joined room " + AChannel);
+    AddRoomNotice(AChannel, kSystem, "*** You have joined room " + AChannel);
+}
+
+void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
+                           const QString& AChannel) {
+    AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
+    RemoveRoomUser(AChannel, ANickname);
+}
+
+void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
+                           const QString& AChannel, const QString& ATarget,
+                           const QString& AReason) {
+    AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " + ANickname +
+                     " (" + AReason + ")");
+    AddRoomNotice(AChannel, kSystem,
+                  "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
+    if (ATarget == CurrentNickname) {
+        AddRoomNotice(AChannel, kSystem,
+                      "*** To rejoin this room click the Rooms button and select " + AChannel +
+                          " from the list.");
+    }
+}
+
+void TMainForm::IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QString&,
+                           const QString& ANicknameTo, const QString& AReason) {
+    AddStatusMessage("*** " + ANicknameTo + " was Killed by " + ANicknameFrom + " (" + AReason +
+                     ")");
+}
+
+void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
+                           const QString& AReason) {
+    if (ANickname == CurrentNickname) {
+        AddStatusNotice("*** You have QUIT. (" + AReason + ")");
+        return;
+    }
+    if (!IsRoomPaneShown()) {
+        return;
+    }
+    const QString room = RoomFrame1->Username->text();
+    for (const QString& form : userlist::Forms(ANickname)) {
+        if (!panes::RemoveNickname(RoomFrame1->UserList, form)) {
+            continue;
+        }
+        // An operator keeps the sign in the line; voice and half-operator signs are dropped.
+        const QString who = form.startsWith(QLatin1Char('@')) ? form : ANickname;
+        AddRoomNotice(room, kSystem, "*** " + who + " has Quit. (" + AReason + ")");
+    }
+}
+
+void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, const QString&,
+                                     const QString& ANewNickname) {
+    AddStatusMessage("*** " + AOldNickname + " is now known as " + ANewNickname);
+    if (AOldNickname == CurrentNickname) {
+        CurrentNickname = ANewNickname;
+    }
+    if (IsRoomPaneShown()) {
+        for (const QString& form : userlist::Forms(AOldNickname)) {
+            if (panes::RemoveNickname(RoomFrame1->UserList, form)) {
+                const QString sign = form.left(form.size() - AOldNickname.size());
+                panes::AddNickname(RoomFrame1->UserList, sign + ANewNickname);
+                AddRoomNotice(RoomFrame1->Username->text(), kSystem,
+                              "*** " + AOldNickname + " is now known as " + ANewNickname);
+                break;
+            }
+        }
+    }
+    if (CurrentNickname == ANewNickname) {
+        return; // our own change: no private chat is renamed
+    }
+    TConversationTab* tab = conversations_.FindConversationTab(AOldNickname);
+    if (tab == nullptr) {
+        return;
+    }
+    tab->caption = ANewNickname;
+    tab->hint = "Switch to: " + ANewNickname;
+    ShowTabState(*tab);
+    if (!logStore_.RenameLog(AOldNickname, ANewNickname) &&
+        QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
+        QFile::exists(logStore_.ConversationLogPath(AOldNickname))) {
+        // Both logs are kept; the tab now reads the new name's log.
+        AppendErrorLog("RENAME ERROR - Log Kept (NicknameChange) " +
+                       logStore_.ConversationLogPath(AOldNickname) +
+                       " Exists: " + logStore_.ConversationLogPath(ANewNickname));
+    }
+}
+
+void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
+                            const QString& AChannel, const QString& ATopic) {
+    AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
+    AddStatusMessage("Nickname: " + ANickname);
+    AddStatusMessage("Host: " + AHost);
+    AddStatusMessage("Channel: " + AChannel);
+    AddStatusMessage("Topic: " + ATopic);
+    AddRoomNotice(AChannel, ANickname, "*** Topic (" + ANickname + ") " + ATopic);
+}
+
+void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
+                                     const QString& ANicknameTo, const QString& AMessage) {
+    if (NamesRoom(ANicknameTo)) {
+        AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
+        return;
+    }
+    if (TConversationTab* tab = conversations_.FindConversationTab(ANicknameFrom)) {
+        if (tab->image == tabimage::PrivateNormal) {
+            tab->flashing = true;
+            tab->image = tabimage::PrivateAttention;
+            ShowTabState(*tab);
+        }
+    } else {
+        AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom, tabimage::PrivateAttention,
+                           true);
+    }
+    AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
+}
+
+void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                             const QString& ANicknameTo, const QString& ANotice) {
+    if (ANicknameTo.toUpper() == QStringLiteral("AUTH")) {
+        AddStatusMessage(ANotice);
+        return;
+    }
+    if (NamesRoom(ANicknameTo)) {
+        AddRoomNotice(ANicknameTo, ANicknameFrom, ANotice + " (" + AHost + ")");
+        return;
+    }
+    // Every tab of the sender gets the steady attention picture; a notice never flashes.
+    for (TConversationTab& tab : conversations_.Tabs()) {
+        if (tab.caption == ANicknameFrom && tab.image == tabimage::PrivateNormal) {
+            tab.image = tabimage::PrivateAttention;
+            ShowTabState(tab);
+        }
+    }
+    AddPrivateNotice(ANicknameFrom, ANicknameFrom, ANotice + " (" + AHost + ")");
+}

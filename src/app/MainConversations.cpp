@@ -1,0 +1,320 @@
+// The conversation tabs, the switch between conversations, the output of rooms and private chats
+// and the shown room's user list.
+#include "MainUnit.h"
+
+#include "Icons.h"
+#include "IdIRC.h"
+#include "OptionsUnit.h"
+#include "PaneParts.h"
+#include "PrivateFrameUnit.h"
+#include "RichText.h"
+#include "RoomFrameUnit.h"
+#include "StatusFrameUnit.h"
+#include "UserList.h"
+#include "UserListRules.h"
+
+#include <QButtonGroup>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <exception>
+
+namespace {
+
+QString Described(const std::exception& e) {
+    return QString::fromUtf8(e.what());
+}
+
+icons::Picture PictureOf(int image) {
+    switch (image) {
+    case tabimage::Room:
+        return icons::Picture::Room;
+    case tabimage::PrivateAttention:
+        return icons::Picture::PrivateAttention;
+    case tabimage::PrivateNormal:
+        return icons::Picture::PrivateNormal;
+    default:
+        return icons::Picture::Status;
+    }
+}
+
+// A tool button reads "&" as the mark of a shortcut letter; a caption shows every character.
+QString ButtonText(const QString& caption) {
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+// Strips one status sign from a user-list entry.
+QString WithoutStatusSign(const QString& name) {
+    const bool signed_ = name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('+')) ||
+                         name.startsWith(QLatin1Char('%'));
+    return signed_ ? name.mid(1) : name;
+}
+
+} // namespace
+
+// --- tabs ---
+
+QToolButton* TMainForm::AddConversationTab(const QString& caption, const QString& hint, int image,
+                                           bool flashing) {
+    const TConversationTab& record = conversations_.AddTab(caption, hint, image, flashing);
+    auto* button = new QToolButton(ToolBar);
+    button->setObjectName("ConversationTab");
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setCheckable(true);
+    button->setAutoRaise(true);
+    TabGroup->addButton(button);
+    // New tabs go to the left end of the row, ahead of every other, the status tab included.
+    const QList<QAction*> row = ToolBar->actions();
+    QAction* place = ToolBar->insertWidget(row.isEmpty() ? nullptr : row.front(), button);
+    place->setObjectName("ConversationTabAction");
+    tabButtons_.insert(record.id, button);
+    connect(button, &QToolButton::clicked, this, [this, button] { StatusToolBtnClick(button); });
+    ShowTabState(record);
+    return button;
+}
+
+void TMainForm::ShowTabState(const TConversationTab& tab) {
+    QToolButton* button = tabButtons_.value(tab.id);
+    if (button == nullptr) {
+        return;
+    }
+    button->setText(ButtonText(tab.caption));
+    button->setIcon(icons::Make(PictureOf(tab.image)));
+    button->setProperty("imageIndex", tab.image);
+    button->setProperty("flashing", tab.flashing);
+    panes::SetHint(button, tab.hint);
+}
+
+TConversationTab* TMainForm::TabRecord(QToolButton* tab) {
+    const int id = tabButtons_.key(tab, -1);
+    return id < 0 ? nullptr : conversations_.TabById(id);
+}
+
+QToolButton* TMainForm::FindConversationTab(const QString& name) {
+    const TConversationTab* tab = conversations_.FindConversationTab(name);
+    return tab == nullptr ? nullptr : tabButtons_.value(tab->id);
+}
+
+void TMainForm::StatusToolBtnClick(QToolButton* tab) {
+    TConversationTab* record = TabRecord(tab);
+    if (record == nullptr) {
+        return;
+    }
+    const QString caption = record->caption;
+    StatusPanels[2]->setText(caption);
+    PrivateFrame1->hide();
+    RoomFrame1->hide();
+    StatusFrame1->hide();
+    if (record->id == conversations_.StatusTab().id) {
+        StatusFrame1->show();
+        return;
+    }
+    if (TConversations::KindOf(caption) == ConversationKind::Room) {
+        RoomFrame1->show();
+        RoomFrame1->Username->setText(caption);
+        RoomFrame1->UserList->clear();
+        LoadConversation(RoomFrame1->OutputArea, caption);
+        RoomFrame1->InputArea->setFocus();
+        // Painted before the names are asked for; the reply fills the emptied list.
+        RoomFrame1->repaint();
+        try {
+            IdIRC1->ListChannelNicknames(caption.toStdString());
+        } catch (const std::exception& e) {
+            AddStatusNotice("CONNECTION ERROR - " + Described(e));
+            AppendErrorLog("CONNECTION ERROR (ListChannelNicknames) " + Described(e));
+            GoDisconnect();
+        }
+        return;
+    }
+    PrivateFrame1->show();
+    PrivateFrame1->Username->setText(caption);
+    LoadConversation(PrivateFrame1->OutputArea, caption);
+    PrivateFrame1->InputArea->setFocus();
+    if (record->image == tabimage::PrivateAttention) {
+        record->image = tabimage::PrivateNormal;
+    }
+    record->flashing = false;
+    ShowTabState(*record);
+}
+
+void TMainForm::LoadConversation(QTextEdit* output, const QString& name) {
+    output->clear();
+    const QString path = logStore_.ConversationLogPath(name);
+    QString error;
+    if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
+        AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
+    }
+    output->moveCursor(QTextCursor::End);
+    output->ensureCursorVisible();
+}
+
+void TMainForm::ShowConversation(QToolButton* tab) {
+    StatusToolBtnClick(tab);
+    tab->setChecked(true);
+}
+
+void TMainForm::OpenConversationTab(const QString& name) {
+    const QString caption = WithoutStatusSign(name);
+    if (QToolButton* tab = FindConversationTab(caption)) {
+        ShowConversation(tab);
+        return;
+    }
+    QToolButton* tab =
+        AddConversationTab(caption, "Switch to: " + caption, tabimage::PrivateAttention, false);
+    ShowConversation(tab);
+}
+
+void TMainForm::PrivateFlashTimerTimer() {
+    try {
+        for (const int id : conversations_.FlashStep()) {
+            if (const TConversationTab* tab = conversations_.TabById(id)) {
+                ShowTabState(*tab);
+            }
+        }
+    } catch (const std::exception& e) {
+        AppendErrorLog("EXCEPTION - (ToolBtn Img Flash) Type: " + Described(e));
+    }
+}
+
+// --- output ---
+
+bool TMainForm::IsRoomPaneShown() const {
+    // The pane's own flag: a window minimised to the tray still has its room shown.
+    return !RoomFrame1->isHidden();
+}
+
+bool TMainForm::IsShown(ConversationKind kind, const QString& name) const {
+    if (kind == ConversationKind::Room) {
+        return IsRoomPaneShown() && RoomFrame1->Username->text() == name;
+    }
+    return !PrivateFrame1->isHidden() && PrivateFrame1->Username->text() == name;
+}
+
+TLineStyle TMainForm::LineStyle() const {
+    if (optionsForm_ == nullptr) {
+        return {{}, {}, {}, CurrentNickname}; // before the settings load: the pane's own colour
+    }
+    const TSettings& settings = optionsForm_->Settings();
+    return {settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
+            settings.Colour("ColNoticeMsg"), CurrentNickname};
+}
+
+void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
+                                      const QString& name, const QString& nickname,
+                                      const QString& text) {
+    const bool room = kind == ConversationKind::Room;
+    QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
+    const bool shown = IsShown(kind, name);
+    const QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, LineStyle());
+    if (!shown) {
+        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
+                                 output->document()->defaultFont());
+        if (SoundSwitch(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
+            DoSound(room ? 4 : 5);
+        }
+        return;
+    }
+    output->setUpdatesEnabled(false);
+    conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
+    output->setUpdatesEnabled(true);
+    output->moveCursor(QTextCursor::End);
+    output->ensureCursorVisible();
+}
+
+void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {
+    if (const auto action = TConversations::ActionText(text)) {
+        AddRoomAction(room, nickname, *action);
+        return;
+    }
+    WriteConversationLine(ConversationKind::Room, LineKind::Message, "AddRoomMessage", room,
+                          nickname, text);
+}
+
+void TMainForm::AddRoomAction(const QString& room, const QString& nickname, const QString& text) {
+    WriteConversationLine(ConversationKind::Room, LineKind::Action, "AddRoomAction", room, nickname,
+                          text);
+}
+
+void TMainForm::AddRoomNotice(const QString& room, const QString& nickname, const QString& text) {
+    WriteConversationLine(ConversationKind::Room, LineKind::Notice, "AddRoomNotice", room, nickname,
+                          text);
+}
+
+void TMainForm::AddPrivateMessage(const QString& name, const QString& nickname,
+                                  const QString& text) {
+    if (const auto action = TConversations::ActionText(text)) {
+        AddPrivateAction(name, nickname, *action);
+        return;
+    }
+    WriteConversationLine(ConversationKind::Private, LineKind::Message, "AddPrivateMessage", name,
+                          nickname, text);
+}
+
+void TMainForm::AddPrivateAction(const QString& name, const QString& nickname,
+                                 const QString& text) {
+    WriteConversationLine(ConversationKind::Private, LineKind::Action, "AddPrivateAction", name,
+                          nickname, text);
+}
+
+void TMainForm::AddPrivateNotice(const QString& name, const QString& nickname,
+                                 const QString& text) {
+    WriteConversationLine(ConversationKind::Private, LineKind::Notice, "AddPrivateNotice", name,
+                          nickname, text);
+}
+
+// --- user list ---
+
+void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
+    try {
+        QListWidget* list = RoomFrame1->UserList;
+        if (IsShown(ConversationKind::Room, room) &&
+            panes::FindNickname(list, nickname) == nullptr) {
+            panes::AddNickname(list, nickname);
+        }
+    } catch (...) {
+        AppendErrorLog("Exception Thrown Adding To Active User List User - " + nickname);
+    }
+    if (SoundSwitch(QStringLiteral("SndJoinChk"))) {
+        DoSound(2);
+    }
+}
+
+void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
+    try {
+        if (IsShown(ConversationKind::Room, room)) {
+            for (const QString& form : userlist::Forms(nickname)) {
+                panes::RemoveNickname(RoomFrame1->UserList, form);
+            }
+        }
+    } catch (...) {
+        AppendErrorLog("Exception Thrown Removing From Active User List User - " + nickname);
+    }
+    if (SoundSwitch(QStringLiteral("SndQuitChk"))) {
+        DoSound(1);
+    }
+}
+
+void TMainForm::ApplyUserModeChange(const QString& line) {
+    const std::optional<userlist::ModeChange> change = userlist::ParseModeChange(line);
+    if (!change) {
+        return;
+    }
+    AddRoomNotice(change->channel, "SYSTEM",
+                  "*** Mode changed for " + change->nickname + " " + change->modes);
+    try {
+        if (IsShown(ConversationKind::Room, change->channel)) {
+            for (const QString& form : userlist::Forms(change->nickname)) {
+                panes::RemoveNickname(RoomFrame1->UserList, form);
+            }
+            panes::AddNickname(RoomFrame1->UserList, change->entry);
+        }
+    } catch (const std::exception& e) {
+        AppendErrorLog("Exception (User Mode Change) Modify User List Error User - " +
+                       change->nickname + " Type: " + Described(e));
+    }
+}

@@ -1,0 +1,113 @@
+// The conversation rules that need no window: mode lines, actions, tab order and flashing, and the
+// order of the user list.
+#include "Conversations.h"
+#include "QtPrinting.h"
+#include "TempProgramFolder.h"
+#include "UserList.h"
+#include "UserListRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ModeCase {
+    QString line;
+    bool applies;
+    QString channel, modes, nickname, entry;
+};
+
+TEST(ModeChange, ReadsTheLineAsTheRoomListTakesIt) {
+    const ModeCase cases[] = {
+        {"MODE #room +o bob", true, "#room", "+o", "bob", "@bob"},
+        {"MODE #room +ov bob", true, "#room", "+ov", "bob", "@bob"},
+        {"MODE #room +v bob", true, "#room", "+v", "bob", "+bob"},
+        {"MODE #room +h bob", true, "#room", "+h", "bob", "%bob"},
+        {"MODE #room +hv bob", true, "#room", "+hv", "bob", "%bob"},
+        {"MODE #room -o bob", true, "#room", "-o", "bob", "bob"},
+        {"MODE #room -o+v bob", true, "#room", "-o+v", "bob", "@bob"},
+        {"MODE #room +o bob carol", true, "#room", "+o", "bob carol", "@bob carol"},
+        {"MODE #room +m", true, "#room", "", "+m", "+m"},
+        {"MODE #room +l 50", true, "#room", "+l", "50", "50"},
+        {"MODE #room +o :bob", true, "#room", "+o", ":bob", "@:bob"},
+        {"MODE #room +o  bob\x01 ", true, "#room", "+o", "bob", "@bob"},
+        {"MODE bob +i", false, {}, {}, {}, {}},
+        {"JOIN #room", false, {}, {}, {}, {}},
+        {"MODE #room +o   ", false, {}, {}, {}, {}},
+    };
+    for (const ModeCase& c : cases) {
+        const auto change = userlist::ParseModeChange(c.line);
+        ASSERT_EQ(change.has_value(), c.applies) << c.line.toStdString();
+        if (!change) {
+            continue;
+        }
+        EXPECT_EQ(change->channel, c.channel) << c.line.toStdString();
+        EXPECT_EQ(change->modes, c.modes) << c.line.toStdString();
+        EXPECT_EQ(change->nickname, c.nickname) << c.line.toStdString();
+        EXPECT_EQ(change->entry, c.entry) << c.line.toStdString();
+    }
+}
+
+TEST(ActionText, TakesTheTextFromTheFirstBlankWithoutTheFirstMark) {
+    const QString mark(QChar(0x01));
+    const std::pair<QString, std::optional<QString>> cases[] = {
+        {mark + "ACTION waves" + mark, QString(" waves")},
+        {"ACTION waves", QString(" waves")},
+        {"ACTION", QString("ACTION")},
+        {mark + "ACTION" + mark, QString("ACTION") + mark},
+        {"ACTIONwaves at " + mark + "x" + mark, QString(" at x") + mark},
+        {"action waves", std::nullopt},
+        {" ACTION waves", std::nullopt},
+        {mark + "VERSION" + mark, std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(TConversations::ActionText(text), expected) << text.toStdString();
+    }
+}
+
+TEST(UserListOrder, OperatorsThenHalfOperatorsThenVoicedThenEveryoneByNameIgnoringCase) {
+    QStringList entries = {"zed",    "+Amy", "@carol", "%dave", "Bob", "bob",
+                           "@Alice", "_x",   "+bea",   "[bot]", "ann"};
+    std::sort(entries.begin(), entries.end(), panes::NicknameLess);
+    EXPECT_EQ(entries, (QStringList{"@Alice", "@carol", "%dave", "+Amy", "+bea", "[bot]", "_x",
+                                    "ann", "Bob", "bob", "zed"}));
+}
+
+class TabsTest : public ::testing::Test {
+protected:
+    testsupport::TempProgramFolder folder;
+    TConversationLogStore logs{folder.Path()};
+    QStringList errors;
+    TConversations conversations{logs, [this](const QString& e) { errors << e; }};
+};
+
+TEST_F(TabsTest, FindsTheNewestTabOfANameAndTheStatusTabLast) {
+    const int older = conversations.AddTab("bob", "", tabimage::PrivateNormal, false).id;
+    conversations.AddTab("#a", "", tabimage::Room, false);
+    const int newer = conversations.AddTab("bob", "", tabimage::PrivateNormal, false).id;
+    EXPECT_EQ(conversations.FindConversationTab("bob")->id, newer);
+    EXPECT_EQ(conversations.FindConversationTab("Bob"), nullptr);
+    EXPECT_EQ(conversations.FindConversationTab("Status")->id, conversations.StatusTab().id);
+    conversations.RemoveTab(newer);
+    EXPECT_EQ(conversations.FindConversationTab("bob")->id, older);
+    conversations.RemoveTab(conversations.StatusTab().id);
+    EXPECT_NE(conversations.FindConversationTab("Status"), nullptr);
+}
+
+TEST_F(TabsTest, FlashingTabsBlinkInStepWithOnePhase) {
+    TConversationTab& a = conversations.AddTab("a", "", tabimage::PrivateAttention, true);
+    TConversationTab& b = conversations.AddTab("b", "", tabimage::PrivateNormal, true);
+    TConversationTab& steady = conversations.AddTab("c", "", tabimage::PrivateAttention, false);
+    TConversationTab& room = conversations.AddTab("#r", "", tabimage::Room, true);
+    // The first tick shows attention on every flashing tab; later ticks alternate.
+    const int expected[] = {tabimage::PrivateAttention, tabimage::PrivateNormal,
+                            tabimage::PrivateAttention};
+    for (const int image : expected) {
+        conversations.FlashStep();
+        EXPECT_EQ(a.image, image);
+        EXPECT_EQ(b.image, image);
+        EXPECT_EQ(steady.image, tabimage::PrivateAttention);
+        EXPECT_EQ(room.image, tabimage::Room);
+    }
+}
+
+} // namespace

@@ -1,0 +1,452 @@
+// Conversations through the real window: tabs, switching, room and private output with their
+// logs, the user list, and the channel, message and notice events.
+#include "ConversationFixture.h"
+
+#include "IdIRC.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+const QString kMark(QChar(0x01));
+
+// --- tabs and switching ---
+
+TEST_F(ConversationTest, NewTabsOpenAtTheLeftWithTheirPicturesAndHints) {
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hi");
+    form->IdIRC1Join(nullptr, "me", "host", "#a"); // joined again: no second tab
+
+    EXPECT_EQ(TabRow(),
+              (std::vector<Tab>{{"carol", 3, true}, {"#a", 1, false}, {"Status", 0, false}}));
+    EXPECT_EQ(TabButton("#a")->toolTip(), "Switch to: #a");
+    EXPECT_EQ(TabButton("carol")->toolTip(), "Switch to carol");
+    EXPECT_FALSE(TabButton("#a")->isChecked());
+    EXPECT_TRUE(form->StatusToolBtn->isChecked());
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+    EXPECT_EQ(LogLines("#a"),
+              (QStringList{"*** You have joined room #a", "*** You have joined room #a"}));
+    EXPECT_EQ(LogLines("carol"), QStringList{"<carol> hi"});
+}
+
+TEST_F(ConversationTest, SwitchingLoadsTheLogAndEndsAPrivateTabsAttention) {
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->IdIRC1PrivateMessage(nullptr, "bob", "host", "#a", "in the room");
+    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hello");
+
+    Click("#a");
+    EXPECT_TRUE(form->RoomFrame1->isVisible());
+    EXPECT_FALSE(form->StatusFrame1->isVisible());
+    EXPECT_EQ(form->RoomFrame1->Username->text(), "#a");
+    EXPECT_EQ(RoomPane(), (QStringList{"*** You have joined room #a", "<bob> in the room"}));
+    EXPECT_EQ(form->StatusPanels[2]->text(), "#a");
+
+    form->PrivateFlashTimerTimer(); // carol's tab is mid-flash when clicked
+    Click("carol");
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_FALSE(form->RoomFrame1->isVisible());
+    EXPECT_EQ(PrivatePane(), QStringList{"<carol> hello"});
+    EXPECT_EQ(TabRow().front(), (Tab{"carol", 4, false}));
+
+    // A conversation without a log shows an empty pane; "&" rooms are private chats.
+    form->OpenConversationTab("&ops");
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_TRUE(PrivatePane().isEmpty());
+
+    form->StatusToolBtn->click();
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+    EXPECT_FALSE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(form->StatusPanels[2]->text(), "Status");
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
+TEST_F(ConversationTest, OpenConversationTabStripsOneSignAndReusesATab) {
+    struct Case {
+        QString entry, caption;
+    };
+    for (const Case& c : {Case{"@bob", "bob"}, Case{"@+dave", "+dave"}, Case{"%eve", "eve"},
+                          Case{"bob", "bob"}, Case{"Bob", "Bob"}}) {
+        form->OpenConversationTab(c.entry);
+        EXPECT_EQ(form->PrivateFrame1->Username->text(), c.caption);
+        EXPECT_TRUE(TabButton(c.caption)->isChecked());
+        EXPECT_EQ(TabButton(c.caption)->toolTip(), "Switch to: " + c.caption);
+    }
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Bob", 4, false},
+                                          {"eve", 4, false},
+                                          {"+dave", 4, false},
+                                          {"bob", 4, false},
+                                          {"Status", 0, false}}));
+}
+
+TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentionPicture) {
+    form->OpenConversationTab("ann"); // image 4
+    form->StatusToolBtn->click();
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "1"); // new tab: 3, flashing
+    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "2"); // 4 -> 3, flashing
+    form->IdIRC1Notice(nullptr, "dan", "h", "me", "n");         // no tab for a notice
+    form->OpenConversationTab("cat");
+    form->StatusToolBtn->click();
+    form->IdIRC1Notice(nullptr, "cat", "h", "me", "n");                        // 4 -> 3, steady
+    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "after the notice"); // stays steady
+
+    for (int tick = 0; tick < 4; ++tick) {
+        form->PrivateFlashTimerTimer();
+        const int image = tick % 2 == 0 ? 3 : 4;
+        EXPECT_EQ(TabRow(), (std::vector<Tab>{{"cat", 3, false},
+                                              {"bob", image, true},
+                                              {"ann", image, true},
+                                              {"Status", 0, false}}))
+            << "tick " << tick;
+    }
+    EXPECT_EQ(TabButton("dan"), nullptr);
+    EXPECT_EQ(LogLines("dan"), QStringList{"n (h)"});
+}
+
+TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
+    // Not connected: nothing is sent and nothing fails.
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    Click("#a");
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+    form->RoomFrame1->UserList->addItem("stale");
+    Click("#a"); // clicking the pressed tab repeats the switch
+    EXPECT_TRUE(UserList().isEmpty());
+}
+
+// --- room and private output ---
+
+TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) {
+    SetSwitch("SndRoomChk", true);
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    Click("#a");
+    sounds.played.clear();
+    form->AddRoomMessage("#a", "me", "mine");
+    form->AddRoomMessage("#a", "Me", "another's");
+    form->AddRoomAction("#a", "bob", "waves");
+    form->AddRoomNotice("#a", "SYSTEM", "notice");
+    form->AddRoomMessage("#a", "bob", kMark + "ACTION dances" + kMark);
+
+    const QStringList expected = {"*** You have joined room #a",
+                                  "<me> mine",
+                                  "<Me> another's",
+                                  "* bob waves",
+                                  "notice",
+                                  "* bob  dances"};
+    EXPECT_EQ(RoomPane(), expected);
+    EXPECT_EQ(LogLines("#a"), expected);
+    EXPECT_TRUE(sounds.played.isEmpty());
+
+    const QColor blue(0, 0, 255);
+    const QTextDocument& pane = *form->RoomFrame1->OutputArea->document();
+    EXPECT_EQ(Colours(pane, 1),
+              (QList<QColor>{blue, Setting("ColMyMsg"), blue, Setting("ColMyMsg")}));
+    EXPECT_EQ(Colours(pane, 2),
+              (QList<QColor>{blue, Setting("ColOtherMsg"), blue, Setting("ColOtherMsg")}));
+    EXPECT_EQ(Colours(pane, 3), QList<QColor>{Setting("ColOtherMsg")});
+    EXPECT_EQ(Colours(pane, 4), QList<QColor>{Setting("ColNoticeMsg")});
+    // The log keeps the colours and the pane's font.
+    QTextDocument log;
+    ASSERT_TRUE(richtext::LoadFile(log, form->LogStore().ConversationLogPath("#a")));
+    for (int line = 0; line < expected.size(); ++line) {
+        EXPECT_EQ(Colours(log, line), Colours(pane, line)) << line;
+    }
+    EXPECT_EQ(log.firstBlock().begin().fragment().charFormat().font().family(),
+              form->RoomFrame1->OutputArea->font().family());
+}
+
+TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
+    SetSwitch("SndRoomChk", true);
+    SetSwitch("SndPrivateChk", true);
+    form->AddRoomMessage("#b", "bob", "one");
+    form->AddRoomMessage("#b", "bob", "two");
+    form->AddPrivateAction("carol", "me", "smiles");
+    form->AddPrivateNotice("carol", "SYSTEM", "[Away] gone");
+
+    EXPECT_EQ(LogLines("#b"), (QStringList{"<bob> one", "<bob> two"}));
+    EXPECT_EQ(LogLines("carol"), (QStringList{"* me smiles", "[Away] gone"}));
+    EXPECT_EQ(sounds.played, (QStringList{"dialog-question", "dialog-question", "button-pressed",
+                                          "button-pressed"}));
+    EXPECT_EQ(TabRow().size(), 1u); // output never opens a tab
+    EXPECT_TRUE(RoomPane().isEmpty());
+
+    // The stored lines have the colours and the font the pane would have given them.
+    QTextDocument log;
+    ASSERT_TRUE(richtext::LoadFile(log, form->LogStore().ConversationLogPath("carol")));
+    EXPECT_EQ(Colours(log, 0), QList<QColor>{Setting("ColMyMsg")});
+    EXPECT_EQ(Colours(log, 1), QList<QColor>{Setting("ColNoticeMsg")});
+    EXPECT_EQ(log.firstBlock().begin().fragment().charFormat().font().family(),
+              form->PrivateFrame1->OutputArea->font().family());
+
+    // With the sounds off, nothing plays.
+    sounds.played.clear();
+    SetSwitch("SndRoomChk", false);
+    SetSwitch("SndPrivateChk", false);
+    form->AddRoomMessage("#b", "bob", "three");
+    form->AddPrivateMessage("carol", "carol", "four");
+    EXPECT_TRUE(sounds.played.isEmpty());
+}
+
+TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
+    form->IdIRC1Join(nullptr, "me", "h", "#shown");
+    Click("#shown");
+    for (const QString room : {"#shown", "#stored"}) {
+        const int joinLines = room == "#shown" ? 1 : 0;
+        for (int line = joinLines; line < 500; ++line) {
+            form->AddRoomNotice(room, "SYSTEM", QString::number(line));
+        }
+        form->AddRoomNotice(room, "SYSTEM", "501st");
+        const QStringList full = LogLines(room);
+        EXPECT_EQ(full.size(), 501);
+        form->AddRoomNotice(room, "SYSTEM", "next");
+        EXPECT_EQ(LogLines(room), full.mid(101) + QStringList{"next"}) << room.toStdString();
+    }
+    EXPECT_EQ(RoomPane(), LogLines("#shown"));
+}
+
+TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLogIsKept) {
+    // A folder where a log should be: it can be neither read nor replaced.
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("#dir.txt"));
+    ASSERT_TRUE(QDir(folder.Path()).mkdir("pat.txt"));
+    const QString roomLog = folder.FilePath("#dir.txt");
+    const QString privateLog = folder.FilePath("pat.txt");
+    form->AddRoomMessage("#dir", "bob", "lost");
+    form->AddPrivateNotice("pat", "SYSTEM", "lost");
+    EXPECT_EQ(
+        ErrorLogMessages(),
+        (QStringList{"LOAD ERROR - Error Loading (AddRoomMessage - Inactive Chat Room) " + roomLog,
+                     "LOAD ERROR - Error Loading (AddPrivateNotice - Inactive Private Chat) " +
+                         privateLog}));
+
+    // Shown: the line stays in the pane, the save failure is logged.
+    form->IdIRC1Join(nullptr, "me", "h", "#dir");
+    Click("#dir");
+    form->AddRoomAction("#dir", "bob", "stays");
+    EXPECT_EQ(RoomPane().last(), "* bob stays");
+    EXPECT_TRUE(ErrorLogMessages().contains(
+        "SAVE ERROR - Error Saving (AddRoomAction - Active Chat Room) " + roomLog));
+    form->OpenConversationTab("pat");
+    form->AddPrivateMessage("pat", "me", "stays too");
+    EXPECT_TRUE(ErrorLogMessages().contains(
+        "SAVE ERROR - Error Saving (AddPrivateMessage - Active Chat) " + privateLog));
+    EXPECT_TRUE(QFileInfo(roomLog).isDir());
+}
+
+TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
+    const QStringList texts = {"{\\rtf1\\ansi {\\b bold}}", "\\par }{ \\'41 \\u65?",
+                               "<b>x</b> &amp;",
+                               QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")};
+    form->OpenConversationTab("<b>x</b>");
+    for (const QString& text : texts) {
+        form->AddPrivateMessage("<b>x</b>", "<b>x</b>", text);
+        form->AddRoomMessage("#r", "{\\b}", text);
+    }
+    QStringList privateLines, roomLines;
+    for (const QString& text : texts) {
+        privateLines << "<<b>x</b>> " + text;
+        roomLines << "<{\\b}> " + text;
+    }
+    EXPECT_EQ(PrivatePane(), privateLines);
+    EXPECT_EQ(LogLines("<b>x</b>"), privateLines);
+    EXPECT_EQ(LogLines("#r"), roomLines);
+    // Names are shown as they are, never as markup.
+    EXPECT_EQ(form->PrivateFrame1->Username->textFormat(), Qt::PlainText);
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "<b>x</b>");
+    form->IdIRC1PrivateMessage(nullptr, "a&b", "h", "me", "x");
+    EXPECT_EQ(TabButton("a&b")->text(), "a&&b"); // shown as "a&b", no shortcut letter
+}
+
+// --- user list ---
+
+TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
+    SetSwitch("SndJoinChk", true);
+    SetSwitch("SndQuitChk", true);
+    form->IdIRC1Join(nullptr, "me", "h", "#room");
+    Click("#room");
+    sounds.played.clear();
+    for (const char* nick : {"bob", "carol", "dave", "BOB"}) {
+        form->IdIRC1Join(nullptr, nick, "h", "#room");
+    }
+    form->IdIRC1Join(nullptr, "erin", "h", "#elsewhere"); // not shown: sound only
+    EXPECT_EQ(UserList(), (QStringList{"bob", "carol", "dave"}));
+    EXPECT_EQ(sounds.played.count("dialog-warning"), 5);
+
+    struct Step {
+        QString line;
+        QStringList list;
+    };
+    const Step steps[] = {
+        {"MODE #room +o bob", {"@bob", "carol", "dave"}},
+        {"MODE #room +v carol", {"@bob", "+carol", "dave"}},
+        {"MODE #room +ov dave", {"@bob", "@dave", "+carol"}},
+        {"MODE #room -o bob", {"@dave", "+carol", "bob"}},
+        {"MODE #room -o+v dave", {"@dave", "+carol", "bob"}},
+        {"MODE #room +h BOB", {"@dave", "%BOB", "+carol"}},
+        {"MODE #room +o bob carol", {"@bob carol", "@dave", "%BOB", "+carol"}},
+        {"MODE #room +m", {"@bob carol", "@dave", "%BOB", "+carol", "+m"}},
+        {"MODE #room +l 50", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
+        {"MODE me +i", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
+        {"MODE #other +o carol", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
+    };
+    for (const Step& step : steps) {
+        form->ApplyUserModeChange(step.line);
+        EXPECT_EQ(UserList(), step.list) << step.line.toStdString();
+    }
+    EXPECT_TRUE(RoomPane().contains("*** Mode changed for bob +o"));
+    EXPECT_TRUE(RoomPane().contains("*** Mode changed for +m "));
+    EXPECT_EQ(LogLines("#other"), QStringList{"*** Mode changed for carol +o"});
+
+    // A part removes every form of the name; a second entry "bob" beside "@bob" is possible.
+    form->ApplyUserModeChange("MODE #room +o dan");
+    form->IdIRC1Join(nullptr, "dan", "h", "#room");
+    EXPECT_EQ(UserList().mid(0, 3), (QStringList{"@bob carol", "@dan", "@dave"}));
+    EXPECT_TRUE(UserList().contains("dan"));
+    sounds.played.clear();
+    form->IdIRC1Part(nullptr, "DAN", "h", "#room");
+    form->IdIRC1Part(nullptr, "carol", "h", "#room");
+    EXPECT_EQ(UserList(), (QStringList{"@bob carol", "@dave", "%BOB", "+m", "50"}));
+    EXPECT_EQ(sounds.played, (QStringList{"dialog-information", "dialog-information"}));
+    EXPECT_EQ(RoomPane().last(), "*** carol has left the room.");
+}
+
+// --- channel events ---
+
+TEST_F(ConversationTest, QuitsReachOnlyTheShownRoomAndOnlyWhenListed) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    for (const char* entry : {"carol", "dave", "eve"}) {
+        form->IdIRC1Join(nullptr, entry, "h", "#a");
+    }
+    form->ApplyUserModeChange("MODE #a +o carol");
+    form->ApplyUserModeChange("MODE #a +v dave");
+    const int before = RoomPane().size();
+    form->IdIRC1Quit(nullptr, "carol", "h", "bye");
+    form->IdIRC1Quit(nullptr, "DAVE", "h", "later");
+    form->IdIRC1Quit(nullptr, "zed", "h", "not here");
+    EXPECT_EQ(RoomPane().mid(before),
+              (QStringList{"*** @carol has Quit. (bye)", "*** DAVE has Quit. (later)"}));
+    EXPECT_EQ(UserList(), QStringList{"eve"});
+
+    form->StatusToolBtn->click();
+    const QStringList status = StatusLines();
+    form->IdIRC1Quit(nullptr, "eve", "h", "unseen");
+    form->IdIRC1Quit(nullptr, "me", "h", "mine");
+    EXPECT_EQ(LogLines("#a").last(), "*** DAVE has Quit. (later)");
+    EXPECT_EQ(StatusLines().mid(status.size()), QStringList{"*** You have QUIT. (mine)"});
+}
+
+TEST_F(ConversationTest, KicksKillsAndTopicsWriteTheirLines) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->IdIRC1Kick(nullptr, "op", "h", "#a", "bob", "spam");
+    form->IdIRC1Kick(nullptr, "op", "h", "#a", "me", "you too");
+    form->IdIRC1Kill(nullptr, "oper", "h", "bob", "gone");
+    form->IdIRC1Topic(nullptr, "op", "op@host", "#a", "news");
+    const QStringList status = StatusLines();
+    EXPECT_EQ(status.mid(status.indexOf("*** You have joined room #a") + 1),
+              (QStringList{"*** bob was Kicked from room #a by op (spam)",
+                           "*** me was Kicked from room #a by op (you too)",
+                           "*** bob was Killed by oper (gone)", "--- [Room Topic] ---",
+                           "Nickname: op", "Host: op@host", "Channel: #a", "Topic: news"}));
+    EXPECT_EQ(LogLines("#a"),
+              (QStringList{"*** You have joined room #a", "*** bob was Kicked by op (spam)",
+                           "*** me was Kicked by op (you too)",
+                           "*** To rejoin this room click the Rooms button and select #a from "
+                           "the list.",
+                           "*** Topic (op) news"}));
+    EXPECT_NE(TabButton("#a"), nullptr);
+}
+
+TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    form->IdIRC1Join(nullptr, "carol", "h", "#a");
+    form->ApplyUserModeChange("MODE #a +v carol");
+    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "psst");
+    ASSERT_TRUE(folder.Exists("carol.txt"));
+
+    form->IdIRC1NicknameChange(nullptr, "carol", "h", "carla");
+    EXPECT_EQ(UserList(), QStringList{"+carla"});
+    EXPECT_EQ(RoomPane().last(), "*** carol is now known as carla");
+    EXPECT_EQ(TabRow().front().caption, "carla");
+    EXPECT_EQ(TabButton("carla")->toolTip(), "Switch to: carla");
+    EXPECT_FALSE(folder.Exists("carol.txt"));
+    EXPECT_EQ(LogLines("carla"), QStringList{"<carol> psst"});
+
+    // Our own change: the current nickname follows, no tab is renamed.
+    form->IdIRC1PrivateMessage(nullptr, "me", "h", "me", "note to self");
+    form->IdIRC1NicknameChange(nullptr, "me", "h", "myself");
+    EXPECT_EQ(form->CurrentNickname, "myself");
+    EXPECT_NE(TabButton("me"), nullptr);
+
+    // A rename onto an existing log keeps both files.
+    form->AddPrivateMessage("dave", "dave", "dave's own");
+    form->IdIRC1PrivateMessage(nullptr, "carla", "h", "myself", "second");
+    form->IdIRC1NicknameChange(nullptr, "carla", "h", "dave");
+    EXPECT_EQ(LogLines("dave"), QStringList{"<dave> dave's own"});
+    EXPECT_EQ(LogLines("carla"), (QStringList{"<carol> psst", "<carla> second"}));
+    EXPECT_EQ(ErrorLogMessages().size(), 1);
+    EXPECT_TRUE(ErrorLogMessages().value(0).startsWith("RENAME ERROR"));
+}
+
+TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
+    const QStringList before = StatusLines();
+    form->IdIRC1Notice(nullptr, "irc.test", "", "AUTH", "*** Looking up your hostname");
+    form->IdIRC1Notice(nullptr, "irc.test", "", "auth", "*** Found it");
+    form->IdIRC1Notice(nullptr, "bob", "bob@host", "#a", "room notice");
+    form->IdIRC1Notice(nullptr, "irc.test", "", "me", "server notice");
+    EXPECT_EQ(StatusLines().mid(before.size()),
+              (QStringList{"*** Looking up your hostname", "*** Found it"}));
+    EXPECT_EQ(LogLines("#a"), QStringList{"room notice (bob@host)"});
+    EXPECT_EQ(LogLines("irc.test"), QStringList{"server notice ()"});
+    EXPECT_EQ(TabRow().size(), 1u);
+}
+
+// --- the engine's lines reach the handlers ---
+
+TEST_F(ConversationTest, EngineLinesReachTheHandlers) {
+    form->IdIRC1->DispatchLine(":me!u@h JOIN :#a");
+    form->IdIRC1->DispatchLine(":bob!u@h PRIVMSG #a :\x01"
+                               "ACTION waves\x01");
+    form->IdIRC1->DispatchLine(":bob!u@h PRIVMSG me :caf\xE9");
+    form->IdIRC1->DispatchLine(":bob!u@h NOTICE me :psst");
+    form->IdIRC1->DispatchLine(":bob!u@h TOPIC #a :new topic");
+    form->IdIRC1->DispatchLine(":op!u@h KICK #a bob :out");
+    EXPECT_EQ(LogLines("#a"),
+              (QStringList{"*** You have joined room #a", "* bob  waves",
+                           "*** Topic (bob) new topic", "*** bob was Kicked by op (out)"}));
+    EXPECT_EQ(LogLines("bob"), (QStringList{QString::fromUtf8("<bob> caf\xC3\xA9"), "psst (u@h)"}));
+}
+
+// --- names from a hostile server ---
+
+TEST_F(ConversationTest, HostileNamesStayInsideTheProgramFolderAndLoseNothing) {
+    folder.Write("config.ini", "untouched");
+    const QString longNick(400, QLatin1Char('n'));
+    const QString huge(16384, QLatin1Char('x'));
+    const QStringList names = {"../x",     "#../../x",  "..",
+                               longNick,   "a/b",       QString("nul") + QChar(0),
+                               "ERRORLOG", "config.ini"};
+    for (const QString& name : names) {
+        if (name.startsWith('#')) {
+            form->IdIRC1Join(nullptr, "me", "h", name);
+            form->IdIRC1PrivateMessage(nullptr, "bob", "h", name, huge);
+        } else {
+            form->IdIRC1PrivateMessage(nullptr, name, "h", "me", huge);
+        }
+    }
+    const QString parent = QFileInfo(QDir(folder.Path()).absolutePath()).absolutePath();
+    EXPECT_FALSE(QFile::exists(parent + "/x.txt"));
+    EXPECT_EQ(folder.Read("config.ini"), "untouched");
+    for (const QString& name : names) {
+        const QString path = form->LogStore().ConversationLogPath(name);
+        EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder.Path()).absolutePath());
+        const QStringList lines = LogLines(name);
+        ASSERT_FALSE(lines.isEmpty()) << name.toStdString();
+        EXPECT_TRUE(lines.last().endsWith(huge)) << name.toStdString();
+    }
+    EXPECT_EQ(folder.Read("ERRORLOG.TXT"), QByteArray());
+    form.reset(); // shutdown removes every log it wrote, and nothing else
+    EXPECT_EQ(folder.Files(), (QStringList{"ERRORLOG.TXT", "config.ini", "welcome.rtf"}));
+}
+
+} // namespace
