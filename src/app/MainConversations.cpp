@@ -118,6 +118,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         RoomFrame1->show();
         RoomFrame1->Username->setText(caption);
         RoomFrame1->UserList->clear();
+        namesStartAfresh_ = true;
         LoadConversation(RoomFrame1->OutputArea, caption);
         RoomFrame1->InputArea->setFocus();
         // Painted before the names are asked for; the reply fills the emptied list.

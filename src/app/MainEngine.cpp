@@ -35,6 +35,7 @@ void TMainForm::BindEngineEvents() {
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
     HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
     HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
+    HandOff(IdIRC1->OnRaw, &TMainForm::IdIRC1Raw);
     HandOff(IdIRC1->OnJoin, &TMainForm::IdIRC1Join);
     HandOff(IdIRC1->OnPart, &TMainForm::IdIRC1Part);
     HandOff(IdIRC1->OnKick, &TMainForm::IdIRC1Kick);

@@ -130,6 +130,17 @@ public:
     void RemoveRoomUser(const QString& room, const QString& nickname);
     void ApplyUserModeChange(const QString& line);
 
+    // --- replies read from the raw lines, each rule's effect ---
+    void IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage);
+    void RawWelcomeLine(const QString& line);
+    void RawAwayReply(const QString& line);
+    void RawNotAway(const QString& line);
+    void RawAway(const QString& line);
+    void RawNames(const QString& line);
+    void RawEndOfNames(const QString& line);
+    void RawNicknameError(const QString& line);
+    void RawCommandError(const QString& line);
+
     // --- channel, message and notice events ---
     void IdIRC1Join(TIdContext*, const QString& ANickname, const QString& AHost,
                     const QString& AChannel);
@@ -239,6 +250,7 @@ private:
     void WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
                                const QString& name, const QString& nickname, const QString& text);
     TLineStyle LineStyle() const;
+    void ShowAwayState(bool away, const QString& statusLine);
     void OpenWebPage(const QString& path);
 
     QString programFolder_;
@@ -249,6 +261,7 @@ private:
     TConversationLogStore logStore_;
     TConversations conversations_;
     QHash<int, QToolButton*> tabButtons_; // by tab id; the status tab is 0
+    bool namesStartAfresh_ = true;        // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false; // the engine's connect is under way

@@ -85,6 +85,15 @@ protected:
         }
         return colours;
     }
+    QColor StatusLineColour(const QString& text) const {
+        const QTextDocument& doc = *form->StatusFrame1->OutputArea->document();
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            if (block.text() == text) {
+                return block.begin().fragment().charFormat().foreground().color();
+            }
+        }
+        return {};
+    }
     QColor Setting(const char* key) const { return form->OptionsForm()->Settings().Colour(key); }
     void SetSwitch(const char* key, bool on) { form->OptionsForm()->Settings().SetSwitch(key, on); }
 };

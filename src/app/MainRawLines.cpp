@@ -1,0 +1,166 @@
+// The server's replies that have no event of their own: read from every raw line.
+#include "MainUnit.h"
+
+#include "OptionsUnit.h"
+#include "RoomFrameUnit.h"
+#include "TextCodec.h"
+#include "UserList.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+
+using textcodec::TrimControls;
+
+namespace {
+
+// The part after the first ":", or the whole line when it has none.
+QString AfterColon(const QString& line) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? line : line.mid(colon + 1);
+}
+
+// Drops the first word and the blank after it; a text without a blank is left empty.
+QString WithoutFirstWord(const QString& text) {
+    const qsizetype blank = text.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : text.mid(blank + 1);
+}
+
+// A raw line as the error log shows it: passwords of PASS and OPER never reach the file.
+QString MaskedForLog(const QString& line) {
+    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
+    if (word == QStringLiteral("PASS")) {
+        return QStringLiteral("PASS ****");
+    }
+    if (word == QStringLiteral("OPER")) {
+        const QString name = line.section(QLatin1Char(' '), 1, 1);
+        return QStringLiteral("OPER ") + (name.isEmpty() ? QString() : name + QStringLiteral(" ")) +
+               QStringLiteral("****");
+    }
+    return line;
+}
+
+enum class Code { Two, Three, Four, Numeric400To599 };
+
+struct RawRule {
+    Code code;
+    const char* literal; // unused for the numeric range
+    void (TMainForm::*apply)(const QString& line);
+};
+
+bool Matches(const RawRule& rule, const QString& line) {
+    switch (rule.code) {
+    case Code::Two:
+        return line.left(2) == QLatin1String(rule.literal);
+    case Code::Three:
+        return line.left(3) == QLatin1String(rule.literal);
+    case Code::Four:
+        return line.left(4) == QLatin1String(rule.literal);
+    case Code::Numeric400To599: {
+        const int number = line.left(3).toInt(); // 0 when not a number
+        return number >= 400 && number <= 599;
+    }
+    }
+    return false;
+}
+
+// In order: the first rule that matches is applied. The nickname errors (43x) end the connection
+// before the general error range is reached.
+const RawRule kRawRules[] = {
+    {Code::Three, "001", &TMainForm::RawWelcomeLine},
+    {Code::Three, "002", &TMainForm::RawWelcomeLine},
+    {Code::Three, "003", &TMainForm::RawWelcomeLine},
+    {Code::Three, "301", &TMainForm::RawAwayReply},
+    {Code::Three, "305", &TMainForm::RawNotAway},
+    {Code::Three, "306", &TMainForm::RawAway},
+    {Code::Three, "353", &TMainForm::RawNames},
+    {Code::Three, "366", &TMainForm::RawEndOfNames},
+    {Code::Two, "43", &TMainForm::RawNicknameError},
+    {Code::Four, "MODE", &TMainForm::ApplyUserModeChange},
+    {Code::Numeric400To599, "", &TMainForm::RawCommandError},
+};
+
+} // namespace
+
+void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
+    if (AIn && SoundSwitch(QStringLiteral("DebugInChk"))) {
+        AppendErrorLog("[Raw IN]: " + MaskedForLog(AMessage));
+    } else if (!AIn && SoundSwitch(QStringLiteral("DebugOutChk"))) {
+        AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
+    }
+    if (!AIn) {
+        return;
+    }
+    for (const RawRule& rule : kRawRules) {
+        if (Matches(rule, AMessage)) {
+            (this->*rule.apply)(AMessage);
+            return;
+        }
+    }
+}
+
+void TMainForm::RawWelcomeLine(const QString& line) {
+    AddStatusMessage("*** " + AfterColon(line));
+}
+
+void TMainForm::RawAwayReply(const QString& line) {
+    const QString recipientOn = TrimControls(WithoutFirstWord(TrimControls(line)));
+    const QString awayOn = TrimControls(WithoutFirstWord(recipientOn));
+    const QString nickname = TrimControls(awayOn.section(QLatin1Char(' '), 0, 0));
+    AddPrivateNotice(nickname, CurrentNickname, "[Away] " + AfterColon(line));
+    AddStatusMessage("*** IS AWAY - " + line);
+}
+
+void TMainForm::ShowAwayState(bool away, const QString& statusLine) {
+    const QString host = textcodec::DecodeWireText(IdIRC1->Host());
+    setWindowTitle("Norvale IRC - " + host + (away ? QStringLiteral(" [AWAY]") : QString()));
+    Away1->setChecked(away);
+    NotAway1->setChecked(!away);
+    AddStatusMessage(statusLine);
+}
+
+void TMainForm::RawNotAway(const QString& line) {
+    ShowAwayState(false, "*** NOT AWAY - " + AfterColon(line));
+}
+
+void TMainForm::RawAway(const QString& line) {
+    ShowAwayState(true, "*** AWAY - " + AfterColon(line));
+}
+
+void TMainForm::RawNames(const QString& line) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    const QString head = (colon < 0 ? line : line.left(colon)).trimmed();
+    const QString room = head.mid(std::max<qsizetype>(head.indexOf(QLatin1Char('#')), 0)).trimmed();
+    if (!IsShown(ConversationKind::Room, room)) {
+        return;
+    }
+    // A large room's names come in several lines: the first one after the request (or after the
+    // previous end of names) starts the list afresh, the others add to it.
+    QListWidget* list = RoomFrame1->UserList;
+    if (namesStartAfresh_) {
+        list->clear();
+        namesStartAfresh_ = false;
+    }
+    list->setSortingEnabled(false);
+    for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        list->addItem(new panes::TNicknameItem(name));
+    }
+    list->setSortingEnabled(true);
+    list->sortItems();
+}
+
+void TMainForm::RawEndOfNames(const QString&) {
+    namesStartAfresh_ = true;
+}
+
+void TMainForm::RawNicknameError(const QString& line) {
+    AddStatusNotice("*** ERROR " + line);
+    GoDisconnect();
+}
+
+void TMainForm::RawCommandError(const QString& line) {
+    AddStatusNotice("*** Command Error - " + line);
+    if (SoundSwitch(QStringLiteral("SndErrorChk"))) {
+        DoSound(3);
+    }
+}
