@@ -221,6 +221,10 @@ TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLo
     // Shown: the line stays in the pane, the save failure is logged.
     form->IdIRC1Join(nullptr, "me", "h", "#dir");
     Click("#dir");
+    const QStringList switchError = ErrorLogMessages().mid(3);
+    ASSERT_EQ(switchError.size(), 2);
+    EXPECT_TRUE(switchError[0].startsWith("LOAD ERROR - (ToolBtn Switch) Type: "));
+    EXPECT_EQ(switchError[1], "File: " + roomLog);
     form->AddRoomAction("#dir", "bob", "stays");
     EXPECT_EQ(RoomPane().last(), "* bob stays");
     EXPECT_TRUE(ErrorLogMessages().contains(
