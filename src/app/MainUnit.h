@@ -141,6 +141,26 @@ public:
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 
+    // --- informational events: blocks in the status view ---
+    void IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
+                       const QString& AMessage);
+    void IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                      const QString& ANicknameTo, const QString& AChannel);
+    void IdIRC1Inviting(TIdContext*, const QString& ANickname, const QString& AHost);
+    void IdIRC1IsOnIRC(TIdContext*, const QString& ANickname, const QString& AHost);
+    void IdIRC1BanListReceived(TIdContext*, const QString& AChannel, const QStringList& ABanList);
+    void IdIRC1ExceptionListReceived(TIdContext*, const QString& AChannel,
+                                     const QStringList& AExceptList);
+    void IdIRC1InvitationListReceived(TIdContext*, const QString& AChannel,
+                                      const QStringList& AInviteList);
+    void IdIRC1KnownServersListReceived(TIdContext*, const QStringList& AKnownServers);
+    void IdIRC1UserInfoReceived(TIdContext*, const QStringList& AUserInfo);
+    void IdIRC1Who(TIdContext*, const QStringList& AWhoResults);
+    void IdIRC1WhoIs(TIdContext*, const QStringList& AWhoIsResults);
+    void IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults);
+    void IdIRC1MOTD(TIdContext*, const QStringList& AMOTD);
+    void IdIRC1Summon(TIdContext*, const QString& ANickname, const QString& AHost);
+
     // --- channel, message and notice events ---
     void IdIRC1Join(TIdContext*, const QString& ANickname, const QString& AHost,
                     const QString& AChannel);
@@ -251,6 +271,7 @@ private:
                                const QString& name, const QString& nickname, const QString& text);
     TLineStyle LineStyle() const;
     void ShowAwayState(bool away, const QString& statusLine);
+    void AddStatusBlock(const QString& heading, const QStringList& lines);
     void OpenWebPage(const QString& path);
 
     QString programFolder_;

@@ -1,0 +1,72 @@
+// The server's informational answers, each shown as a short block in the status view.
+#include "MainUnit.h"
+
+void TMainForm::AddStatusBlock(const QString& heading, const QStringList& lines) {
+    AddStatusMessage(heading);
+    for (const QString& line : lines) {
+        AddStatusMessage(line);
+    }
+}
+
+void TMainForm::IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
+                              const QString& AMessage) {
+    AddStatusBlock("--- Wallops --",
+                   {"Nickname: " + ANickname, "Host: " + AHost, "Message: " + AMessage});
+}
+
+void TMainForm::IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+                             const QString& ANicknameTo, const QString& AChannel) {
+    AddStatusBlock("-- Invite Received ---", {"From: " + ANicknameFrom, "To: " + ANicknameTo,
+                                              "Channel: " + AChannel, "Host: " + AHost});
+}
+
+void TMainForm::IdIRC1Inviting(TIdContext*, const QString& ANickname, const QString& AHost) {
+    AddStatusBlock("--- Invite Sent ---", {"Nickname: " + ANickname, "Host: " + AHost});
+}
+
+void TMainForm::IdIRC1IsOnIRC(TIdContext*, const QString& ANickname, const QString& AHost) {
+    AddStatusBlock("--- Is On IRC ---", {"Nickname: " + ANickname, "Host: " + AHost});
+}
+
+void TMainForm::IdIRC1BanListReceived(TIdContext*, const QString& AChannel,
+                                      const QStringList& ABanList) {
+    AddStatusBlock("--- Ban List For Room: " + AChannel + " ---", ABanList);
+}
+
+void TMainForm::IdIRC1ExceptionListReceived(TIdContext*, const QString& AChannel,
+                                            const QStringList& AExceptList) {
+    AddStatusBlock("--- Exception List For Room " + AChannel + " ---", AExceptList);
+}
+
+void TMainForm::IdIRC1InvitationListReceived(TIdContext*, const QString& AChannel,
+                                             const QStringList& AInviteList) {
+    AddStatusBlock("--- Invitation List For Room " + AChannel + " ---", AInviteList);
+}
+
+void TMainForm::IdIRC1KnownServersListReceived(TIdContext*, const QStringList& AKnownServers) {
+    AddStatusBlock("--- Known Servers List ---", AKnownServers);
+}
+
+void TMainForm::IdIRC1UserInfoReceived(TIdContext*, const QStringList& AUserInfo) {
+    AddStatusBlock("--- User Info Received ---", AUserInfo);
+}
+
+void TMainForm::IdIRC1Who(TIdContext*, const QStringList& AWhoResults) {
+    AddStatusBlock("--- Who Results ---", AWhoResults);
+}
+
+void TMainForm::IdIRC1WhoIs(TIdContext*, const QStringList& AWhoIsResults) {
+    AddStatusBlock(" --- Who Is Results ---", AWhoIsResults);
+}
+
+void TMainForm::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
+    AddStatusBlock("--- Who Was Results ---", AWhoWasResults);
+}
+
+void TMainForm::IdIRC1MOTD(TIdContext*, const QStringList& AMOTD) {
+    for (const QString& line : AMOTD) {
+        AddStatusMessage("*** " + line);
+    }
+}
+
+void TMainForm::IdIRC1Summon(TIdContext*, const QString&, const QString&) {}
