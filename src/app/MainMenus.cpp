@@ -71,6 +71,12 @@ void TMainForm::BuildMainMenu() {
     NotAway1->setChecked(true);
     ools1->addSeparator()->setObjectName("N7");
     SendRawServerMessage1 = AddItem(ools1, "SendRawServerMessage1", "Send Raw Server Message...");
+    connect(ChangeUsernameNickname1, &QAction::triggered, this,
+            &TMainForm::ChangeUsernameNickname1Click);
+    connect(NotAway1, &QAction::triggered, this, &TMainForm::NotAway1Click);
+    connect(Away1, &QAction::triggered, this, &TMainForm::Away1Click);
+    connect(SendRawServerMessage1, &QAction::triggered, this,
+            &TMainForm::SendRawServerMessage1Click);
 
     Options1 = AddMenu(bar, "Options1", "Options ");
     SetOptions1 = AddItem(Options1, "SetOptions1", "Set Options...");

@@ -114,8 +114,8 @@ void TMainForm::RawAwayReply(const QString& line) {
 void TMainForm::ShowAwayState(bool away, const QString& statusLine) {
     const QString host = textcodec::DecodeWireText(IdIRC1->Host());
     setWindowTitle("Norvale IRC - " + host + (away ? QStringLiteral(" [AWAY]") : QString()));
-    Away1->setChecked(away);
-    NotAway1->setChecked(!away);
+    away_ = away;
+    ShowAwayMarks();
     AddStatusMessage(statusLine);
 }
 

@@ -62,6 +62,11 @@ void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
     output->ensureCursorVisible();
 }
 
+void TMainForm::StatusFrame1Repaint() {
+    // Shown before the line goes out, without running other events in between.
+    StatusFrame1->OutputArea->viewport()->repaint();
+}
+
 void TMainForm::DoSound(int number) {
     if (number < 1 || number > static_cast<int>(kSoundNames.size())) {
         return;

@@ -130,6 +130,12 @@ public:
     void RemoveRoomUser(const QString& room, const QString& nickname);
     void ApplyUserModeChange(const QString& line);
 
+    // --- Tools menu ---
+    void SendRawServerMessage1Click();
+    void ChangeUsernameNickname1Click();
+    void NotAway1Click();
+    void Away1Click();
+
     // --- replies read from the raw lines, each rule's effect ---
     void IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage);
     void RawWelcomeLine(const QString& line);
@@ -272,6 +278,10 @@ private:
     TLineStyle LineStyle() const;
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
+    bool CheckConnectedForTools();
+    void SendToolsLine(const QString& line, const QString& errorTag);
+    void ShowAwayMarks();
+    void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);
 
     QString programFolder_;
@@ -282,6 +292,7 @@ private:
     TConversationLogStore logStore_;
     TConversations conversations_;
     QHash<int, QToolButton*> tabButtons_; // by tab id; the status tab is 0
+    bool away_ = false;                   // as the server's last away reply said
     bool namesStartAfresh_ = true;        // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;

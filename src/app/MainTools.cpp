@@ -1,0 +1,112 @@
+// The Tools menu: a raw line to the server, a new nickname, and the away state.
+#include "MainUnit.h"
+
+#include "Dialogs.h"
+#include "IdIRC.h"
+#include "OptionsUnit.h"
+#include "TextCodec.h"
+
+#include <QAction>
+#include <exception>
+
+using textcodec::TrimControls;
+
+bool TMainForm::CheckConnectedForTools() {
+    if (IdIRC1->Connected()) {
+        return true;
+    }
+    dialogs_.ShowMessage(this, QStringLiteral("You Are Not Connected To A Server!"));
+    return false;
+}
+
+void TMainForm::SendToolsLine(const QString& line, const QString& errorTag) {
+    try {
+        IdIRC1->SendLine(line.toStdString());
+    } catch (const std::exception& e) {
+        const QString description = textcodec::DecodeWireText(std::string(e.what()));
+        AddStatusNotice("*** CONNECTION ERROR - " + description);
+        AppendErrorLog(errorTag + description);
+        GoDisconnect();
+    }
+}
+
+void TMainForm::SendRawServerMessage1Click() {
+    if (!CheckConnectedForTools()) {
+        return;
+    }
+    const QString text = TrimControls(dialogs_.InputQuery(
+        this, QStringLiteral("Send Raw Server Message"),
+        QStringLiteral("Enter a message to send to the Server. Command is sent 'as-is' and most "
+                       "responses will be shown via messages in your Status area."),
+        QString()));
+    if (text.isEmpty()) {
+        return;
+    }
+    AddStatusMessage("*** Sending Raw Server Message: " + text);
+    StatusFrame1Repaint();
+    SendToolsLine(text, "CONNECTION ERROR (Send Raw Message [" + text + "]) ");
+}
+
+void TMainForm::ChangeUsernameNickname1Click() {
+    if (!CheckConnectedForTools()) {
+        return;
+    }
+    const QString nickname = TrimControls(
+        dialogs_.InputQuery(this, QStringLiteral("Change Username/Nickname"),
+                            QStringLiteral("Enter a new Username/Nickname"), CurrentNickname));
+    // Only A to Z fold: the comparison the server's own nickname rules start from.
+    const auto folded = [](QString text) {
+        for (QChar& c : text) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+                c = QChar(c.unicode() + ('a' - 'A'));
+            }
+        }
+        return text;
+    };
+    if (nickname.isEmpty() || folded(nickname) == folded(CurrentNickname)) {
+        return;
+    }
+    if (nickname.contains(QLatin1Char(' '))) {
+        dialogs_.ShowMessage(this, QStringLiteral("Usernames May Not Contain Spaces!"));
+        return;
+    }
+    AddStatusMessage("*** Changing Username/Nickname To: " + nickname);
+    StatusFrame1Repaint();
+    SendToolsLine("NICK " + nickname, "CONNECTION ERROR (Change Username [" + nickname + "]) ");
+}
+
+void TMainForm::NotAway1Click() {
+    ShowAwayMarks(); // only the server's replies move the marks
+    if (!CheckConnectedForTools()) {
+        return;
+    }
+    if (!away_) {
+        dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As NOT AWAY."));
+        return;
+    }
+    SendToolsLine(QStringLiteral("AWAY"), QStringLiteral("CONNECTION ERROR (Set Not Away) "));
+}
+
+void TMainForm::Away1Click() {
+    ShowAwayMarks();
+    if (!CheckConnectedForTools()) {
+        return;
+    }
+    if (away_) {
+        dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As AWAY."));
+        return;
+    }
+    const QString message = TrimControls(dialogs_.InputQuery(
+        this, QStringLiteral("Set Away Message"),
+        QStringLiteral("Enter a message to send in response to Private Messages."),
+        optionsForm_ ? optionsForm_->Settings().Text(QStringLiteral("AwayMessage")) : QString()));
+    if (message.isEmpty()) {
+        return;
+    }
+    SendToolsLine("AWAY " + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
+}
+
+void TMainForm::ShowAwayMarks() {
+    Away1->setChecked(away_);
+    NotAway1->setChecked(!away_);
+}
