@@ -4,6 +4,7 @@
 #include "Icons.h"
 #include "PaneParts.h"
 #include "PrivateFrameUnit.h"
+#include "ProgramColours.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
 
@@ -52,7 +53,8 @@ void TMainForm::BuildMainToolBar() {
 
     TopPanel = new QFrame(central);
     TopPanel->setObjectName("TopPanel");
-    TopPanel->setStyleSheet("QFrame#TopPanel { background: rgb(198, 211, 239); }");
+    TopPanel->setStyleSheet(
+        QString("QFrame#TopPanel { background: %1; }").arg(platform::kBannerColour));
     auto* topLayout = new QVBoxLayout(TopPanel);
     topLayout->setContentsMargins(5, 5, 5, 5);
     layout->addWidget(TopPanel);
@@ -63,7 +65,9 @@ void TMainForm::BuildMainToolBar() {
     MainToolBar->setIconSize(QSize(24, 24));
     MainToolBar->setFont(BoldTahoma(10));
     MainToolBar->setStyleSheet("QToolBar#MainToolBar { border: none; background: "
-                               "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 rgb(198, 211, 239), "
+                               "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 " +
+                               QString(platform::kBannerColour) +
+                               ", "
                                "stop:1 white); }");
     topLayout->addWidget(MainToolBar);
 

@@ -64,7 +64,7 @@ void TMainForm::BrowseAndConnect(ServerListKind kind) {
 }
 
 void TMainForm::AddtoFavorites1Click() {
-    ServerEntry proposal{QString(), QStringLiteral("6667"), QString(), QString()};
+    ServerEntry proposal{QString(), QString::number(kDefaultIrcPort), QString(), QString()};
     if (IdIRC1->Connected()) {
         proposal.host = textcodec::DecodeWireText(IdIRC1->Host());
         proposal.port = QString::number(IdIRC1->Port());
@@ -77,7 +77,7 @@ void TMainForm::AddtoFavorites1Click() {
 }
 
 void TMainForm::AddNewIRCServer1Click() {
-    NewServerForm->AddServerFromDialog(ServerListKind::Servers, QStringLiteral("Server"),
-                                       QStringLiteral("Add New Server"),
-                                       {QString(), QStringLiteral("6667"), QString(), QString()});
+    NewServerForm->AddServerFromDialog(
+        ServerListKind::Servers, QStringLiteral("Server"), QStringLiteral("Add New Server"),
+        {QString(), QString::number(kDefaultIrcPort), QString(), QString()});
 }
