@@ -95,13 +95,9 @@ bool TConversationLogStore::RenameLog(const QString& oldName, const QString& new
     return true;
 }
 
-bool TConversationLogStore::DeleteLog(const QString& name, QString* error) {
+bool TConversationLogStore::DeleteLog(const QString& name) {
     const QString path = ConversationLogPath(name);
-    QFile file(path);
-    if (file.exists() && !file.remove()) {
-        if (error != nullptr) {
-            *error = file.errorString();
-        }
+    if (!QFile::remove(path)) {
         return false;
     }
     written_.remove(path);

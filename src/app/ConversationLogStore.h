@@ -23,8 +23,8 @@ public:
     // Gives the log of `oldName` the name of `newName`. An existing file of the new name is never
     // replaced: then, as when there is no old log, nothing changes and false is returned.
     bool RenameLog(const QString& oldName, const QString& newName);
-    // Deletes a conversation's log; false when a log was there and could not be deleted.
-    bool DeleteLog(const QString& name, QString* error = nullptr);
+    // Deletes a conversation's log; false when there was none or it could not be deleted.
+    bool DeleteLog(const QString& name);
     // Records a log file written by other means during this run.
     void RecordWritten(const QString& path);
     bool WasWritten(const QString& path) const { return written_.contains(path); }

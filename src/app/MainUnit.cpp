@@ -25,6 +25,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildTray();
     BindEngineEvents();
     BindServerCommands();
+    BindPaneCommands();
     PlaceWindow();
 }
 

@@ -130,6 +130,19 @@ public:
     void RemoveRoomUser(const QString& room, const QString& nickname);
     void ApplyUserModeChange(const QString& line);
 
+    // --- pane commands ---
+    void RoomSendBtnClick();
+    void PrivateSendBtnClick();
+    void LeaveBtnClick();
+    void CloseBtnClick();
+    void UserListDblClick();
+    void ClearChatRoomText1Click();
+    void ClearChatText1Click();
+    void ClearStatusText2Click();
+    void SaveChatRoomTextAs1Click();
+    void SaveChatTextAs1Click();
+    void SaveStatusTextAs1Click();
+
     // --- Tools menu ---
     void SendRawServerMessage1Click();
     void ChangeUsernameNickname1Click();
@@ -278,6 +291,13 @@ private:
     TLineStyle LineStyle() const;
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
+    void BindPaneCommands();
+    void SendFromPane(ConversationKind kind);
+    void EndConversation(const QString& name); // to the status view; tab and log removed
+    void RemoveConversationTab(int id);
+    void ClearConversation(QTextEdit* output, const QString& name, const QString& question);
+    void SavePaneTextAs(const QTextEdit* output, const QString& title, const QString& fileName,
+                        const QString& logPrefix);
     bool CheckConnectedForTools();
     void SendToolsLine(const QString& line, const QString& errorTag);
     void ShowAwayMarks();

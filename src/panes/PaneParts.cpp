@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -61,6 +62,25 @@ QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const Q
     button->setStyleSheet("color: red; font-weight: bold; font-size: 13px;");
     SetHint(button, hint);
     return button;
+}
+
+QMenu* MakePopup(QWidget* parent, const QString& objectName,
+                 const QList<std::pair<const char*, const char*>>& items,
+                 const QList<QWidget*>& owners) {
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(objectName);
+    for (const auto& [name, caption] : items) {
+        QAction* item = name == nullptr ? menu->addSeparator() : menu->addAction(caption);
+        if (name != nullptr) {
+            item->setObjectName(name);
+        }
+    }
+    for (QWidget* owner : owners) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(owner, &QWidget::customContextMenuRequested, menu,
+                         [menu, owner](const QPoint& at) { menu->popup(owner->mapToGlobal(at)); });
+    }
+    return menu;
 }
 
 QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QPushButton*& send) {

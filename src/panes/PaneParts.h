@@ -1,12 +1,15 @@
 #pragma once
 // Pieces the three panes share: the header bar, the output view and the input bar.
 
+#include <QList>
 #include <QSize>
 #include <QString>
+#include <utility>
 
 class QComboBox;
 class QFrame;
 class QLabel;
+class QMenu;
 class QLineEdit;
 class QPushButton;
 class QTextEdit;
@@ -27,6 +30,12 @@ QTextEdit* MakeOutputArea(QWidget* parent);
 
 // The flat red "X" button at the right of a header.
 QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const QString& hint);
+
+// A context menu of the given items (a null name makes a separator), shown on a right click
+// on each of `owners`.
+QMenu* MakePopup(QWidget* parent, const QString& objectName,
+                 const QList<std::pair<const char*, const char*>>& items,
+                 const QList<QWidget*>& owners);
 
 // Input bar, 25 pixels high: message type, input box and Send button.
 QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QPushButton*& send);

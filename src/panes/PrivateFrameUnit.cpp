@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -27,4 +28,15 @@ TPrivateFrame::TPrivateFrame(QWidget* parent) : QFrame(parent) {
     layout->addWidget(OutputArea, 1);
 
     layout->addWidget(panes::MakeInputBar(this, MsgType, InputArea, SendBtn));
+
+    PopupMenu1 = panes::MakePopup(this, "PopupMenu1",
+                                  {{"ClearChatText1", "Clear Chat Text"},
+                                   {nullptr, nullptr},
+                                   {"SaveChatTextAs1", "Save Chat Text As..."},
+                                   {nullptr, nullptr},
+                                   {"CloseChat1", "Close Chat"}},
+                                  {header, OutputArea});
+    ClearChatText1 = PopupMenu1->findChild<QAction*>("ClearChatText1");
+    SaveChatTextAs1 = PopupMenu1->findChild<QAction*>("SaveChatTextAs1");
+    CloseChat1 = PopupMenu1->findChild<QAction*>("CloseChat1");
 }

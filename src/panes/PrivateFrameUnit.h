@@ -3,9 +3,11 @@
 
 #include <QFrame>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 
@@ -21,4 +23,8 @@ public:
     QComboBox* MsgType = nullptr;
     QLineEdit* InputArea = nullptr;
     QPushButton* SendBtn = nullptr;
+    QMenu* PopupMenu1 = nullptr; // header and text: clear, save as, close
+    QAction* ClearChatText1 = nullptr;
+    QAction* SaveChatTextAs1 = nullptr;
+    QAction* CloseChat1 = nullptr;
 };

@@ -3,10 +3,12 @@
 
 #include <QFrame>
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 
@@ -23,4 +25,10 @@ public:
     QComboBox* MsgType = nullptr;
     QLineEdit* InputArea = nullptr;
     QPushButton* SendBtn = nullptr;
+    QMenu* PopupMenu2 = nullptr; // header and text: clear, save as, leave
+    QAction* ClearChatRoomText1 = nullptr;
+    QAction* SaveChatRoomTextAs1 = nullptr;
+    QAction* LeaveChatRoom1 = nullptr;
+    QMenu* UserPopup = nullptr; // user list: private chat
+    QAction* PrivateChat1 = nullptr;
 };

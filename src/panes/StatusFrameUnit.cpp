@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMenu>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -13,7 +14,8 @@ TStatusFrame::TStatusFrame(QWidget* parent) : QFrame(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    layout->addWidget(panes::MakeHeader(this, Image1, QSize(13, 13), StatusLAbel, "black"));
+    QFrame* header = panes::MakeHeader(this, Image1, QSize(13, 13), StatusLAbel, "black");
+    layout->addWidget(header);
     StatusLAbel->setObjectName("StatusLAbel");
     StatusLAbel->setText("Status Information");
 
@@ -28,4 +30,12 @@ TStatusFrame::TStatusFrame(QWidget* parent) : QFrame(parent) {
     OutputArea->setFont(font);
     bodyLayout->addWidget(OutputArea);
     layout->addWidget(body, 1);
+
+    PopupMenu1 = panes::MakePopup(this, "PopupMenu1",
+                                  {{"ClearStatusText2", "Clear Status Text"},
+                                   {nullptr, nullptr},
+                                   {"SaveStatusTextAs1", "Save Status Text As..."}},
+                                  {header, OutputArea});
+    ClearStatusText2 = PopupMenu1->findChild<QAction*>("ClearStatusText2");
+    SaveStatusTextAs1 = PopupMenu1->findChild<QAction*>("SaveStatusTextAs1");
 }

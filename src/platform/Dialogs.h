@@ -40,9 +40,10 @@ public:
     // Font dialog preset with `initial`: sizes 8 to 24, no colour, underline or strike-out;
     // empty when cancelled.
     virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;
-    // Save-file dialog offering RTF and plain text, starting in `folder` with `fileName`;
-    // empty when cancelled.
-    virtual std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& folder,
+    // Save-file dialog titled `title`, offering plain text and RTF, starting in `folder` with
+    // `fileName`; asks before replacing a file; empty when cancelled.
+    virtual std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
+                                                         const QString& folder,
                                                          const QString& fileName) = 0;
     // Shows one of the program's own dialogs modally; returns QDialog::Accepted or Rejected.
     virtual int ExecModal(QDialog& dialog) = 0;

@@ -92,9 +92,10 @@ std::optional<QFont> QtDialogs::ChooseFont(QWidget* parent, const QFont& initial
     return font;
 }
 
-std::optional<SaveFileChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& folder,
+std::optional<SaveFileChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& title,
+                                                        const QString& folder,
                                                         const QString& fileName) {
-    QFileDialog dialog(parent);
+    QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({"Plain Text (*.txt)", "Rich Text Format (*.rtf)"});

@@ -15,7 +15,8 @@ public:
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
-    std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& folder,
+    std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
+                                                 const QString& folder,
                                                  const QString& fileName) override;
     int ExecModal(QDialog& dialog) override;
 };

@@ -5,7 +5,12 @@
 #include "IdIRC.h"
 #include "OptionsUnit.h"
 
+#include "PrivateFrameUnit.h"
+#include "RoomFrameUnit.h"
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -87,6 +92,65 @@ TEST_F(ToolsTest, EveryCommandNeedsAConnection) {
         item->trigger();
     }
     EXPECT_EQ(dialogs.Messages(), QStringList(4, "You Are Not Connected To A Server!"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolsTest, PanesSendWhatIsTypedAsOneLineThenEchoIt) {
+    server.SendLine(":alice!u@h JOIN :#a");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
+    form->FindConversationTab("#a")->click();
+    ASSERT_TRUE(WaitForWire(server, "NAMES #a"));
+
+    QLineEdit* input = form->RoomFrame1->InputArea;
+    input->setText("   ");
+    form->RoomFrame1->SendBtn->click(); // blanks only: nothing happens
+    EXPECT_EQ(input->text(), "   ");
+    input->setText(" hello ");
+    form->RoomFrame1->SendBtn->click();
+    form->RoomFrame1->MsgType->setCurrentIndex(1);
+    input->setText("waves");
+    form->RoomFrame1->SendBtn->click();
+    EXPECT_EQ(form->RoomFrame1->MsgType->currentIndex(), 0);
+    EXPECT_TRUE(input->text().isEmpty());
+    input->setText(QString("pasted\r\nQUIT :gone") + QChar(0) + "x");
+    form->RoomFrame1->SendBtn->click();
+
+    form->OpenConversationTab("@bob");
+    form->PrivateFrame1->InputArea->setText("psst");
+    form->PrivateFrame1->SendBtn->click();
+    form->PrivateFrame1->MsgType->setCurrentIndex(1);
+    form->PrivateFrame1->InputArea->setText("nods");
+    form->PrivateFrame1->SendBtn->click();
+
+    ASSERT_TRUE(WaitForWire(server, "PRIVMSG bob :\x01"
+                                    "ACTION nods\x01"));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"NAMES #a", "PRIVMSG #a :hello",
+                                        "PRIVMSG #a :\x01"
+                                        "ACTION waves\x01",
+                                        "PRIVMSG #a :pasted  QUIT :gone x", "PRIVMSG bob :psst",
+                                        "PRIVMSG bob :\x01"
+                                        "ACTION nods\x01"}));
+    form->FindConversationTab("#a")->click();
+    const QStringList room = Lines(*form->RoomFrame1->OutputArea->document());
+    EXPECT_EQ(room.mid(room.size() - 3),
+              (QStringList{"<alice> hello", "* alice waves", "<alice> pasted  QUIT :gone x"}));
+    form->FindConversationTab("bob")->click();
+    EXPECT_EQ(Lines(*form->PrivateFrame1->OutputArea->document()),
+              (QStringList{"<alice> psst", "* alice nods"}));
+}
+
+TEST_F(ToolsTest, LeavingARoomPartsWithItsReason) {
+    server.SendLine(":alice!u@h JOIN :#a");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
+    form->FindConversationTab("#a")->click();
+    dialogs.AnswerYesNo(true);
+    form->RoomFrame1->LeaveBtn->click();
+    ASSERT_TRUE(WaitForWire(server, "PART #a :Bye Bye."));
+    EXPECT_EQ(form->FindConversationTab("#a"), nullptr);
 }
 
 } // namespace

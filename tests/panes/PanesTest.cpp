@@ -2,6 +2,7 @@
 #include "QtPrinting.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
+#include "UserList.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -27,14 +28,13 @@ TEST(Panes, OutputAreasAreReadOnlyRichTextViews) {
 
 TEST(Panes, RoomUserListKeepsNicknamesSorted) {
     TRoomFrame room;
-    for (const QString nick : {"zed", "@amy", "bob", "+carl"}) {
-        room.UserList->addItem(nick);
+    for (const QString nick : {"zed", "@amy", "Bob", "+carl", "%dan", "alice"}) {
+        panes::AddNickname(room.UserList, nick);
     }
-    QStringList order;
-    for (int i = 0; i < room.UserList->count(); ++i) {
-        order << room.UserList->item(i)->text();
-    }
-    EXPECT_EQ(order, (QStringList{"+carl", "@amy", "bob", "zed"}));
+    EXPECT_EQ(panes::Nicknames(room.UserList),
+              (QStringList{"@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
+    EXPECT_EQ(panes::FindNickname(room.UserList, "BOB")->text(), "Bob");
+    EXPECT_EQ(panes::FindNickname(room.UserList, "amy"), nullptr);
     EXPECT_EQ(room.UserList->selectionMode(), QAbstractItemView::SingleSelection);
 }
 

@@ -93,9 +93,11 @@ std::optional<QFont> ScriptedDialogs::ChooseFont(QWidget*, const QFont& initial)
     return answer ? answer->font : std::nullopt;
 }
 
-std::optional<platform::SaveFileChoice>
-ScriptedDialogs::ChooseSaveFile(QWidget*, const QString& folder, const QString& fileName) {
-    calls_.append({"ChooseSaveFile", folder, fileName});
+std::optional<platform::SaveFileChoice> ScriptedDialogs::ChooseSaveFile(QWidget*,
+                                                                        const QString& title,
+                                                                        const QString& folder,
+                                                                        const QString& fileName) {
+    calls_.append({"ChooseSaveFile", title, folder + "|" + fileName});
     const auto answer = Next("ChooseSaveFile");
     return answer ? answer->save : std::nullopt;
 }

@@ -15,7 +15,7 @@ namespace testsupport {
 struct DialogCall {
     QString kind;    // "ShowMessage", "AskYesNo", "ExecModal", ...
     QString caption; // caption of the box, or the dialog's window title
-    QString text;    // text or prompt
+    QString text;    // text or prompt; for a save dialog, its folder and file name joined by "|"
 };
 
 class ScriptedDialogs : public platform::Dialogs {
@@ -44,7 +44,8 @@ public:
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
-    std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& folder,
+    std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
+                                                           const QString& folder,
                                                            const QString& fileName) override;
     int ExecModal(QDialog& dialog) override;
 

@@ -1,0 +1,258 @@
+// What the user does in the panes: send, leave or close a conversation, open a private chat from
+// the user list, clear a pane and save its text.
+#include "MainUnit.h"
+
+#include "Dialogs.h"
+#include "IdIRC.h"
+#include "PrivateFrameUnit.h"
+#include "RichText.h"
+#include "RoomFrameUnit.h"
+#include "StatusFrameUnit.h"
+#include "TextCodec.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTime>
+#include <QToolBar>
+#include <QToolButton>
+#include <exception>
+
+namespace {
+
+// What the user typed, as one line: pasted line breaks and NULs become blanks, so a pasted text
+// of several lines is one message and never a second command.
+QString TypedLine(const QLineEdit* input) {
+    QString text = input->text();
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
+            c = QLatin1Char(' ');
+        }
+    }
+    return textcodec::TrimControls(text);
+}
+
+QString TimeOfDay() {
+    return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat);
+}
+
+} // namespace
+
+void TMainForm::BindPaneCommands() {
+    const auto bind = [this](auto* sender, auto signal, void (TMainForm::*handler)()) {
+        connect(sender, signal, this, handler);
+    };
+    bind(RoomFrame1->SendBtn, &QPushButton::clicked, &TMainForm::RoomSendBtnClick);
+    bind(RoomFrame1->InputArea, &QLineEdit::returnPressed, &TMainForm::RoomSendBtnClick);
+    bind(RoomFrame1->LeaveBtn, &QPushButton::clicked, &TMainForm::LeaveBtnClick);
+    bind(RoomFrame1->LeaveChatRoom1, &QAction::triggered, &TMainForm::LeaveBtnClick);
+    bind(RoomFrame1->UserList, &QListWidget::itemDoubleClicked, &TMainForm::UserListDblClick);
+    bind(RoomFrame1->PrivateChat1, &QAction::triggered, &TMainForm::UserListDblClick);
+    bind(RoomFrame1->ClearChatRoomText1, &QAction::triggered, &TMainForm::ClearChatRoomText1Click);
+    bind(RoomFrame1->SaveChatRoomTextAs1, &QAction::triggered,
+         &TMainForm::SaveChatRoomTextAs1Click);
+    bind(PrivateFrame1->SendBtn, &QPushButton::clicked, &TMainForm::PrivateSendBtnClick);
+    bind(PrivateFrame1->InputArea, &QLineEdit::returnPressed, &TMainForm::PrivateSendBtnClick);
+    bind(PrivateFrame1->CloseBtn, &QPushButton::clicked, &TMainForm::CloseBtnClick);
+    bind(PrivateFrame1->CloseChat1, &QAction::triggered, &TMainForm::CloseBtnClick);
+    bind(PrivateFrame1->ClearChatText1, &QAction::triggered, &TMainForm::ClearChatText1Click);
+    bind(PrivateFrame1->SaveChatTextAs1, &QAction::triggered, &TMainForm::SaveChatTextAs1Click);
+    bind(StatusFrame1->ClearStatusText2, &QAction::triggered, &TMainForm::ClearStatusText2Click);
+    bind(StatusFrame1->SaveStatusTextAs1, &QAction::triggered, &TMainForm::SaveStatusTextAs1Click);
+    // Choosing a message type hands the keyboard back to the input box.
+    for (auto [type, input] : {std::pair{RoomFrame1->MsgType, RoomFrame1->InputArea},
+                               std::pair{PrivateFrame1->MsgType, PrivateFrame1->InputArea}}) {
+        connect(type, &QComboBox::activated, input, [input] { input->setFocus(); });
+    }
+}
+
+// --- send ---
+
+void TMainForm::SendFromPane(ConversationKind kind) {
+    const bool room = kind == ConversationKind::Room;
+    QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
+    QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
+    const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
+    if (!IdIRC1->Connected()) {
+        const QString line = QStringLiteral("*** You Are Not Connected");
+        room ? AddRoomNotice(target, "SYSTEM", line) : AddPrivateNotice(target, "SYSTEM", line);
+        return;
+    }
+    const QString text = TypedLine(input);
+    if (text.isEmpty()) {
+        return;
+    }
+    const bool action = type->currentIndex() == 1;
+    try {
+        if (action) {
+            IdIRC1->SendAction(target.toStdString(), text.toStdString());
+        } else {
+            IdIRC1->SendPrivateMessage(target.toStdString(), text.toStdString());
+        }
+    } catch (const std::exception& e) {
+        dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
+        return;
+    }
+    if (room) {
+        action ? AddRoomAction(target, CurrentNickname, text)
+               : AddRoomMessage(target, CurrentNickname, text);
+    } else {
+        action ? AddPrivateAction(target, CurrentNickname, text)
+               : AddPrivateMessage(target, CurrentNickname, text);
+    }
+    input->clear();
+    type->setCurrentIndex(0);
+    input->setFocus();
+}
+
+void TMainForm::RoomSendBtnClick() {
+    SendFromPane(ConversationKind::Room);
+}
+
+void TMainForm::PrivateSendBtnClick() {
+    SendFromPane(ConversationKind::Private);
+}
+
+// --- leave and close ---
+
+void TMainForm::EndConversation(const QString& name) {
+    ShowConversation(StatusToolBtn);
+    if (TConversationTab* tab = conversations_.FindConversationTab(name);
+        tab != nullptr && tab->id != conversations_.StatusTab().id) {
+        RemoveConversationTab(tab->id);
+    }
+    if (!logStore_.DeleteLog(name)) {
+        AppendErrorLog("Warning - Error Deleting (May not exist) " +
+                       logStore_.ConversationLogPath(name));
+    }
+}
+
+void TMainForm::RemoveConversationTab(int id) {
+    QToolButton* button = tabButtons_.take(id);
+    conversations_.RemoveTab(id);
+    if (button == nullptr) {
+        return;
+    }
+    TabGroup->removeButton(button);
+    const QPointer<QToolButton> alive(button);
+    for (QAction* place : ToolBar->actions()) {
+        if (ToolBar->widgetForAction(place) == button) {
+            ToolBar->removeAction(place);
+            delete place; // the tool bar's stand-in for the button, which takes the button along
+        }
+    }
+    delete alive.data();
+}
+
+void TMainForm::LeaveBtnClick() {
+    const QString room = RoomFrame1->Username->text();
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Exit Room"),
+                           QStringLiteral("Are You Sure You Want To Leave This Chat Room? "))) {
+        return;
+    }
+    AddStatusNotice("*** You have left room " + room);
+    ShowConversation(StatusToolBtn);
+    try {
+        IdIRC1->PartChannel(room.toStdString(), "Bye Bye.");
+    } catch (const std::exception& e) {
+        dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
+    }
+    EndConversation(room);
+}
+
+void TMainForm::CloseBtnClick() {
+    EndConversation(PrivateFrame1->Username->text());
+}
+
+void TMainForm::UserListDblClick() {
+    const QList<QListWidgetItem*> chosen = RoomFrame1->UserList->selectedItems();
+    if (!chosen.isEmpty()) {
+        OpenConversationTab(chosen.front()->text());
+    }
+}
+
+// --- clear ---
+
+void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const QString& question) {
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"), question)) {
+        return;
+    }
+    output->clear();
+    richtext::AppendLine(*output->document(),
+                         "Chat text cleared for " + name + " at " + TimeOfDay(), QColor());
+    QString error;
+    if (!logStore_.SaveLog(name, *output->document(), &error)) {
+        dialogs_.ShowMessage(this, "Error Saving File " + logStore_.ConversationLogPath(name) +
+                                       "\n" + error);
+    }
+}
+
+void TMainForm::ClearChatRoomText1Click() {
+    ClearConversation(RoomFrame1->OutputArea, RoomFrame1->Username->text(),
+                      QStringLiteral("Are You Sure You Want To CLEAR The Chat Room Text?"));
+}
+
+void TMainForm::ClearChatText1Click() {
+    ClearConversation(PrivateFrame1->OutputArea, PrivateFrame1->Username->text(),
+                      QStringLiteral("Are You Sure You Want To CLEAR The Chat Text?"));
+}
+
+void TMainForm::ClearStatusText2Click() {
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"),
+                           QStringLiteral("Are You Sure You Want To CLEAR The Status Text?"))) {
+        return;
+    }
+    QTextEdit* output = StatusFrame1->OutputArea;
+    output->clear();
+    richtext::AppendLine(*output->document(), "Status text cleared at " + TimeOfDay(), QColor());
+}
+
+// --- save as ---
+
+void TMainForm::SavePaneTextAs(const QTextEdit* output, const QString& title,
+                               const QString& fileName, const QString& logPrefix) {
+    const QString folder = programFolder_ + QStringLiteral("chatlogs");
+    if (!QDir().mkpath(folder)) {
+        dialogs_.ShowMessage(this, "Cannot create " + folder);
+    }
+    const std::optional<platform::SaveFileChoice> choice =
+        dialogs_.ChooseSaveFile(this, title, folder, folder + QLatin1Char('/') + fileName);
+    if (!choice) {
+        return;
+    }
+    // The name decides the format: ".txt" in any letter case is plain text, anything else RTF.
+    const QString path = choice->path;
+    QString error;
+    const bool saved = path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive)
+                           ? richtext::SavePlainTextFile(*output->document(), path, &error)
+                           : richtext::SaveRtfFile(*output->document(), path, &error);
+    if (!saved) {
+        dialogs_.ShowMessage(this, "Failed To Save File!\nFile: " + path + "\nError: " + error);
+        AppendErrorLog(logPrefix + error + " File: " + path);
+    }
+}
+
+void TMainForm::SaveChatRoomTextAs1Click() {
+    SavePaneTextAs(RoomFrame1->OutputArea, QStringLiteral("Save Chat Room Text As..."),
+                   logStore_.SafeFileName(RoomFrame1->Username->text()) + ".txt",
+                   QStringLiteral("SAVE ERROR (User chat room save) "));
+}
+
+void TMainForm::SaveChatTextAs1Click() {
+    SavePaneTextAs(PrivateFrame1->OutputArea, QStringLiteral("Save Chat Text As..."),
+                   logStore_.SafeFileName(PrivateFrame1->Username->text()) + ".txt",
+                   QStringLiteral("SAVE ERROR (User chat save) "));
+}
+
+void TMainForm::SaveStatusTextAs1Click() {
+    SavePaneTextAs(StatusFrame1->OutputArea, QStringLiteral("Save Status Text As..."),
+                   QStringLiteral("STATUSINF.txt"),
+                   QStringLiteral("SAVE ERROR (User status save) "));
+}
