@@ -1,9 +1,11 @@
 #pragma once
 
+#include "ServerProcess.h"
+
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace norvale::test {
 
@@ -40,9 +42,8 @@ public:
 
 private:
     Options options_;
-    std::string folder_;
+    std::unique_ptr<ServerProcess> process_;
     std::uint16_t port_ = 0;
-    pid_t pid_ = -1;
 };
 
 } // namespace norvale::test

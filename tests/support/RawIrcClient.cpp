@@ -43,8 +43,16 @@ bool RawIrcClient::SendLine(const std::string& line) {
 }
 
 bool RawIrcClient::Register(const std::string& nickname, std::chrono::milliseconds timeout) {
+    BeginRegister(nickname);
+    return WaitForWelcome(timeout);
+}
+
+void RawIrcClient::BeginRegister(const std::string& nickname) {
     SendLine("NICK " + nickname);
     SendLine("USER " + nickname + " 0 * :" + nickname);
+}
+
+bool RawIrcClient::WaitForWelcome(std::chrono::milliseconds timeout) const {
     return received_
         .WaitFor([](const std::string& l) { return l.find(" 001 ") != std::string::npos; }, timeout)
         .has_value();

@@ -21,6 +21,10 @@ public:
     bool SendLine(const std::string& line);
     // Sends NICK and USER and waits for the welcome reply (001).
     bool Register(const std::string& nickname, std::chrono::milliseconds timeout = 5000ms);
+    // The two halves of Register, so that several clients can register at once on a server
+    // that answers registrations only on its next tick.
+    void BeginRegister(const std::string& nickname);
+    bool WaitForWelcome(std::chrono::milliseconds timeout = 5000ms) const;
     void Close();
 
     const LineRecorder& Received() const { return received_; }

@@ -1,0 +1,90 @@
+#include "InspircdServer.h"
+
+#include "Loopback.h"
+
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace norvale::test {
+
+namespace {
+
+std::string ProgramPath() {
+    return ServerProcess::FindProgram(
+        {"/usr/sbin/inspircd", "/usr/local/sbin/inspircd", "/usr/bin/inspircd"});
+}
+
+// The account a server started as root switches to: the one the packaged service runs as.
+std::string UnprivilegedUser() {
+    return ::getpwnam("irc") != nullptr ? "irc" : "nobody";
+}
+
+} // namespace
+
+InspircdServer::InspircdServer() : InspircdServer(Options{}) {}
+
+InspircdServer::InspircdServer(Options options) : options_(std::move(options)) {}
+
+InspircdServer::~InspircdServer() = default;
+
+bool InspircdServer::Available() {
+    return !ProgramPath().empty();
+}
+
+std::string InspircdServer::Log() const {
+    return process_ ? process_->Output() : std::string();
+}
+
+bool InspircdServer::Start(std::chrono::milliseconds timeout) {
+    const std::string program = ProgramPath();
+    if (program.empty() || (process_ && process_->Running())) {
+        return false;
+    }
+    process_ = std::make_unique<ServerProcess>("norvale-inspircd");
+    if (process_->Folder().empty()) {
+        return false;
+    }
+    port_ = FreeLoopbackPort();
+    // Paths in the configuration are taken from the package's folder unless absolute.
+    const std::string motd = process_->WriteFile("motd.txt", "test server\n");
+    const bool root = ::geteuid() == 0;
+
+    std::ostringstream config;
+    config << "<server name=\"" << options_.name
+           << "\" description=\"loopback test server\" network=\"TestNet\">\n"
+           << "<admin name=\"test\" nick=\"test\" email=\"test@localhost\">\n"
+           << "<bind address=\"127.0.0.1\" port=\"" << port_
+           << "\" type=\"clients\">\n"
+           // Every test client comes from 127.0.0.1: no clone limits, no host or ident
+           // look-ups, and no flood penalty for a test that sends lines back to back.
+           << "<connect allow=\"*\" timeout=\"60\" pingfreq=\"120\" localmax=\"1000\" "
+              "globalmax=\"1000\" maxconnwarn=\"no\" resolvehostnames=\"no\" useident=\"no\" "
+              "threshold=\"1000\" commandrate=\"1000000\" fakelag=\"no\" limit=\"5000\">\n"
+           << "<performance clonesonconnect=\"no\">\n"
+           // No look-up is made; this keeps the resolver off the machine's own name servers.
+           << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
+           << "<files motd=\"" << motd << "\">\n"
+           << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    if (root) {
+        config << "<security runasuser=\"" << UnprivilegedUser() << "\" runasgroup=\""
+               << UnprivilegedUser() << "\">\n";
+    }
+    const std::string path = process_->WriteFile("inspircd.conf", config.str());
+
+    // It refuses to start as root without --runasroot; the configuration then drops to an
+    // ordinary account.
+    std::vector<std::string> arguments = {"--nofork", "--nopid", "--config", path};
+    if (root) {
+        arguments.insert(arguments.begin(), "--runasroot");
+    }
+    return process_->Start(program, arguments, port_, timeout);
+}
+
+void InspircdServer::Stop() {
+    if (process_) {
+        process_->Stop();
+    }
+}
+
+} // namespace norvale::test

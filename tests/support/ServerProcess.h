@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace norvale::test {
+
+using namespace std::chrono_literals;
+
+// A server program for end-to-end tests, run in the foreground with its own temporary folder:
+// its output goes to a file there, and it counts as started once its loopback port accepts.
+class ServerProcess {
+public:
+    // Creates the folder "/tmp/<prefix>-XXXXXX", readable by every user: a server started as
+    // root drops to an unprivileged user that must still read its configuration.
+    explicit ServerProcess(const std::string& prefix);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    // The first of `paths` that can be run, or empty.
+    static std::string FindProgram(const std::vector<std::string>& paths);
+
+    // The temporary folder; empty when it could not be made.
+    const std::string& Folder() const { return folder_; }
+    // Writes a file into the folder, readable by every user, and gives its path.
+    std::string WriteFile(const std::string& name, const std::string& text) const;
+
+    // Runs `program` with `arguments` and waits until 127.0.0.1:`port` accepts. False when the
+    // program ends first or the deadline passes (see Output).
+    bool Start(const std::string& program, const std::vector<std::string>& arguments,
+               std::uint16_t port, std::chrono::milliseconds timeout);
+    // Ends the program with SIGTERM (SIGKILL when it lingers) and waits for it.
+    void Stop();
+    bool Running() const { return pid_ > 0; }
+    // What the program wrote to its standard output and error.
+    std::string Output() const;
+
+private:
+    std::string folder_;
+    pid_t pid_ = -1;
+};
+
+} // namespace norvale::test
