@@ -96,7 +96,9 @@ TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
-    EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
+    // The server's parting notice (its connection statistics) goes to a private chat that is
+    // not shown, with that chat's sound; the disconnect then sounds its own.
+    EXPECT_EQ(sounds.played, (QStringList{"button-pressed", "dialog-information"}));
 }
 
 TEST_F(ConnectE2E, ClosedPortGivesTheFailureNoticeAndLogEntry) {
