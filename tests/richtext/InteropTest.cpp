@@ -118,12 +118,15 @@ TEST_F(OfficeSuite, OpensOurFileWithTheSameTextAndColours) {
     QString error;
     ASSERT_TRUE(SaveRtfFile(doc, dir_.filePath("ours.rtf"), &error)) << error.toStdString();
 
-    // The text as the suite reads it.
-    const QByteArray text = Convert("ours.rtf", "txt", "txt:Text (encoded):UTF8");
-    QString plain = QString::fromUtf8(text);
-    plain.remove(QChar(0xFEFF));
-    plain.replace("\r\n", "\n");
-    EXPECT_EQ(plain, PlainText(doc) + "\n");
+    // The text as the suite reads it, from our RTF and from our plain text.
+    ASSERT_TRUE(SavePlainTextFile(doc, dir_.filePath("plain.txt"), &error)) << error.toStdString();
+    for (const QString file : {"ours.rtf", "plain.txt"}) {
+        const QByteArray text = Convert(file, "txt", "txt:Text (encoded):UTF8");
+        QString plain = QString::fromUtf8(text);
+        plain.remove(QChar(0xFEFF));
+        plain.replace("\r\n", "\n");
+        EXPECT_EQ(plain, PlainText(doc) + "\n") << file.toStdString();
+    }
 
     // The colours and fonts as the suite reads them, written out again as RTF.
     QTextDocument back;
