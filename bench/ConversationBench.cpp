@@ -1,0 +1,262 @@
+// Conversations through the main window, with logs at their working size: a line for a room that
+// is not shown, a line for the shown room, and a switch to a room from the click to the painted
+// pane. Logs start at 450 lines, so lines cut them as they do in use (above 500 lines down to 400);
+// the "cut" runs put the log at 501 lines before every line, the worst case for one line.
+
+#include "Conversations.h"
+#include "MainUnit.h"
+#include "OptionsUnit.h"
+#include "RecordingDesktop.h"
+#include "RecordingSoundPlayer.h"
+#include "RichText.h"
+#include "RoomFrameUnit.h"
+#include "ScriptedDialogs.h"
+#include "Settings.h"
+#include "TempProgramFolder.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QMap>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr int kWorkingLines = 450; // lines in a log between two cuts
+constexpr int kFullLines = 500;    // the most a log holds without a cut
+constexpr int kCutLines = 501;     // the next line cuts the log first
+
+// Chat of ordinary length: "<nickNN> text" comes to 60 to 80 characters.
+QString Nick(int i) {
+    return "nick" + QString::number(10 + i % 90);
+}
+
+QString ChatText(int i) {
+    static const char* const kTexts[] = {
+        "anyone tried the new build on the laptop yet?",
+        "the meeting moved to thursday afternoon, same room as last week",
+        "lol that is exactly what happened to me yesterday",
+        "I pushed the fix, can somebody check it against the old config",
+    };
+    return QString::fromLatin1(kTexts[i % 4]) + " (" + QString::number(i % 1000) + ")";
+}
+
+// The main window on its own program folder, offscreen, with the settings loaded.
+struct Window {
+    Window() {
+        folder.Write("ERRORLOG.TXT", {});
+        form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
+        form->CreateDialogs();
+        form->show();
+        // Painting waits for the window's first exposure, which comes through the event queue.
+        const QDeadlineTimer deadline(5000);
+        while (!(form->windowHandle() != nullptr && form->windowHandle()->isExposed()) &&
+               !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        if (!form->windowHandle()->isExposed()) {
+            throw std::runtime_error("the main window was never exposed");
+        }
+        form->CurrentNickname = "me";
+        // The bare folder has no welcome text; start-up says so in the error log, which from here
+        // on must stay empty.
+        folder.Write("ERRORLOG.TXT", {});
+    }
+
+    QString LogPath(const QString& room) const {
+        return form->LogStore().ConversationLogPath(room);
+    }
+    void WriteLog(const QString& room, const QByteArray& bytes) const {
+        QFile file(LogPath(room));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size()) {
+            throw std::runtime_error("cannot write the log of " + room.toStdString());
+        }
+    }
+    QByteArray ReadLog(const QString& room) const {
+        QFile file(LogPath(room));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Joining opens the room's tab and adds one line to its log.
+    void JoinWithLog(const QString& room, const QByteArray& log) {
+        WriteLog(room, log);
+        form->IdIRC1Join(nullptr, "me", "h", room);
+    }
+    void Show(const QString& room) { form->FindConversationTab(room)->click(); }
+    QTextDocument& Pane() { return *form->RoomFrame1->OutputArea->document(); }
+    // Skips the run when the window logged a failure: its figures would not be of the normal path.
+    void CheckErrorLog(benchmark::State& state) const {
+        const QByteArray errors = folder.Read("ERRORLOG.TXT");
+        if (!errors.isEmpty()) {
+            state.SkipWithError(("the window logged: " + errors.left(300)).constData());
+        }
+    }
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::RecordingSoundPlayer sounds;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<TMainForm> form;
+};
+
+int LogLines(const QByteArray& log) {
+    QTextDocument doc;
+    richtext::Load(doc, log);
+    return richtext::LineCount(doc);
+}
+
+// A log of `lines` chat lines as the window itself writes them (pane font, settings' colours),
+// built once per size.
+const QByteArray& ChatLog(int lines) {
+    static QMap<int, QByteArray> logs;
+    if (!logs.contains(lines)) {
+        Window window;
+        for (int i = 0; i < lines; ++i) {
+            window.form->AddRoomMessage("#fill", Nick(i), ChatText(i));
+        }
+        logs.insert(lines, window.ReadLog("#fill"));
+    }
+    return logs[lines];
+}
+
+// One line to a room whose tab is open but another room is shown: read, append, write back.
+// Arg 0 runs at the working size, arg 1 cuts before every line.
+void LineToHiddenRoom(benchmark::State& state) {
+    const bool cutEveryLine = state.range(0) != 0;
+    const QByteArray& cutLog = ChatLog(kCutLines);
+    Window window;
+    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
+    window.JoinWithLog("#b", ChatLog(kWorkingLines - 1));
+    window.Show("#b");
+    int i = 0;
+    for (auto _ : state) {
+        if (cutEveryLine) {
+            state.PauseTiming();
+            window.WriteLog("#a", cutLog);
+            state.ResumeTiming();
+        }
+        window.form->AddRoomMessage("#a", Nick(i), ChatText(i));
+        ++i;
+    }
+    const QByteArray log = window.ReadLog("#a");
+    state.counters["log_bytes"] = static_cast<double>(log.size());
+    state.counters["log_lines"] = LogLines(log);
+    window.CheckErrorLog(state);
+}
+BENCHMARK(LineToHiddenRoom)->ArgName("cut")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same lines appended to the same bytes without the window or the file: what is left of the
+// figure above is file input/output and the window's own work.
+void AppendLineToLogAlone(benchmark::State& state) {
+    const bool cutEveryLine = state.range(0) != 0;
+    const QByteArray& cutLog = ChatLog(kCutLines);
+    Window window; // for the pane font, and the pieces exactly as the window renders them
+    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
+    const QFont font = window.Pane().defaultFont();
+    const TSettings& settings = window.form->OptionsForm()->Settings();
+    const TLineStyle style{settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
+                           settings.Colour("ColNoticeMsg"), "me"};
+    QByteArray log = window.ReadLog("#a");
+    int i = 0;
+    for (auto _ : state) {
+        const QList<richtext::Piece> pieces =
+            TConversations::Render(LineKind::Message, Nick(i), ChatText(i), style);
+        QByteArray written =
+            richtext::AppendLineToLog(cutEveryLine ? cutLog : log, font, TConversations::kMostLines,
+                                      TConversations::kLinesAfterCut, pieces);
+        benchmark::DoNotOptimize(written.data());
+        log = std::move(written);
+        ++i;
+    }
+    state.counters["log_bytes"] = static_cast<double>(log.size());
+    state.counters["log_lines"] = LogLines(log);
+}
+BENCHMARK(AppendLineToLogAlone)->ArgName("cut")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// One line to the shown room: into the pane (cut first when long), then the whole pane over the
+// log. With "paint" the pane's text area is painted after the line, as the next pass of the event
+// loop would.
+void LineToShownRoom(benchmark::State& state) {
+    const bool cutEveryLine = state.range(0) != 0;
+    const bool paint = state.range(1) != 0;
+    const QByteArray& cutLog = ChatLog(kCutLines);
+    Window window;
+    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
+    window.JoinWithLog("#b", ChatLog(kWorkingLines - 1));
+    window.Show("#a");
+    QWidget* viewport = window.form->RoomFrame1->OutputArea->viewport();
+    int i = 0;
+    for (auto _ : state) {
+        if (cutEveryLine) {
+            state.PauseTiming();
+            window.WriteLog("#a", cutLog);
+            window.Show("#b");
+            window.Show("#a");
+            state.ResumeTiming();
+        }
+        window.form->AddRoomMessage("#a", Nick(i), ChatText(i));
+        if (paint) {
+            viewport->repaint();
+        }
+        ++i;
+    }
+    state.counters["pane_lines"] = richtext::LineCount(window.Pane());
+    state.counters["log_lines"] = LogLines(window.ReadLog("#a"));
+    window.CheckErrorLog(state);
+}
+BENCHMARK(LineToShownRoom)
+    ->ArgNames({"cut", "paint"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// A switch between two rooms with full logs, from the tab's click to the painted pane; each
+// switch loads the other room's log. Arg 0 leaves out the final paint, to show its share.
+void SwitchToRoom(benchmark::State& state) {
+    const bool paint = state.range(0) != 0;
+    Window window;
+    window.JoinWithLog("#a", ChatLog(kFullLines - 1));
+    window.JoinWithLog("#b", ChatLog(kFullLines - 1));
+    QToolButton* const tabs[] = {window.form->FindConversationTab("#a"),
+                                 window.form->FindConversationTab("#b")};
+    QWidget* viewport = window.form->RoomFrame1->OutputArea->viewport();
+    int i = 0;
+    for (auto _ : state) {
+        tabs[i % 2]->click();
+        if (paint) {
+            viewport->repaint();
+        }
+        ++i;
+    }
+    state.counters["pane_lines"] = richtext::LineCount(window.Pane());
+    window.CheckErrorLog(state);
+}
+BENCHMARK(SwitchToRoom)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    // The offscreen platform has no tray; Qt says so for every window, between the figures.
+    QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
