@@ -49,7 +49,7 @@ void TMainForm::ShowDisconnectedState() {
     GoRoomsBtn->setEnabled(false);
 }
 
-bool TMainForm::SoundSwitch(const QString& key) const {
+bool TMainForm::SettingOn(const QString& key) const {
     return optionsForm_ != nullptr && optionsForm_->Settings().Switch(key);
 }
 
@@ -105,7 +105,7 @@ void TMainForm::GoConnect() {
     try {
         ConnectKeepingWindowAlive();
     } catch (const std::exception& e) {
-        if (SoundSwitch(QStringLiteral("SndFailedChk")))
+        if (SettingOn(QStringLiteral("SndFailedChk")))
             DoSound(3);
         AppendErrorLog("CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
                        " Details: " + ReasonOf(e));
@@ -141,7 +141,7 @@ void TMainForm::GoDisconnect() {
             IdIRC1->SendQuit(Wire(QuitReason()));
         } catch (const std::exception& e) {
             AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
-            if (SoundSwitch(QStringLiteral("SndFailedChk")))
+            if (SettingOn(QStringLiteral("SndFailedChk")))
                 DoSound(3);
         }
     }
@@ -153,7 +153,7 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
     AddStatusNotice("*** " + AStatusText);
     if (AStatus != hsDisconnected)
         return;
-    if (SoundSwitch(QStringLiteral("SndDisconnectChk")))
+    if (SettingOn(QStringLiteral("SndDisconnectChk")))
         DoSound(1);
     ShowDisconnectedState();
     GoDisconnect();
@@ -162,12 +162,12 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
 void TMainForm::IdIRC1Connected(TIdContext*) {
     Connect1->setChecked(true);
     setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
-    if (SoundSwitch(QStringLiteral("SndConnectChk")))
+    if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);
 }
 
 void TMainForm::IdIRC1Disconnected(TIdContext*) {
-    if (SoundSwitch(QStringLiteral("SndDisconnectChk")))
+    if (SettingOn(QStringLiteral("SndDisconnectChk")))
         DoSound(1);
     Connect1->setChecked(false);
     GoDisconnect();

@@ -215,7 +215,7 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     if (!shown) {
         conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
                                  output->document()->defaultFont());
-        if (SoundSwitch(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
+        if (SettingOn(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
             DoSound(room ? 4 : 5);
         }
         return;
@@ -280,7 +280,7 @@ void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
     } catch (...) {
         AppendErrorLog("Exception Thrown Adding To Active User List User - " + nickname);
     }
-    if (SoundSwitch(QStringLiteral("SndJoinChk"))) {
+    if (SettingOn(QStringLiteral("SndJoinChk"))) {
         DoSound(2);
     }
 }
@@ -295,7 +295,7 @@ void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
     } catch (...) {
         AppendErrorLog("Exception Thrown Removing From Active User List User - " + nickname);
     }
-    if (SoundSwitch(QStringLiteral("SndQuitChk"))) {
+    if (SettingOn(QStringLiteral("SndQuitChk"))) {
         DoSound(1);
     }
 }

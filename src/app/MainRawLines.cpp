@@ -83,9 +83,9 @@ const RawRule kRawRules[] = {
 } // namespace
 
 void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
-    if (AIn && SoundSwitch(QStringLiteral("DebugInChk"))) {
+    if (AIn && SettingOn(QStringLiteral("DebugInChk"))) {
         AppendErrorLog("[Raw IN]: " + MaskedForLog(AMessage));
-    } else if (!AIn && SoundSwitch(QStringLiteral("DebugOutChk"))) {
+    } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
     }
     if (!AIn) {
@@ -160,7 +160,7 @@ void TMainForm::RawNicknameError(const QString& line) {
 
 void TMainForm::RawCommandError(const QString& line) {
     AddStatusNotice("*** Command Error - " + line);
-    if (SoundSwitch(QStringLiteral("SndErrorChk"))) {
+    if (SettingOn(QStringLiteral("SndErrorChk"))) {
         DoSound(3);
     }
 }

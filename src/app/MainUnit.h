@@ -275,7 +275,7 @@ private:
     void ConnectKeepingWindowAlive();
     void SetConnectButton(bool connected, const QString& caption);
     void ShowDisconnectedState();
-    bool SoundSwitch(const QString& key) const;
+    bool SettingOn(const QString& key) const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     QColor SettingColour(const QString& key) const;
