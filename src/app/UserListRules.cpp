@@ -33,6 +33,12 @@ std::optional<ModeChange> ParseModeChange(const QString& line) {
     change.channel = TakeWord(rest, true);
     change.modes = TakeWord(rest, false);
     change.nickname = textcodec::TrimControls(rest);
+    // Some servers put ":" before the last parameter ("MODE #a +o :bob"); it is no part of a name.
+    for (QString* word : {&change.modes, &change.nickname}) {
+        if (word->startsWith(QLatin1Char(':'))) {
+            word->remove(0, 1);
+        }
+    }
     if (change.nickname.isEmpty()) {
         return std::nullopt;
     }

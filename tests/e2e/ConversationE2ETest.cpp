@@ -287,9 +287,8 @@ TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnInspircd) {
 }
 
 // InspIRCd writes the nickname of a mode line as the last parameter, after a ":"
-// ("MODE #a +o :carol"); the list entry and the room's line must still name carol. Disabled
-// while the window takes the ":" for part of the nickname.
-TEST_F(ConversationE2E, DISABLED_ModeLinesWithAColonBeforeTheNicknameOnInspircd) {
+// ("MODE #a +o :carol"); the list entry and the room's line still name carol.
+TEST_F(ConversationE2E, ModeLinesWithAColonBeforeTheNicknameOnInspircd) {
     ASSERT_NO_FATAL_FAILURE(StartInspircd());
     ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());
     QStringList roomA = {"*** You have joined room #a"};
