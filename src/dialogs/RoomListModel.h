@@ -1,0 +1,43 @@
+#pragma once
+// The rows of the rooms list and their order.
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+#include <QStringView>
+#include <array>
+#include <vector>
+
+enum RoomColumn { RoomNameColumn, RoomUsersColumn, RoomDescriptionColumn, RoomColumnCount };
+
+// Compares two texts of a column: letters a to z count as A to Z, every other character by its
+// code; a text that begins another comes first. Negative, zero or positive.
+int CompareRoomTexts(QStringView a, QStringView b);
+
+// One listed room: name, user count and description, each exactly as the server sent it.
+struct TRoomRow {
+    std::array<QString, RoomColumnCount> texts;
+};
+
+// The rows of the rooms list, held in one vector; the view asks for the few it shows.
+class TRoomListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TRoomListModel(QIcon roomIcon, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const TRoomRow& Row(int row) const { return rows_[static_cast<size_t>(row)]; }
+    void Clear();
+    // Appends `rows` after the last row, in their order.
+    void Append(std::vector<TRoomRow>&& rows);
+    // Puts the rows in ascending order of one column's texts (stable); the selection follows.
+    void StableSort(int column);
+
+private:
+    std::vector<TRoomRow> rows_;
+    QIcon roomIcon_;
+};
