@@ -66,7 +66,7 @@ QString TConversationLogStore::ConversationLogPath(const QString& name) const {
 
 bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& doc, QString* error) {
     const QString path = ConversationLogPath(name);
-    if (!richtext::SaveRtfFile(doc, path, error)) {
+    if (!richtext::ReplaceFileBytes(richtext::WriteRtf(doc), path, error)) {
         return false;
     }
     RecordWritten(path);
@@ -76,7 +76,7 @@ bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& do
 bool TConversationLogStore::SaveLogBytes(const QString& name, const QByteArray& rtf,
                                          QString* error) {
     const QString path = ConversationLogPath(name);
-    if (!richtext::SaveFileBytes(rtf, path, error)) {
+    if (!richtext::ReplaceFileBytes(rtf, path, error)) {
         return false;
     }
     RecordWritten(path);

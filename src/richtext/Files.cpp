@@ -7,7 +7,12 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
 #include <QTextDocument>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace richtext {
 
@@ -62,6 +67,24 @@ bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error)
     if (!file.commit()) {
         return Fail(error, file.errorString());
     }
+    return true;
+}
+
+bool ReplaceFileBytes(const QByteArray& bytes, const QString& path, QString* error) {
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open()) {
+        return Fail(error, file.errorString());
+    }
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        return Fail(error, file.errorString());
+    }
+    file.close();
+    // rename() replaces the old file in one step; QFile::rename would refuse to.
+    if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                    QFile::encodeName(path).constData()) != 0) {
+        return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    file.setAutoRemove(false);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "RichText.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -126,6 +127,21 @@ TEST_F(FilesTest, FailedSaveLeavesOldFileWhole) {
     EXPECT_FALSE(SavePlainTextFile(doc, path, &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Contents(path), "old content\n");
+    error.clear();
+    EXPECT_FALSE(ReplaceFileBytes("new", path, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Contents(path), "old content\n");
+}
+
+TEST_F(FilesTest, AReplacementIsWholeAndLeavesNoTemporaryFile) {
+    QString error;
+    ASSERT_TRUE(ReplaceFileBytes("first", Path("log.txt"), &error)) << error.toStdString();
+    ASSERT_TRUE(ReplaceFileBytes("second", Path("log.txt"), &error)) << error.toStdString();
+    EXPECT_EQ(Contents(Path("log.txt")), "second");
+    // A folder in the way is not replaced, and no temporary file stays behind.
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("taken.txt"));
+    EXPECT_FALSE(ReplaceFileBytes("x", Path("taken.txt"), &error));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"log.txt"});
 }
 
 } // namespace
