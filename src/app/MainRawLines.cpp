@@ -3,6 +3,7 @@
 
 #include "OptionsUnit.h"
 #include "RoomFrameUnit.h"
+#include "RoomsListUnit.h"
 #include "TextCodec.h"
 #include "UserList.h"
 
@@ -73,6 +74,9 @@ const RawRule kRawRules[] = {
     {Code::Three, "301", &TMainForm::RawAwayReply},
     {Code::Three, "305", &TMainForm::RawNotAway},
     {Code::Three, "306", &TMainForm::RawAway},
+    {Code::Three, "321", &TMainForm::RawBeginRoomList},
+    {Code::Three, "322", &TMainForm::RawRoomRow},
+    {Code::Three, "323", &TMainForm::RawEndRoomList},
     {Code::Three, "353", &TMainForm::RawNames},
     {Code::Three, "366", &TMainForm::RawEndOfNames},
     {Code::Two, "43", &TMainForm::RawNicknameError},
@@ -125,6 +129,34 @@ void TMainForm::RawNotAway(const QString& line) {
 
 void TMainForm::RawAway(const QString& line) {
     ShowAwayState(true, "*** AWAY - " + AfterColon(line));
+}
+
+void TMainForm::RawBeginRoomList(const QString&) {
+    RoomsForm->BeginRoomList();
+}
+
+// "322 <recipient> <room> <users> :<description>"; the name and the count keep the blank after
+// them, as the list shows and joins them.
+void TMainForm::RawRoomRow(const QString& line) {
+    const auto takeWithBlank = [](QString& rest) {
+        const qsizetype blank = rest.indexOf(QLatin1Char(' '));
+        const QString word = blank < 0 ? QString() : rest.left(blank + 1);
+        rest.remove(0, word.size());
+        return word;
+    };
+    QString rest = WithoutFirstWord(line.mid(4));
+    const QString name = takeWithBlank(rest);
+    const QString description = AfterColon(rest);
+    const QString users = takeWithBlank(rest);
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
+        RoomsForm->AddRoomRow(name, users, description);
+    } else {
+        RoomsForm->StepRoomListProgress();
+    }
+}
+
+void TMainForm::RawEndRoomList(const QString&) {
+    RoomsForm->EndRoomList();
 }
 
 void TMainForm::RawNames(const QString& line) {

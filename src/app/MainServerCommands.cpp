@@ -6,6 +6,7 @@
 #include "LoginUnit.h"
 #include "NewServerUnit.h"
 #include "RoomFrameUnit.h"
+#include "RoomsListUnit.h"
 #include "ServersUnit.h"
 #include "TextCodec.h"
 
@@ -13,9 +14,26 @@
 #include <QApplication>
 #include <QLabel>
 #include <QToolButton>
+#include <exception>
 
 void TMainForm::CreateServerDialogs() {
     LoginForm = new TLoginForm(dialogs_, this);
+    RoomsForm = new TRoomsForm(
+        dialogs_,
+        [this](const QString& line) {
+            SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" + line + "]) ");
+        },
+        [this](const QString& room) {
+            try {
+                IdIRC1->JoinChannel(room.toStdString());
+            } catch (const std::exception& e) {
+                const QString description = textcodec::DecodeWireText(std::string(e.what()));
+                AddStatusNotice("*** CONNECTION ERROR - " + description);
+                AppendErrorLog("CONNECTION ERROR (Join Room [" + room + "]) " + description);
+                GoDisconnect();
+            }
+        },
+        this);
     serverLists_ = std::make_unique<TServerListFiles>(programFolder_, dialogs_, this);
     NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
     ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
@@ -24,6 +42,7 @@ void TMainForm::CreateServerDialogs() {
 
 void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
+    connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
     // The menu item's tick follows the connection, not the click.
     connect(Connect1, &QAction::triggered, this, [this](bool ticked) {
         Connect1->setChecked(!ticked);
@@ -35,6 +54,10 @@ void TMainForm::BindServerCommands() {
     connect(ViewIRCServers1, &QAction::triggered, this, &TMainForm::ToolButton1Click);
     connect(AddtoFavorites1, &QAction::triggered, this, &TMainForm::AddtoFavorites1Click);
     connect(AddNewIRCServer1, &QAction::triggered, this, &TMainForm::AddNewIRCServer1Click);
+}
+
+void TMainForm::GoRoomsBtnClick() {
+    dialogs_.ExecModal(*RoomsForm); // every showing lists the rooms afresh
 }
 
 void TMainForm::ToolButton2Click() {

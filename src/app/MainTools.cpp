@@ -19,7 +19,7 @@ bool TMainForm::CheckConnectedForTools() {
     return false;
 }
 
-void TMainForm::SendToolsLine(const QString& line, const QString& errorTag) {
+void TMainForm::SendLineOrDisconnect(const QString& line, const QString& errorTag) {
     try {
         IdIRC1->SendLine(line.toStdString());
     } catch (const std::exception& e) {
@@ -44,7 +44,7 @@ void TMainForm::SendRawServerMessage1Click() {
     }
     AddStatusMessage("*** Sending Raw Server Message: " + text);
     StatusFrame1Repaint();
-    SendToolsLine(text, "CONNECTION ERROR (Send Raw Message [" + text + "]) ");
+    SendLineOrDisconnect(text, "CONNECTION ERROR (Send Raw Message [" + text + "]) ");
 }
 
 void TMainForm::ChangeUsernameNickname1Click() {
@@ -72,7 +72,8 @@ void TMainForm::ChangeUsernameNickname1Click() {
     }
     AddStatusMessage("*** Changing Username/Nickname To: " + nickname);
     StatusFrame1Repaint();
-    SendToolsLine("NICK " + nickname, "CONNECTION ERROR (Change Username [" + nickname + "]) ");
+    SendLineOrDisconnect("NICK " + nickname,
+                         "CONNECTION ERROR (Change Username [" + nickname + "]) ");
 }
 
 void TMainForm::NotAway1Click() {
@@ -84,7 +85,8 @@ void TMainForm::NotAway1Click() {
         dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As NOT AWAY."));
         return;
     }
-    SendToolsLine(QStringLiteral("AWAY"), QStringLiteral("CONNECTION ERROR (Set Not Away) "));
+    SendLineOrDisconnect(QStringLiteral("AWAY"),
+                         QStringLiteral("CONNECTION ERROR (Set Not Away) "));
 }
 
 void TMainForm::Away1Click() {
@@ -103,7 +105,7 @@ void TMainForm::Away1Click() {
     if (message.isEmpty()) {
         return;
     }
-    SendToolsLine("AWAY " + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
+    SendLineOrDisconnect("AWAY " + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
 }
 
 void TMainForm::ShowAwayMarks() {

@@ -32,6 +32,7 @@ class TLoginForm;
 class TNewServerForm;
 class TOptionsForm;
 class TPrivateFrame;
+class TRoomsForm;
 class TRoomFrame;
 class TServersForm;
 class TStatusFrame;
@@ -130,6 +131,8 @@ public:
     void RemoveRoomUser(const QString& room, const QString& nickname);
     void ApplyUserModeChange(const QString& line);
 
+    void GoRoomsBtnClick();
+
     // --- pane commands ---
     void RoomSendBtnClick();
     void PrivateSendBtnClick();
@@ -156,6 +159,9 @@ public:
     void RawNotAway(const QString& line);
     void RawAway(const QString& line);
     void RawNames(const QString& line);
+    void RawBeginRoomList(const QString& line);
+    void RawRoomRow(const QString& line);
+    void RawEndRoomList(const QString& line);
     void RawEndOfNames(const QString& line);
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
@@ -205,6 +211,7 @@ public:
     TLoginForm* LoginForm = nullptr;
     TServersForm* ServersForm = nullptr;
     TNewServerForm* NewServerForm = nullptr;
+    TRoomsForm* RoomsForm = nullptr;
 
     // --- controls ---
     QFrame* TopPanel = nullptr;
@@ -299,7 +306,7 @@ private:
     void SavePaneTextAs(const QTextEdit* output, const QString& title, const QString& fileName,
                         const QString& logPrefix);
     bool CheckConnectedForTools();
-    void SendToolsLine(const QString& line, const QString& errorTag);
+    void SendLineOrDisconnect(const QString& line, const QString& errorTag);
     void ShowAwayMarks();
     void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);

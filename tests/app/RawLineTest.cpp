@@ -2,6 +2,7 @@
 #include "ConversationFixture.h"
 
 #include "IdIRC.h"
+#include "RoomsListUnit.h"
 
 #include <QAction>
 
@@ -112,6 +113,31 @@ TEST_F(ConversationTest, ARoomsNamesOverSeveralRepliesMakeOneList) {
     // After the end of the names, the next reply starts the list afresh.
     form->IdIRC1Raw(nullptr, true, "353 me = #big :@me bob");
     EXPECT_EQ(UserList(), (QStringList{"@me", "bob"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
+    const QStringList lines = {
+        "321 me Channel :Users  Name",
+        "322 me #chat 12 :[+nt] Talk about anything",
+        "322 me &local 3 :not a room we list",
+        "322 me",
+        "322 me #quiet 0 :",
+        "322 me #nodesc 4",
+        "323 me :End of LIST",
+    };
+    form->IdIRC1Raw(nullptr, true, lines[0]);
+    EXPECT_TRUE(form->RoomsForm->IsListing());
+    for (const QString& line : lines.mid(1)) {
+        form->IdIRC1Raw(nullptr, true, line);
+    }
+    EXPECT_FALSE(form->RoomsForm->IsListing());
+    EXPECT_EQ(form->RoomsForm->RowTexts(0), (QStringList{"#chat ", "#quiet ", "#nodesc "}));
+    EXPECT_EQ(form->RoomsForm->RowTexts(1), (QStringList{"12 ", "0 ", ""}));
+    EXPECT_EQ(form->RoomsForm->RowTexts(2), (QStringList{"[+nt] Talk about anything", "", "4"}));
 }
 
 } // namespace
