@@ -1,0 +1,330 @@
+// The user's commands in the main window against a real IRC server (ngircd on loopback), with
+// scripted clients beside it: the rooms dialog, the Tools menu and the panes' commands, read
+// from what the window shows and from what the other clients receive.
+#include "ConversationFixture.h"
+
+#include "IdIRC.h"
+#include "LoginUnit.h"
+#include "NgircdServer.h"
+#include "RawIrcClient.h"
+#include "RoomsListUnit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <map>
+#include <mutex>
+
+namespace {
+
+using norvale::test::NgircdServer;
+using norvale::test::RawIrcClient;
+
+// ngircd marks the user name of a client no ident server answered for with "~"; every client
+// here connects from the loopback address.
+QString PrefixOf(const QString& nickname) {
+    return ":" + nickname + "!~" + nickname + "@127.0.0.1";
+}
+
+class CommandsE2E : public ConversationTest {
+protected:
+    void SetUp() override {
+        ConversationTest::SetUp();
+        if (!NgircdServer::Available())
+            GTEST_SKIP() << "ngircd is not installed";
+        ngircd = std::make_unique<NgircdServer>();
+        ASSERT_TRUE(ngircd->Start()) << ngircd->Log();
+        // Every line the window writes passes the engine's raw event: recorded there as it goes
+        // out, before the engine starts reading (the error log's echo trims the lines).
+        form->IdIRC1->OnRaw = [this, forward = form->IdIRC1->OnRaw](TIdContext* sender, bool in,
+                                                                    const std::string& line) {
+            if (!in) {
+                const std::lock_guard<std::mutex> lock(writtenMutex);
+                written << QString::fromStdString(line);
+            }
+            forward(sender, in, line);
+        };
+    }
+    void TearDown() override {
+        form->GoDisconnect();
+        peers.clear();
+        ngircd.reset();
+        ConversationTest::TearDown();
+    }
+
+    RawIrcClient& Peer(const std::string& nickname) { return *peers.at(nickname); }
+    void RegisterPeers(const std::vector<std::string>& nicknames) {
+        for (const std::string& nickname : nicknames) {
+            peers[nickname] = std::make_unique<RawIrcClient>("127.0.0.1", ngircd->Port());
+            peers[nickname]->BeginRegister(nickname);
+        }
+        for (const std::string& nickname : nicknames) {
+            ASSERT_TRUE(Peer(nickname).WaitForWelcome()) << nickname << "\n" << ngircd->Log();
+        }
+    }
+    // Sends a line and waits for the server's reply that contains `reply`, so that the next
+    // line is handled after it.
+    void PeerSends(const std::string& nickname, const std::string& line, const std::string& reply) {
+        Peer(nickname).SendLine(line);
+        ASSERT_TRUE(Peer(nickname)
+                        .Received()
+                        .WaitFor([&](const std::string& received) {
+                            return received.find(reply) != std::string::npos;
+                        })
+                        .has_value())
+            << nickname << ": " << line << "\n"
+            << ngircd->Log();
+    }
+    void PeerJoins(const std::string& nickname, const std::string& room) {
+        PeerSends(nickname, "JOIN " + room, " 366 " + nickname + " " + room + " ");
+    }
+    // Waits, with the window's events running, until the peer has received exactly `line`.
+    bool PeerReceives(const std::string& nickname, const QString& line) {
+        const std::string wanted = line.toStdString();
+        return WaitFor([&] {
+            const auto lines = Peer(nickname).Received().Lines();
+            return std::find(lines.begin(), lines.end(), wanted) != lines.end();
+        });
+    }
+
+    // Connects as alice through the connect dialog; `room`, when given, is joined after the
+    // welcome.
+    void Connect(const QString& room = {}) {
+        dialogs.AnswerModal([this, room](QDialog&) {
+            form->LoginForm->ServerHost->setText("127.0.0.1");
+            form->LoginForm->ServerPort->setText(QString::number(ngircd->Port()));
+            form->LoginForm->Channel->setText(room);
+            form->LoginForm->Username->setText("alice");
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
+        form->GoConnectBtnClick();
+        ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << ngircd->Log();
+        ASSERT_EQ(form->CurrentNickname, "alice");
+    }
+
+    bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+    template <typename Read, typename Value>
+    ::testing::AssertionResult Soon(const Read& read, const Value& expected) {
+        if (WaitFor([&] { return read() == expected; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "got:    " << ::testing::PrintToString(read())
+                                             << "\nwanted: " << ::testing::PrintToString(expected);
+    }
+    // The status lines after the last one that reads `line`.
+    QStringList StatusAfter(const QString& line) const {
+        const QStringList lines = StatusLines();
+        const qsizetype at = lines.lastIndexOf(line);
+        return at < 0 ? QStringList{"<no line: " + line + ">"} : lines.mid(at + 1);
+    }
+    void SendRaw(const QString& line) {
+        dialogs.AnswerInput(line);
+        form->SendRawServerMessage1->trigger();
+    }
+    // The lines the window wrote to the server, in order.
+    QStringList Written() {
+        const std::lock_guard<std::mutex> lock(writtenMutex);
+        return written;
+    }
+
+    // The rooms dialog's rows in list order, each as "name|users|description".
+    QStringList RoomRows() const {
+        const TRoomsForm& rooms = *form->RoomsForm;
+        const QStringList names = rooms.RowTexts(0);
+        const QStringList users = rooms.RowTexts(1);
+        const QStringList descriptions = rooms.RowTexts(2);
+        QStringList rows;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            rows << names[i] + "|" + users.value(i) + "|" + descriptions.value(i);
+        return rows;
+    }
+    bool ListingEnds() {
+        return WaitFor([&] { return !form->RoomsForm->IsListing(); });
+    }
+
+    // What the user does while the rooms dialog is open: it lists the rooms on showing, is
+    // searched, listed again, sorted by each column, and #gamma is joined by a double click.
+    void BrowseRooms() {
+        TRoomsForm& rooms = *form->RoomsForm;
+        rooms.show(); // as the modal run shows it
+        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        EXPECT_EQ(rooms.windowTitle(), "Chat Rooms");
+        // Names and counts keep the blank that followed them in the reply; the server's own
+        // "&SERVER" room is not listed. The rows come in the server's order.
+        QStringList listed = RoomRows();
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"#alpha |1 |", "#beta |1 |all about beta", "#gamma |2 |"}));
+
+        dialogs.AnswerInput("be");
+        rooms.SearchBtnClick();
+        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        EXPECT_EQ(RoomRows(), QStringList{"#beta |1 |all about beta"});
+
+        rooms.RefreshBtnClick();
+        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        ASSERT_EQ(RoomRows().size(), 3);
+
+        // Each sort keeps the order of rows it finds equal, so three sorts in a row fix the
+        // order whatever the server's was.
+        rooms.RoomListViewColumnClick(1);
+        EXPECT_EQ(rooms.RowTexts(1), (QStringList{"1 ", "1 ", "2 "}));
+        EXPECT_EQ(rooms.RowTexts(0).last(), "#gamma ");
+        rooms.RoomListViewColumnClick(2);
+        EXPECT_EQ(RoomRows(),
+                  (QStringList{"#alpha |1 |", "#gamma |2 |", "#beta |1 |all about beta"}));
+        rooms.RoomListViewColumnClick(0);
+        EXPECT_EQ(RoomRows(),
+                  (QStringList{"#alpha |1 |", "#beta |1 |all about beta", "#gamma |2 |"}));
+
+        // Qt's test double click is the second press alone; the first press selects the row.
+        QTableView* view = rooms.RoomListView;
+        const QPoint gamma = view->visualRect(view->model()->index(2, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, gamma);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, gamma);
+        EXPECT_FALSE(rooms.isVisible());
+    }
+
+    std::unique_ptr<NgircdServer> ngircd;
+    std::mutex writtenMutex; // an answer to the server's ping is written by the engine's reader
+    QStringList written;
+    std::map<std::string, std::unique_ptr<RawIrcClient>> peers;
+};
+
+TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob", "carol"}));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#alpha"));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#beta"));
+    ASSERT_NO_FATAL_FAILURE(PeerSends("bob", "TOPIC #beta :all about beta", " TOPIC #beta "));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#gamma"));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("carol", "#gamma"));
+    const qsizetype registration = Written().size();
+
+    dialogs.AnswerModal([this](QDialog& dialog) {
+        EXPECT_EQ(&dialog, form->RoomsForm);
+        BrowseRooms();
+        return dialog.result();
+    });
+    form->GoRoomsBtnClick();
+    EXPECT_EQ(form->RoomsForm->result(), QDialog::Accepted);
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+
+    // The name goes out as listed, with its blank, and the server takes it.
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ngircd->Log();
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
+    EXPECT_EQ(Written().mid(registration),
+              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma "}));
+    EXPECT_TRUE(StatusLines().contains("*** You have joined room #gamma"));
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"#gamma", 1, false}, {"Status", 0, false}}));
+    Click("#gamma");
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice", "carol"}));
+}
+
+TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
+
+    // Of a WHOIS or WHO answer only its end is shown: a heading and the reply's first
+    // parameter, our own nickname. The message of the day shows nothing at all.
+    SendRaw("MOTD");
+    SendRaw("WHOIS bob");
+    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: MOTD"); },
+                     QStringList{"*** Sending Raw Server Message: WHOIS bob",
+                                 " --- Who Is Results ---", "alice"}));
+    SendRaw("WHO bob");
+    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: WHO bob"); },
+                     QStringList{"--- Who Results ---", "alice"}));
+
+    // The nickname changes when the server says so.
+    dialogs.AnswerInput("alicia");
+    form->ChangeUsernameNickname1->trigger();
+    EXPECT_TRUE(Soon([&] { return form->CurrentNickname; }, QString("alicia")));
+    EXPECT_EQ(StatusAfter("*** Changing Username/Nickname To: alicia"),
+              QStringList{"*** alice is now known as alicia"});
+
+    // Away and back: the marks and the caption follow the server's replies, and others get
+    // the away message when they write.
+    dialogs.AnswerInput("lunch");
+    form->Away1->trigger();
+    EXPECT_TRUE(Soon([&] { return form->Away1->isChecked(); }, true));
+    EXPECT_FALSE(form->NotAway1->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1 [AWAY]");
+    EXPECT_TRUE(StatusLines().contains("*** AWAY - You have been marked as being away"));
+    Peer("bob").SendLine("PRIVMSG alicia :are you there?");
+    EXPECT_TRUE(PeerReceives("bob", ":irc.test.local 301 bob alicia :lunch"));
+
+    form->NotAway1->trigger();
+    EXPECT_TRUE(Soon([&] { return form->NotAway1->isChecked(); }, true));
+    EXPECT_FALSE(form->Away1->isChecked());
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
+    EXPECT_EQ(StatusLines().last(), "*** NOT AWAY - You are no longer marked as being away");
+
+    // A nickname someone else holds is refused, and the refusal ends the connection.
+    dialogs.AnswerInput("bob");
+    form->ChangeUsernameNickname1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); })) << ngircd->Log();
+    EXPECT_TRUE(StatusLines().contains("*** ERROR 433 alicia bob :Nickname already in use"));
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
+    EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
+    EXPECT_EQ(form->CurrentNickname, "alicia");
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_TRUE(dialogs.Messages().isEmpty());
+}
+
+TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#a"));
+    ASSERT_NO_FATAL_FAILURE(Connect("#a"));
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#a") != nullptr; })) << ngircd->Log();
+    Click("#a");
+    ASSERT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice"}));
+
+    // SAY and ACTION from the room pane.
+    QLineEdit* input = form->RoomFrame1->InputArea;
+    input->setText("hello");
+    form->RoomFrame1->SendBtn->click();
+    form->RoomFrame1->MsgType->setCurrentIndex(1);
+    input->setText("waves");
+    QTest::keyClick(input, Qt::Key_Return);
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG #a :hello"));
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG #a :\x01"
+                                                        "ACTION waves\x01"));
+    EXPECT_EQ(RoomPane().mid(RoomPane().size() - 2),
+              (QStringList{"<alice> hello", "* alice waves"}));
+
+    // A private chat opened from bob's entry in the list.
+    QListWidget* list = form->RoomFrame1->UserList;
+    list->setCurrentItem(panes::FindNickname(list, "@bob"));
+    form->RoomFrame1->PrivateChat1->trigger();
+    ASSERT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "bob");
+    form->PrivateFrame1->InputArea->setText("psst");
+    form->PrivateFrame1->SendBtn->click();
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG bob :psst"));
+    Peer("bob").SendLine("PRIVMSG alice :yes?");
+    EXPECT_TRUE(Soon([&] { return PrivatePane(); }, QStringList{"<alice> psst", "<bob> yes?"}));
+
+    // A message in the shown chat starts its tab flashing all the same.
+    EXPECT_EQ(TabRow().front(), (Tab{"bob", 3, true}));
+
+    // Leaving parts with the fixed reason. The server's echo of the part still reaches the
+    // room's log, which the leave had deleted.
+    Click("#a");
+    dialogs.AnswerYesNo(true);
+    form->RoomFrame1->LeaveBtn->click();
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PART #a :Bye Bye."));
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"bob", 3, true}, {"Status", 0, false}}));
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+    EXPECT_TRUE(StatusLines().contains("*** You have left room #a"));
+    EXPECT_TRUE(Soon([&] { return LogLines("#a"); }, QStringList{"*** alice has left the room."}));
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
+} // namespace
