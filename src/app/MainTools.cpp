@@ -105,7 +105,9 @@ void TMainForm::Away1Click() {
     if (message.isEmpty()) {
         return;
     }
-    SendLineOrDisconnect("AWAY " + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
+    // The message is the line's last parameter: with the ":" a message of several words is
+    // kept whole.
+    SendLineOrDisconnect("AWAY :" + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
 }
 
 void TMainForm::ShowAwayMarks() {

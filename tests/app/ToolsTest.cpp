@@ -63,7 +63,7 @@ TEST_F(ToolsTest, AwayAndBackFollowTheServersReplies) {
     form->OptionsForm()->Settings().SetText("AwayMessage", "Out to lunch");
     dialogs.AnswerInput("Out to lunch"); // Cancel returns the default, which is then sent
     form->Away1->trigger();
-    ASSERT_TRUE(WaitForWire(server, "AWAY Out to lunch"));
+    ASSERT_TRUE(WaitForWire(server, "AWAY :Out to lunch"));
     // Clicking moves no mark: only the server's reply does.
     EXPECT_TRUE(form->NotAway1->isChecked());
     EXPECT_FALSE(form->Away1->isChecked());
@@ -81,7 +81,7 @@ TEST_F(ToolsTest, AwayAndBackFollowTheServersReplies) {
     form->NotAway1->trigger();
     EXPECT_EQ(dialogs.Messages(),
               (QStringList{"You Are Already Set As AWAY.", "You Are Already Set As NOT AWAY."}));
-    EXPECT_EQ(Sent(), (std::vector<std::string>{"AWAY Out to lunch", "AWAY"}));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"AWAY :Out to lunch", "AWAY"}));
 }
 
 TEST_F(ToolsTest, EveryCommandNeedsAConnection) {

@@ -250,14 +250,14 @@ TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
 
     // Away and back: the marks and the caption follow the server's replies, and others get
     // the away message when they write.
-    dialogs.AnswerInput("lunch");
+    dialogs.AnswerInput("out to lunch");
     form->Away1->trigger();
     EXPECT_TRUE(Soon([&] { return form->Away1->isChecked(); }, true));
     EXPECT_FALSE(form->NotAway1->isChecked());
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1 [AWAY]");
     EXPECT_TRUE(StatusLines().contains("*** AWAY - You have been marked as being away"));
     Peer("bob").SendLine("PRIVMSG alicia :are you there?");
-    EXPECT_TRUE(PeerReceives("bob", ":irc.test.local 301 bob alicia :lunch"));
+    EXPECT_TRUE(PeerReceives("bob", ":irc.test.local 301 bob alicia :out to lunch"));
 
     form->NotAway1->trigger();
     EXPECT_TRUE(Soon([&] { return form->NotAway1->isChecked(); }, true));
