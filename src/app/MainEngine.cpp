@@ -3,26 +3,69 @@
 
 #include "IdIRC.h"
 
+#include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTimer>
 #include <exception>
 
+namespace {
+
+// How long the window hands itself to engine events before it paints and takes input again.
+constexpr qint64 kHandOffSliceMs = 8;
+
+} // namespace
+
+void TMainForm::RunGuarded(const std::function<void()>& action) noexcept {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        AppendErrorLog("EXCEPTION - (event handler) " + QString::fromUtf8(e.what()));
+    } catch (...) {
+        AppendErrorLog("EXCEPTION - (event handler) unknown failure");
+    }
+}
+
 void TMainForm::RunOnUiThread(std::function<void()> action) {
-    auto guarded = [this, action = std::move(action)] {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            AppendErrorLog("EXCEPTION - (event handler) " + QString::fromUtf8(e.what()));
-        } catch (...) {
-            AppendErrorLog("EXCEPTION - (event handler) unknown failure");
-        }
-    };
     if (QThread::currentThread() == thread()) {
-        guarded();
+        RunGuarded(action);
         return;
     }
-    // Queued on the window: the calls run in the order they were raised, and none runs once
-    // the window is gone.
-    QMetaObject::invokeMethod(this, std::move(guarded), Qt::QueuedConnection);
+    // Queued behind the events already handed over; one drain call serves a whole burst, so a
+    // flood costs one wake-up of the window, not one per line.
+    bool startDrain = false;
+    {
+        const std::lock_guard lock(handOffMutex_);
+        handOff_.push_back(std::move(action));
+        startDrain = !drainPending_;
+        drainPending_ = true;
+    }
+    if (startDrain) {
+        // Posted to the window: nothing runs once the window is gone.
+        QMetaObject::invokeMethod(this, &TMainForm::DrainHandOff, Qt::QueuedConnection);
+    }
+}
+
+void TMainForm::DrainHandOff() {
+    QElapsedTimer slice;
+    slice.start();
+    for (;;) {
+        std::function<void()> next;
+        {
+            const std::lock_guard lock(handOffMutex_);
+            if (handOff_.empty()) {
+                drainPending_ = false;
+                return;
+            }
+            next = std::move(handOff_.front());
+            handOff_.pop_front();
+        }
+        RunGuarded(next);
+        if (slice.elapsed() >= kHandOffSliceMs) {
+            // The rest after a paint: a timer comes after the window's own pending work.
+            QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
+            return;
+        }
+    }
 }
 
 void TMainForm::BindEngineEvents() {

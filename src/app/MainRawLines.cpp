@@ -41,7 +41,9 @@ QString MaskedForLog(const QString& line) {
     return line;
 }
 
-enum class Code { Two, Three, Four, Numeric400To599 };
+// A rule matches the line's first characters (its numeric or command word), or the numeric
+// error range.
+enum class Code { Prefix, Numeric400To599 };
 
 struct RawRule {
     Code code;
@@ -51,14 +53,10 @@ struct RawRule {
 
 bool Matches(const RawRule& rule, const QString& line) {
     switch (rule.code) {
-    case Code::Two:
-        return line.left(2) == QLatin1String(rule.literal);
-    case Code::Three:
-        return line.left(3) == QLatin1String(rule.literal);
-    case Code::Four:
-        return line.left(4) == QLatin1String(rule.literal);
+    case Code::Prefix:
+        return line.startsWith(QLatin1String(rule.literal)); // letter case counts
     case Code::Numeric400To599: {
-        const int number = line.left(3).toInt(); // 0 when not a number
+        const int number = QStringView(line).left(3).toInt(); // 0 when not a number
         return number >= 400 && number <= 599;
     }
     }
@@ -68,19 +66,19 @@ bool Matches(const RawRule& rule, const QString& line) {
 // In order: the first rule that matches is applied. The nickname errors (43x) end the connection
 // before the general error range is reached.
 const RawRule kRawRules[] = {
-    {Code::Three, "001", &TMainForm::RawWelcomeLine},
-    {Code::Three, "002", &TMainForm::RawWelcomeLine},
-    {Code::Three, "003", &TMainForm::RawWelcomeLine},
-    {Code::Three, "301", &TMainForm::RawAwayReply},
-    {Code::Three, "305", &TMainForm::RawNotAway},
-    {Code::Three, "306", &TMainForm::RawAway},
-    {Code::Three, "321", &TMainForm::RawBeginRoomList},
-    {Code::Three, "322", &TMainForm::RawRoomRow},
-    {Code::Three, "323", &TMainForm::RawEndRoomList},
-    {Code::Three, "353", &TMainForm::RawNames},
-    {Code::Three, "366", &TMainForm::RawEndOfNames},
-    {Code::Two, "43", &TMainForm::RawNicknameError},
-    {Code::Four, "MODE", &TMainForm::ApplyUserModeChange},
+    {Code::Prefix, "001", &TMainForm::RawWelcomeLine},
+    {Code::Prefix, "002", &TMainForm::RawWelcomeLine},
+    {Code::Prefix, "003", &TMainForm::RawWelcomeLine},
+    {Code::Prefix, "301", &TMainForm::RawAwayReply},
+    {Code::Prefix, "305", &TMainForm::RawNotAway},
+    {Code::Prefix, "306", &TMainForm::RawAway},
+    {Code::Prefix, "321", &TMainForm::RawBeginRoomList},
+    {Code::Prefix, "322", &TMainForm::RawRoomRow},
+    {Code::Prefix, "323", &TMainForm::RawEndRoomList},
+    {Code::Prefix, "353", &TMainForm::RawNames},
+    {Code::Prefix, "366", &TMainForm::RawEndOfNames},
+    {Code::Prefix, "43", &TMainForm::RawNicknameError},
+    {Code::Prefix, "MODE", &TMainForm::ApplyUserModeChange},
     {Code::Numeric400To599, "", &TMainForm::RawCommandError},
 };
 

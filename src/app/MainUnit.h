@@ -12,8 +12,10 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QThread>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -71,6 +73,7 @@ public:
     // Runs `action` on the user-interface thread: at once when called there, otherwise queued
     // behind the events already handed over, so actions run in the order they were raised.
     void RunOnUiThread(std::function<void()> action);
+    void DrainHandOff(); // runs handed-over events in order, for one short slice at a time
 
     // Binds an engine event to a handler that runs on the user-interface thread with copied,
     // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.
@@ -276,6 +279,7 @@ private:
     void BuildMainMenu();
     void BuildTray();
     void BindEngineEvents();
+    void RunGuarded(const std::function<void()>& action) noexcept;
     void CreateOptionsForm();
     void CreateServerDialogs();
     void BindServerCommands();
@@ -319,9 +323,12 @@ private:
     TConversationLogStore logStore_;
     TConversations conversations_;
     QHash<int, QToolButton*> tabButtons_; // by tab id; the status tab is 0
-    bool away_ = false;                   // as the server's last away reply said
-    bool namesStartAfresh_ = true;        // the next names reply starts the user list anew
-    TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
+    std::mutex handOffMutex_;
+    std::deque<std::function<void()>> handOff_; // events from the reader, oldest first
+    bool drainPending_ = false;                 // a drain is posted or running
+    bool away_ = false;                         // as the server's last away reply said
+    bool namesStartAfresh_ = true;              // the next names reply starts the user list anew
+    TOptionsForm* optionsForm_ = nullptr;       // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false; // the engine's connect is under way
 };
