@@ -111,6 +111,8 @@ void TMainForm::GoConnect() {
                        " Details: " + ReasonOf(e));
         AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + ReasonOf(e));
         GoDisconnect();
+        // The last state the engine reported was the attempt; the bar shows how it ended.
+        StatusPanels[1]->setText(QStringLiteral("Disconnected"));
     }
 }
 

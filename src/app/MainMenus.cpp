@@ -4,6 +4,7 @@
 #include "Icons.h"
 
 #include <QActionGroup>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -16,8 +17,11 @@ QAction* AddItem(QMenu* menu, const QString& name, const QString& caption) {
     return action;
 }
 
-QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption) {
-    QMenu* menu = bar->addMenu(caption);
+// `key` is the letter that opens the menu with Alt; it is underlined in the caption.
+QMenu* AddMenu(QMenuBar* bar, const QString& name, const QString& caption, QChar key) {
+    QString text = caption;
+    text.insert(text.indexOf(key), QLatin1Char('&'));
+    QMenu* menu = bar->addMenu(text);
     menu->setObjectName(name);
     return menu;
 }
@@ -35,20 +39,21 @@ void TMainForm::BuildMainMenu() {
     QMenuBar* bar = menuBar();
     bar->setObjectName("MainMenu1");
 
-    File1 = AddMenu(bar, "File1", "Connection");
+    File1 = AddMenu(bar, "File1", "Connection", 'C');
     Connect1 = AddItem(File1, "Connect1", "Connect");
     Connect1->setCheckable(true); // ticked while connected
     File1->addSeparator()->setObjectName("N3");
     File1->addSeparator()->setObjectName("N4");
     Close2 = AddItem(File1, "Close2", "Close");
+    Close2->setShortcut(QKeySequence::Quit);
     connect(Close2, &QAction::triggered, this, &TMainForm::Close2Click);
 
-    Favorites1 = AddMenu(bar, "Favorites1", "Favorites");
+    Favorites1 = AddMenu(bar, "Favorites1", "Favorites", 'F');
     AddtoFavorites1 = AddItem(Favorites1, "AddtoFavorites1", "Add to Favorites...");
     Favorites1->addSeparator()->setObjectName("N5");
     ViewFavorites1 = AddItem(Favorites1, "ViewFavorites1", "View Favorites...");
 
-    Servers1 = AddMenu(bar, "Servers1", "Servers");
+    Servers1 = AddMenu(bar, "Servers1", "Servers", 'S');
     AddNewIRCServer1 = AddItem(Servers1, "AddNewIRCServer1", "Add New IRC Server...");
     UpdateServerInfoOnline1 =
         AddItem(Servers1, "UpdateServerInfoOnline1", "Update Server Info Online");
@@ -56,7 +61,7 @@ void TMainForm::BuildMainMenu() {
     Servers1->addSeparator()->setObjectName("N6");
     ViewIRCServers1 = AddItem(Servers1, "ViewIRCServers1", "View IRC Servers...");
 
-    ools1 = AddMenu(bar, "ools1", "Tools");
+    ools1 = AddMenu(bar, "ools1", "Tools", 'T');
     ChangeUsernameNickname1 = AddItem(ools1, "ChangeUsernameNickname1", "Change Username/Nickname");
     SetAwayStatus1 = ools1->addMenu("Set Away Status");
     SetAwayStatus1->setObjectName("SetAwayStatus1");
@@ -78,12 +83,13 @@ void TMainForm::BuildMainMenu() {
     connect(SendRawServerMessage1, &QAction::triggered, this,
             &TMainForm::SendRawServerMessage1Click);
 
-    Options1 = AddMenu(bar, "Options1", "Options ");
+    Options1 = AddMenu(bar, "Options1", "Options ", 'O');
     SetOptions1 = AddItem(Options1, "SetOptions1", "Set Options...");
     connect(SetOptions1, &QAction::triggered, this, &TMainForm::OptionsBtnClick);
 
-    Help1 = AddMenu(bar, "Help1", "Help ");
+    Help1 = AddMenu(bar, "Help1", "Help ", 'H');
     About1 = AddItem(Help1, "About1", "Online Help");
+    About1->setShortcut(QKeySequence::HelpContents);
     Help1->addSeparator()->setObjectName("N8");
     NorvaleSoftware1 = AddItem(Help1, "NorvaleSoftware1", "Norvale Software");
     SoftwareDownloads1 = AddItem(Help1, "SoftwareDownloads1", "Software Downloads");

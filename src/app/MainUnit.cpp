@@ -6,9 +6,16 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLockFile>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
+
+namespace {
+
+constexpr int kCascadeStep = 32; // pixels between two windows opened together
+
+} // namespace
 
 TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
                      platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
@@ -49,12 +56,16 @@ void TMainForm::BuildWindow() {
 }
 
 void TMainForm::PlaceWindow() {
-    // 671 by 546 below the menu bar, centred on the screen.
+    // 671 by 546 below the menu bar, centred on the screen; a second window of the same program
+    // folder opens a step down and to the right, so that it never hides the first.
     resize(671, 546 + menuBar()->sizeHint().height());
+    instanceLock_ = std::make_unique<QLockFile>(programFolder_ + ".norvale-irc.lock");
+    instanceLock_->setStaleLockTime(0); // only a live process holds it
+    const bool second = !instanceLock_->tryLock(0);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+        move(frame.topLeft() + (second ? QPoint(kCascadeStep, kCascadeStep) : QPoint()));
     }
 }
 

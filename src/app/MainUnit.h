@@ -24,6 +24,7 @@ class QActionGroup;
 class QButtonGroup;
 class QFrame;
 class QLabel;
+class QLockFile;
 class QMenu;
 class QSystemTrayIcon;
 class QTextEdit;
@@ -330,5 +331,6 @@ private:
     bool namesStartAfresh_ = true;              // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;       // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    bool connecting_ = false; // the engine's connect is under way
+    bool connecting_ = false;                 // the engine's connect is under way
+    std::unique_ptr<QLockFile> instanceLock_; // held while this window runs on its folder
 };

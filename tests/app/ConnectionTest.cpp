@@ -155,6 +155,7 @@ TEST_F(ConnectionTest, WindowStaysResponsiveWhileAConnectWaits) {
     EXPECT_EQ(lines[2],
               "Connect to 127.0.0.1 port " + QString::number(listener.Port()) + " timed out.");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Disconnected");
     EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
 }
 

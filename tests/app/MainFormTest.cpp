@@ -35,8 +35,11 @@ TEST_F(MainFormTest, StartsDisconnectedWithTheStatusViewShown) {
     for (QAction* action : form->menuBar()->actions()) {
         menus << action->text();
     }
-    EXPECT_EQ(menus,
-              (QStringList{"Connection", "Favorites", "Servers", "Tools", "Options ", "Help "}));
+    // Each caption underlines the letter that opens it with Alt.
+    EXPECT_EQ(menus, (QStringList{"&Connection", "&Favorites", "&Servers", "&Tools", "&Options ",
+                                  "&Help "}));
+    EXPECT_EQ(form->Close2->shortcut(), QKeySequence(QKeySequence::Quit));
+    EXPECT_EQ(form->About1->shortcut(), QKeySequence(QKeySequence::HelpContents));
     EXPECT_EQ(form->StatusPanels[0]->text(), "Ready");
     EXPECT_EQ(form->StatusPanels[1]->text(), "Disconnected");
     EXPECT_EQ(form->StatusPanels[2]->text(), "");
@@ -273,6 +276,19 @@ TEST_F(MainFormTest, FailuresOfHandlersAndTheEngineAreLogged) {
     form->IdIRC1->OnHandlerFailure("OnPart: bad line");
     EXPECT_EQ(ErrorLogMessages(),
               (QStringList{"EXCEPTION - (event handler) boom", "OnPart: bad line"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, ASecondWindowOnTheSameFolderOpensCascaded) {
+    TMainForm second(folder.Path(), dialogs, sounds, desktop);
+    const QPoint centre = form->pos();
+    EXPECT_EQ(second.pos() - centre, QPoint(32, 32));
+    form.reset();
+    TMainForm third(folder.Path(), dialogs, sounds, desktop); // the first place is free again
+    EXPECT_EQ(third.pos(), centre);
 }
 
 } // namespace
