@@ -1,0 +1,21 @@
+#pragma once
+// irc:// links handed to the program by the desktop: irc://host[:port][/#channel].
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace platform {
+
+struct IrcLink {
+    QString host;
+    quint16 port = 0;
+    QString channel; // with its leading '#'; empty when the link names no room
+    bool operator==(const IrcLink&) const = default;
+};
+
+// The server and room a link names, or nothing when it is not a usable irc:// link. A room
+// given without '#' gets one; "%23room" is the escaped form of "#room".
+std::optional<IrcLink> ParseIrcLink(const QString& text);
+
+} // namespace platform
