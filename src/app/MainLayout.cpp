@@ -41,6 +41,25 @@ QToolButton* AddMainButton(QToolBar* bar, const QString& name, const QString& ca
     return button;
 }
 
+// A status bar panel that keeps its width while there is room and gives way, down to a sliver,
+// when the window is narrower than the panels together.
+class TStatusPanel : public QLabel {
+public:
+    TStatusPanel(const QString& text, int width, QWidget* parent)
+        : QLabel(text, parent), width_(width) {
+        setSizePolicy(width > 0 ? QSizePolicy::Maximum : QSizePolicy::Expanding,
+                      QSizePolicy::Preferred);
+    }
+    QSize sizeHint() const override {
+        return {width_ > 0 ? width_ : QLabel::sizeHint().width(), QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {kNarrowest, QLabel::sizeHint().height()}; }
+
+private:
+    static constexpr int kNarrowest = 24;
+    int width_;
+};
+
 } // namespace
 
 void TMainForm::BuildMainToolBar() {
@@ -159,11 +178,8 @@ void TMainForm::BuildStatusBar() {
     const QString texts[3] = {"Ready", "Disconnected", ""};
     const int widths[3] = {300, 250, 0};
     for (int i = 0; i < 3; ++i) {
-        StatusPanels[i] = new QLabel(texts[i], bar);
+        StatusPanels[i] = new TStatusPanel(texts[i], widths[i], bar);
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
-        if (widths[i] > 0) {
-            StatusPanels[i]->setFixedWidth(widths[i]);
-        }
         bar->addWidget(StatusPanels[i], widths[i] > 0 ? 0 : 1);
     }
 }

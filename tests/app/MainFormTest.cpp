@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QTextEdit>
@@ -289,6 +290,28 @@ TEST_F(MainFormTest, ASecondWindowOnTheSameFolderOpensCascaded) {
     form.reset();
     TMainForm third(folder.Path(), dialogs, sounds, desktop); // the first place is free again
     EXPECT_EQ(third.pos(), centre);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFormTest, StatusPanelsKeepTheirWidthsAndGiveWayInANarrowWindow) {
+    StartUp();
+    QTest::qWait(50);
+    EXPECT_EQ(form->StatusPanels[0]->width(), 300);
+    EXPECT_EQ(form->StatusPanels[1]->width(), 250);
+    form->resize(form->minimumSize());
+    QTRY_VERIFY(form->StatusPanels[0]->width() < 300);
+    // Side by side inside the bar, none over another.
+    for (int i = 0; i < 3; ++i) {
+        const QRect panel = form->StatusPanels[i]->geometry();
+        EXPECT_GT(panel.width(), 0) << i;
+        EXPECT_LE(panel.right(), form->statusBar()->width()) << i;
+        if (i > 0) {
+            EXPECT_GT(panel.left(), form->StatusPanels[i - 1]->geometry().right()) << i;
+        }
+    }
 }
 
 } // namespace
