@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,6 +75,14 @@ QString OneLine(QString text) {
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return text;
+}
+
+// A value holding a control character (a tab aside, which trimming removes when the value is
+// written) is damage, not a name or a text the user typed: it is unreadable.
+bool Readable(const std::optional<QString>& text) {
+    return text && std::none_of(text->cbegin(), text->cend(), [](QChar c) {
+               return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
+           });
 }
 
 // A decimal integer; false when the text is none.
@@ -153,7 +162,7 @@ void TSettings::Read(const QList<QString>& lines) {
         FontValue* font = FindFont(QString::fromLatin1(row.holder));
         switch (row.kind) {
         case Kind::FontName:
-            if (value && !value->isEmpty()) {
+            if (Readable(value) && !value->isEmpty()) {
                 font->family = *value;
             }
             break;
@@ -172,7 +181,7 @@ void TSettings::Read(const QList<QString>& lines) {
             switches_[name] = value == QLatin1String("1");
             break;
         case Kind::Text:
-            texts_[name] = value.value_or(QString());
+            texts_[name] = Readable(value) ? *value : QString();
             break;
         }
     }

@@ -150,6 +150,16 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
         {"font names as they are; an empty one is ignored",
          "StatusFontName=\r\nRoomFontName=  Courier New \r\n",
          {{"StatusFontName", "Tahoma"}, {"RoomFontName", "  Courier New "}}},
+        {"names and texts with control characters inside are unreadable: their fallbacks",
+         QByteArrayLiteral("StatusFontName=\x01\x02\r\nRoomFontName=Cour\x00ier\r\n"
+                           "PrivateFontName=Sans\x7F\r\nAwayMessage=a\x1B[31mb\r\n"
+                           "RealName=x\xC2\x85y\r\nDefaultNickname= bob\t\r\n"),
+         {{"StatusFontName", "Tahoma"},
+          {"RoomFontName", "Tahoma"},
+          {"PrivateFontName", "Tahoma"},
+          {"AwayMessage", std::nullopt},
+          {"RealName", std::nullopt},
+          {"DefaultNickname", "bob"}}},
         {"texts are held untrimmed and written trimmed; empty texts write no line",
          "AwayMessage=   \r\nDefaultNickname=  bob \t\r\nAltNickname=\r\n",
          {{"AwayMessage", std::nullopt}, {"DefaultNickname", "bob"}, {"AltNickname", std::nullopt}},
