@@ -378,5 +378,7 @@ void TOptionsForm::FormClose() {
     QString error;
     if (!settings_.SaveFile(ConfigPath(), &error)) {
         appendErrorLog_("Config Save Error " + error);
+        // The changes stay in effect for this run, but the user must know they were not kept.
+        dialogs_.ShowMessage(this, "Error Saving " + ConfigPath());
     }
 }

@@ -236,6 +236,7 @@ TEST_F(OptionsDialog, ConfigSaveErrorIsLoggedAndSettingsStay) {
     EXPECT_TRUE(errorLog[0].startsWith("LOAD ERROR Failed To Load "));
     EXPECT_TRUE(errorLog[1].startsWith("Config Save Error "));
     EXPECT_GT(errorLog[1].size(), QString("Config Save Error ").size());
+    EXPECT_EQ(dialogs.Messages(), QStringList{"Error Saving " + dir.filePath("config.ini")});
     EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
 }
 
