@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStyle>
 
+class QFont;
 class QLineEdit;
 class QToolBar;
 class QToolButton;
@@ -16,6 +17,10 @@ QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& capti
 // A one-line edit named `name`, with a hint (tooltip) and a cue shown while empty.
 QLineEdit* MakeLineEdit(QWidget* parent, const char* name, const QString& hint,
                         const QString& cue = QString());
+
+// `text` as it fits in `lines` lines of `width` pixels in `font`: unchanged when it fits,
+// otherwise the lines broken explicitly and the last one ending in an ellipsis.
+QString ElideToLines(const QString& text, const QFont& font, int width, int lines);
 
 // Writes a checked field's normalised text back and, when its rule failed, tells the user and
 // puts the focus on the field. Returns whether the field passed.

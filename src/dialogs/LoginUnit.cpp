@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QGroupBox* MakeGroup(QWidget* parent, const QString& heading) {
@@ -62,9 +64,13 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
                            QStringLiteral("<Enter Channel Name>"));
     ServerDescription = new QLabel(server);
     ServerDescription->setObjectName(QStringLiteral("ServerDescription"));
+    // The description comes from a list file: shown as it is, never as markup.
+    ServerDescription->setTextFormat(Qt::PlainText);
     ServerDescription->setWordWrap(true);
     ServerDescription->setStyleSheet(QStringLiteral("color: grey;"));
     ServerDescription->setFixedHeight(2 * ServerDescription->fontMetrics().lineSpacing() + 2);
+    // The fields decide the width; a long description is shortened to it, not the reverse.
+    ServerDescription->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     auto* serverLayout = new QFormLayout(server);
     serverLayout->addRow(QStringLiteral("IRC Server Host Name"), ServerHost);
     serverLayout->addRow(QStringLiteral("Server Port"), ServerPort);
@@ -95,6 +101,17 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     logo->setStyleSheet(QStringLiteral("background: %1; color: %2; font: bold 14pt; padding: 6px;")
                             .arg(platform::kBannerColour, platform::kHeadingColour));
 
+    // Both groups' fields start in one column: their labels share the widest label's width.
+    int labelWidth = 0;
+    for (QFormLayout* form : {serverLayout, loginLayout})
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole))
+                labelWidth = std::max(labelWidth, label->widget()->sizeHint().width());
+    for (QFormLayout* form : {serverLayout, loginLayout})
+        for (int row = 0; row < form->rowCount(); ++row)
+            if (QLayoutItem* label = form->itemAt(row, QFormLayout::LabelRole))
+                label->widget()->setMinimumWidth(labelWidth);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bar);
     layout->addWidget(server);
@@ -107,15 +124,25 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     connect(ServersBtn, &QToolButton::clicked, this, &TLoginForm::ServersBtnClick);
     connect(ResetBtn, &QToolButton::clicked, this, &TLoginForm::ResetBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TLoginForm::CancelBtnClick);
+    // The tool bar holds no default button, so Enter in a field connects explicitly.
+    for (QLineEdit* field : {ServerHost, ServerPort, Channel, Username, Password})
+        connect(field, &QLineEdit::returnPressed, this, &TLoginForm::GoBtnClick);
     ServerHost->setFocus();
 }
 
 void TLoginForm::ApplyServerEntry(const ServerEntry& entry) {
     ServerHost->setText(entry.host);
     ServerPort->setText(entry.port);
-    ServerDescription->setText(NoneToEmpty(entry.description));
+    ShowDescription(NoneToEmpty(entry.description));
     Channel->setText(NoneToEmpty(entry.channel));
     Password->clear();
+}
+
+void TLoginForm::ShowDescription(const QString& text) {
+    // The label's width is only known once the dialog has been laid out.
+    layout()->activate();
+    ServerDescription->setText(ElideToLines(text, ServerDescription->font(),
+                                            ServerDescription->contentsRect().width(), 2));
 }
 
 void TLoginForm::GoBtnClick() {

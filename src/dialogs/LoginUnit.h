@@ -46,6 +46,8 @@ public:
 
 private:
     void BrowseInto(ServerListKind kind);
+    // Shows a server's description, shortened to the label's two lines.
+    void ShowDescription(const QString& text);
 
     platform::Dialogs& dialogs_;
     TServersForm* browser_ = nullptr;

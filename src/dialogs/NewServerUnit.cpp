@@ -85,6 +85,9 @@ bool TNewServerForm::AddServerFromDialog(ServerListKind kind, const QString& wor
     // FormatServerLine turns a channel without "#" and an empty description into "--".
     const ServerEntry entry{Host->text(), Port->text(), Channel->text(), Desc->text()};
     const auto result = lists_.AddServerEntry(kind, entry);
+    // A failed write has been reported; nothing was added, so no success follows it.
+    if (!result.saved)
+        return false;
     if (!result.changed) {
         dialogs_.ShowMessage(this, QStringLiteral("Item Already Exists!"));
         return false;

@@ -122,10 +122,12 @@ TServerListFiles::Result TServerListFiles::AddServerEntry(ServerListKind kind,
         return TrimControls(held) == line;
     });
     if (present)
-        return {false, list};
-    InsertSortedLine(list, TrimControls(line));
-    SaveServerList(kind, list);
-    return {true, list};
+        return {false, list, true};
+    QStringList added = list;
+    InsertSortedLine(added, TrimControls(line));
+    if (!SaveServerList(kind, added))
+        return {true, list, false};
+    return {true, added, true};
 }
 
 TServerListFiles::Result TServerListFiles::DeleteServerEntry(ServerListKind kind,
@@ -133,13 +135,15 @@ TServerListFiles::Result TServerListFiles::DeleteServerEntry(ServerListKind kind
     const QString line = QStringList{TrimControls(entry.host), TrimControls(entry.port),
                                      TrimControls(entry.channel), TrimControls(entry.description)}
                              .join(QLatin1Char(' '));
-    QStringList list = LoadServerList(kind);
-    const auto match = std::find_if(list.begin(), list.end(), [&line](const QString& held) {
+    const QStringList list = LoadServerList(kind);
+    const auto match = std::find_if(list.cbegin(), list.cend(), [&line](const QString& held) {
         return TrimControls(held) == line;
     });
-    if (match == list.end())
-        return {false, list};
-    list.erase(match);
-    SaveServerList(kind, list);
-    return {true, list};
+    if (match == list.cend())
+        return {false, list, true};
+    QStringList remaining = list;
+    remaining.removeAt(match - list.cbegin());
+    if (!SaveServerList(kind, remaining))
+        return {true, list, false};
+    return {true, remaining, true};
 }

@@ -48,9 +48,12 @@ public:
     // in which case the file keeps its previous content.
     bool SaveServerList(ServerListKind kind, const QStringList& list);
 
+    // `changed`: the entry was added or removed in the list. `saved`: the file now holds that
+    // list; when the write failed (the user has been told) `list` is the file's unchanged list.
     struct Result {
         bool changed;
         QStringList list;
+        bool saved;
     };
     Result AddServerEntry(ServerListKind kind, const ServerEntry& entry);
     Result DeleteServerEntry(ServerListKind kind, const ServerEntry& entry);

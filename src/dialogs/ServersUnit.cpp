@@ -64,7 +64,10 @@ TServersForm::TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists,
     ServerListView->viewport()->setCursor(Qt::PointingHandCursor);
     ServerListView->setStyleSheet(QStringLiteral(
         "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
-        "QTreeView::item:hover { background: #e6eefc; }"));
+        "QTreeView::item:hover { background: #e6eefc; color: black; }"
+        // A chosen row keeps the same readable colours with or without the pointer or focus.
+        "QTreeView::item:selected, QTreeView::item:selected:hover,"
+        " QTreeView::item:selected:!active { background: #3875d7; color: white; }"));
     QHeaderView* header = ServerListView->header();
     header->setStretchLastSection(false);
     // The host takes up to 200 pixels of the free width; the description the rest.
@@ -79,6 +82,8 @@ TServersForm::TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists,
     detailsBox->setFrameShape(QFrame::StyledPanel);
     Details = new QLabel(detailsBox);
     Details->setObjectName(QStringLiteral("Details"));
+    // Host, description and channel come from a list file: shown as they are, never as markup.
+    Details->setTextFormat(Qt::PlainText);
     Details->setWordWrap(true);
     Details->setStyleSheet(QStringLiteral("color: grey;"));
     Details->setMinimumHeight(2 * Details->fontMetrics().lineSpacing() + 2);
@@ -183,7 +188,7 @@ void TServersForm::DelBtnClick() {
     if (!dialogs_.Confirm(this, QString(), question))
         return;
     const auto result = lists_.DeleteServerEntry(kind_, *entry);
-    if (!result.changed)
+    if (!result.changed || !result.saved)
         return;
     Fill(result.list);
     if (result.list.isEmpty())

@@ -6,11 +6,16 @@
 #include "TempProgramFolder.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,6 +42,30 @@ struct ServerDialogs {
         return rows;
     }
 };
+
+// The difference in lightness between the background of a row's port cell (its commonest
+// colour) and the colour furthest from it (its text): near 0, the text cannot be seen. The
+// port cell has no picture to stand out instead of the text.
+int RowContrast(QTreeWidget& view, QTreeWidgetItem* row) {
+    const int rowIndex = view.indexOfTopLevelItem(row);
+    const QRect area = view.visualRect(view.model()->index(rowIndex, 1));
+    const QImage image = view.viewport()->grab(area).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(background)));
+    return contrast;
+}
 
 TEST(LoginForm, ConnectChecksFieldsInOrderAndWritesNormalisedTextBack) {
     struct Case {
@@ -245,6 +274,20 @@ TEST(ServersForm, AddShowsTheNewRowBeforeTheSuccessMessage) {
     EXPECT_EQ(d.folder.Read("faves.ini"), "irc.a.net 6667 -- --\r\nirc.m.net 6667 -- --\r\n");
 }
 
+TEST(NewServerForm, AFailedWriteIsNotFollowedByASuccessMessage) {
+    ServerDialogs d;
+    // A folder where the list file should be: the list reads as empty and cannot be written.
+    ASSERT_TRUE(QDir(d.folder.Path()).mkdir("faves.ini"));
+    d.dialogs.AnswerModal([&](QDialog&) {
+        d.newServer.Host->setText("irc.a.net");
+        d.newServer.OkBtnClick();
+        return d.newServer.result();
+    });
+    EXPECT_FALSE(d.newServer.AddServerFromDialog(ServerListKind::Favorites, "Favorites",
+                                                 "Add New Favorites", {"", "6667", "", ""}));
+    EXPECT_EQ(d.dialogs.Messages(), QStringList{"Error Saving " + d.folder.FilePath("faves.ini")});
+}
+
 TEST(NewServerForm, SameServerTwiceIsRefused) {
     ServerDialogs d;
     for (int i = 0; i < 2; ++i) {
@@ -281,6 +324,110 @@ TEST(LoginForm, BrowserChoiceFillsTheDialogAndNoChoiceClearsTheDescription) {
     EXPECT_EQ(d.login.ServerDescription->text(), "");
     EXPECT_EQ(d.login.ServerHost->text(), "irc.a.net");
     EXPECT_EQ(d.login.Channel->text(), "#x");
+}
+
+TEST(LoginForm, EnterInAFieldConnectsWithTheChecks) {
+    const struct {
+        const char* field;
+        QString nickname;
+        bool accepted;
+    } cases[] = {{"ServerHost", "alice", true}, {"ServerPort", "alice", true},
+                 {"Channel", "alice", true},    {"Username", "alice", true},
+                 {"Password", "alice", true},   {"Username", "", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        ScriptedDialogs dialogs;
+        TLoginForm login(dialogs);
+        login.show();
+        login.ServerHost->setText("irc.a.net");
+        login.Username->setText(c.nickname);
+        auto* field = login.findChild<QLineEdit*>(c.field);
+        ASSERT_NE(field, nullptr);
+        QTest::keyClick(field, Qt::Key_Return);
+        EXPECT_EQ(login.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(dialogs.Messages().size(), c.accepted ? 0 : 1);
+    }
+}
+
+TEST(LoginForm, FieldsLineUpAndShowTheirCuesWhole) {
+    ScriptedDialogs dialogs;
+    TLoginForm login(dialogs);
+    login.show();
+    const int column = login.ServerHost->mapTo(&login, QPoint()).x();
+    for (QLineEdit* field : {login.ServerPort, login.Channel, login.Username, login.Password}) {
+        SCOPED_TRACE(field->objectName().toStdString());
+        EXPECT_EQ(field->mapTo(&login, QPoint()).x(), column);
+        EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(field->placeholderText()));
+    }
+    // Pictures of one size keep every button's picture and caption on the same lines.
+    for (QToolButton* button : {login.FavBtn, login.ServersBtn, login.ResetBtn, login.CancelBtn}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_EQ(button->icon().actualSize(button->iconSize()), button->iconSize());
+        EXPECT_EQ(button->geometry().top(), login.GoBtn->geometry().top());
+        EXPECT_EQ(button->height(), login.GoBtn->height());
+    }
+}
+
+TEST(LoginForm, ALongDescriptionIsShortenedToTwoLines) {
+    ScriptedDialogs dialogs;
+    TLoginForm login(dialogs);
+    login.show();
+    const QString longText =
+        QString("Fish chat for everyone who likes fish ").repeated(8).trimmed();
+    for (const QString& description : {QString("Fish chat"), longText}) {
+        login.ApplyServerEntry({"irc.a.net", "6667", "--", description});
+        const QString shown = login.ServerDescription->text();
+        const QStringList lines = shown.split('\n');
+        EXPECT_LE(lines.size(), 2);
+        for (const QString& line : lines)
+            EXPECT_LE(login.ServerDescription->fontMetrics().horizontalAdvance(line),
+                      login.ServerDescription->contentsRect().width());
+        if (description == longText) {
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(shown.startsWith("Fish chat for everyone"));
+        } else {
+            EXPECT_EQ(shown, description);
+        }
+    }
+}
+
+TEST(ServerDialogs, TextFromAListFileIsNeverMarkup) {
+    ServerDialogs d;
+    d.folder.Write("faves.ini", "irc.a.net 7000 #x <b>Fish</b> chat\r\n");
+    d.dialogs.AnswerModal([&](QDialog&) {
+        d.browser.ServerListView->topLevelItem(0)->setSelected(true);
+        EXPECT_EQ(d.browser.Details->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(d.browser.Details->text().endsWith("\n<b>Fish</b> chat"));
+        d.browser.GoBtnClick();
+        return d.browser.result();
+    });
+    d.login.FavBtnClick();
+    EXPECT_EQ(d.login.ServerDescription->textFormat(), Qt::PlainText);
+    EXPECT_EQ(d.login.ServerDescription->text(), "<b>Fish</b> chat");
+}
+
+TEST(ServersForm, TheChosenRowStaysReadable) {
+    ServerDialogs d;
+    d.folder.Write("servers.ini", "irc.a.net 6667 -- About a\r\nirc.b.net 6667 -- About b\r\n");
+    QWidget elsewhere;
+    d.dialogs.AnswerModal([&](QDialog&) {
+        d.browser.show();
+        QTreeWidget& view = *d.browser.ServerListView;
+        view.setFocus();
+        view.setCurrentItem(view.topLevelItem(0));
+        QTest::keyClick(&view, Qt::Key_Down);
+        QTreeWidgetItem* chosen = view.topLevelItem(1);
+        EXPECT_TRUE(chosen->isSelected());
+        EXPECT_GT(RowContrast(view, chosen), 100) << "focused";
+        d.browser.GoBtn->setFocus();
+        EXPECT_GT(RowContrast(view, chosen), 100) << "focus elsewhere";
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QApplication::setActiveWindow(&elsewhere);
+        EXPECT_GT(RowContrast(view, chosen), 100) << "window inactive";
+        return int(QDialog::Rejected);
+    });
+    d.browser.BrowseServerList(ServerListKind::Servers);
 }
 
 } // namespace

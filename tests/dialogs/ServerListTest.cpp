@@ -138,8 +138,9 @@ TEST(ServerListFile, FailedWriteTellsTheUserAndKeepsTheOldFile) {
     TServerListFiles files(folder.Path(), dialogs);
     const auto added =
         files.AddServerEntry(ServerListKind::Favorites, {"irc.a.net", "6667", "", ""});
-    EXPECT_TRUE(added.changed);
-    EXPECT_EQ(added.list, QStringList{"irc.a.net 6667 -- --"});
+    EXPECT_FALSE(added.saved);
+    // The list given back is what the file still holds, without the entry.
+    EXPECT_TRUE(added.list.isEmpty());
     EXPECT_EQ(dialogs.Messages(), QStringList{"Error Saving " + folder.FilePath("faves.ini")});
 }
 
