@@ -1,13 +1,20 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDialog>
-#include <QGroupBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -30,10 +37,108 @@ int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, cons
     return box.exec();
 }
 
+// The font dialog offers only what a pane font may be: a family that writes Latin text, a
+// size from 8 to 24 points, bold and italic. A general font dialog would offer symbol fonts
+// and sizes the panes cannot keep, and the choice would change silently afterwards.
+class FontChooser : public QDialog {
+public:
+    FontChooser(const QFont& initial, QWidget* parent) : QDialog(parent) {
+        setWindowTitle(QStringLiteral("Font"));
+        families_ = new QListWidget(this);
+        families_->setObjectName(QStringLiteral("FontList"));
+        for (const QString& family : QFontDatabase::families(QFontDatabase::Latin)) {
+            if (!QFontDatabase::isPrivateFamily(family)) {
+                families_->addItem(family);
+            }
+        }
+        size_ = new QSpinBox(this);
+        size_->setObjectName(QStringLiteral("SizeBox"));
+        size_->setRange(kSmallestFontSize, kLargestFontSize);
+        size_->setSuffix(QStringLiteral(" pt"));
+        bold_ = new QCheckBox(QStringLiteral("Bold"), this);
+        bold_->setObjectName(QStringLiteral("BoldChk"));
+        italic_ = new QCheckBox(QStringLiteral("Italic"), this);
+        italic_->setObjectName(QStringLiteral("ItalicChk"));
+        sample_ = new QLabel(QStringLiteral("AaBbYyZz 0123"), this);
+        sample_->setObjectName(QStringLiteral("Sample"));
+        sample_->setTextFormat(Qt::PlainText);
+        sample_->setAlignment(Qt::AlignCenter);
+        sample_->setFrameShape(QFrame::StyledPanel);
+        // Room for the largest size, so the dialog keeps its size while the sample changes.
+        QFont largest = font();
+        largest.setPointSize(kLargestFontSize);
+        sample_->setMinimumHeight(QFontMetrics(largest).height() * 2);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+
+        auto* form = new QFormLayout;
+        form->addRow(QStringLiteral("Size"), size_);
+        auto* styles = new QHBoxLayout;
+        styles->addWidget(bold_);
+        styles->addWidget(italic_);
+        styles->addStretch();
+        form->addRow(QStringLiteral("Style"), styles);
+        auto* layout = new QVBoxLayout(this);
+        layout->addWidget(families_, 1);
+        layout->addLayout(form);
+        layout->addWidget(sample_);
+        layout->addWidget(buttons);
+        resize(360, 420);
+
+        Select(initial);
+        connect(families_, &QListWidget::currentRowChanged, this, &FontChooser::ShowSample);
+        connect(size_, &QSpinBox::valueChanged, this, &FontChooser::ShowSample);
+        connect(bold_, &QCheckBox::toggled, this, &FontChooser::ShowSample);
+        connect(italic_, &QCheckBox::toggled, this, &FontChooser::ShowSample);
+        connect(families_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+        ShowSample();
+    }
+
+    QFont Chosen() const {
+        QFont font(families_->currentItem() != nullptr ? families_->currentItem()->text()
+                                                       : QString(),
+                   size_->value());
+        font.setBold(bold_->isChecked());
+        font.setItalic(italic_->isChecked());
+        return font;
+    }
+
+private:
+    void Select(const QFont& initial) {
+        // A family that is not installed is shown as the family the desktop puts in its place.
+        for (const QString& family : {initial.family(), QFontInfo(initial).family()}) {
+            const auto found = families_->findItems(family, Qt::MatchFixedString);
+            if (!found.isEmpty()) {
+                families_->setCurrentItem(found.first());
+                break;
+            }
+        }
+        if (families_->currentItem() == nullptr && families_->count() > 0) {
+            families_->setCurrentRow(0);
+        }
+        families_->scrollToItem(families_->currentItem());
+        const int points =
+            initial.pointSize() > 0 ? initial.pointSize() : QFontInfo(initial).pointSize();
+        size_->setValue(std::clamp(points, kSmallestFontSize, kLargestFontSize));
+        bold_->setChecked(initial.bold());
+        italic_->setChecked(initial.italic());
+    }
+
+    void ShowSample() { sample_->setFont(Chosen()); }
+
+    QListWidget* families_;
+    QSpinBox* size_;
+    QCheckBox* bold_;
+    QCheckBox* italic_;
+    QLabel* sample_;
+};
+
 } // namespace
 
+// Plain messages tell the user that an input is wrong or that something failed: a warning.
 void QtDialogs::ShowMessage(QWidget* parent, const QString& text) {
-    RunBox(parent, QMessageBox::NoIcon, AppTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
+    RunBox(parent, QMessageBox::Warning, AppTitle(), text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtDialogs::ShowInformation(QWidget* parent, const QString& caption, const QString& text) {
@@ -72,24 +177,11 @@ QString QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QSt
 }
 
 std::optional<QFont> QtDialogs::ChooseFont(QWidget* parent, const QFont& initial) {
-    QFontDialog dialog(initial, parent);
-    dialog.setOption(QFontDialog::DontUseNativeDialog);
-    // Colour, underline and strike-out are not part of a pane font: hide the effects box.
-    for (auto* group : dialog.findChildren<QGroupBox*>()) {
-        if (group->title().contains("Effects", Qt::CaseInsensitive)) {
-            group->hide();
-        }
-    }
-    if (dialog.exec() != QDialog::Accepted) {
+    FontChooser chooser(initial, parent);
+    if (chooser.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    QFont font = dialog.selectedFont();
-    font.setUnderline(false);
-    font.setStrikeOut(false);
-    if (font.pointSize() > 0) {
-        font.setPointSize(std::clamp(font.pointSize(), kSmallestFontSize, kLargestFontSize));
-    }
-    return font;
+    return chooser.Chosen();
 }
 
 std::optional<SaveFileChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const QString& title,

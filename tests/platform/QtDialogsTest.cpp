@@ -4,12 +4,17 @@
 #include "QtPrinting.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -90,6 +95,102 @@ TEST(QtDialogs, MessagesCarryTheApplicationTitle) {
     dialogs.ShowMessage(nullptr, "hello");
     EXPECT_EQ(title, QApplication::applicationName());
     EXPECT_EQ(text, "hello");
+}
+
+TEST(QtDialogs, EveryMessageBoxCarriesAnIcon) {
+    platform::QtDialogs dialogs;
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"message", [&] { dialogs.ShowMessage(nullptr, "Text"); }, QMessageBox::Warning},
+        {"information", [&] { dialogs.ShowInformation(nullptr, "Caption", "Text"); },
+         QMessageBox::Information},
+        {"error", [&] { dialogs.ShowError(nullptr, "Text"); }, QMessageBox::Critical},
+    };
+    for (const auto& c : cases) {
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool pictured = false;
+        WhenModal([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            icon = box->icon();
+            pictured = !box->iconPixmap().isNull();
+            box->accept();
+        });
+        c.show();
+        EXPECT_EQ(icon, c.icon) << c.name;
+        EXPECT_TRUE(pictured) << c.name;
+    }
+}
+
+TEST(QtDialogs, FontDialogOffersOnlyWhatAPaneFontMayBe) {
+    platform::QtDialogs dialogs;
+    WhenModal([](QWidget* modal) {
+        auto* families = modal->findChild<QListWidget*>("FontList");
+        auto* size = modal->findChild<QSpinBox*>("SizeBox");
+        ASSERT_NE(families, nullptr);
+        ASSERT_NE(size, nullptr);
+        ASSERT_GT(families->count(), 0);
+        for (int i = 0; i < families->count(); ++i) {
+            EXPECT_TRUE(QFontDatabase::writingSystems(families->item(i)->text())
+                            .contains(QFontDatabase::Latin))
+                << families->item(i)->text().toStdString();
+        }
+        EXPECT_EQ(size->minimum(), 8);
+        EXPECT_EQ(size->maximum(), 24);
+        QStringList styles;
+        for (const QCheckBox* box : modal->findChildren<QCheckBox*>()) {
+            styles << box->text();
+        }
+        EXPECT_EQ(styles, QStringList({"Bold", "Italic"}));
+        static_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_FALSE(dialogs.ChooseFont(nullptr, QFont()).has_value());
+}
+
+TEST(QtDialogs, FontDialogGivesTheChoiceAsShown) {
+    platform::QtDialogs dialogs;
+    const struct {
+        int initialSize;
+        int shownSize; // the initial size as the dialog offers it
+        int typedSize; // 0: the size is left as shown
+        int chosenSize;
+    } cases[] = {{11, 11, 0, 11}, {6, 8, 0, 8}, {36, 24, 0, 24}, {11, 11, 36, 24}, {11, 11, 3, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initialSize);
+        QFont initial;
+        initial.setPointSize(c.initialSize);
+        initial.setBold(true);
+        QString family;
+        WhenModal([&](QWidget* modal) {
+            auto* families = modal->findChild<QListWidget*>("FontList");
+            auto* size = modal->findChild<QSpinBox*>("SizeBox");
+            auto* sample = modal->findChild<QLabel*>("Sample");
+            ASSERT_TRUE(families && size && sample);
+            EXPECT_EQ(size->value(), c.shownSize);
+            EXPECT_TRUE(modal->findChild<QCheckBox*>("BoldChk")->isChecked());
+            families->setCurrentRow(families->count() - 1);
+            family = families->currentItem()->text();
+            if (c.typedSize != 0) {
+                size->setValue(c.typedSize);
+            }
+            modal->findChild<QCheckBox*>("ItalicChk")->setChecked(true);
+            EXPECT_EQ(sample->textFormat(), Qt::PlainText);
+            EXPECT_EQ(sample->font().family(), family);
+            EXPECT_EQ(sample->font().pointSize(), c.chosenSize);
+            EXPECT_TRUE(sample->font().italic());
+            static_cast<QDialog*>(modal)->accept();
+        });
+        const std::optional<QFont> chosen = dialogs.ChooseFont(nullptr, initial);
+        ASSERT_TRUE(chosen.has_value());
+        EXPECT_EQ(chosen->family(), family);
+        EXPECT_EQ(chosen->pointSize(), c.chosenSize);
+        EXPECT_TRUE(chosen->bold());
+        EXPECT_TRUE(chosen->italic());
+        EXPECT_FALSE(chosen->underline());
+    }
 }
 
 TEST(QtDialogs, ExecModalRunsTheDialogAndReturnsItsResult) {
