@@ -57,8 +57,12 @@ void TMainForm::GoConnectBtnClick() {
     // A connect under way finishes (or times out) before the button acts again.
     if (connecting_)
         return;
+    GuardConnect([this] { GoConnect(); });
+}
+
+void TMainForm::GuardConnect(const std::function<void()>& step) {
     try {
-        GoConnect();
+        step();
     } catch (const std::exception& e) {
         AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
         AppendErrorLog("CONNECTION ERROR (GoConnect) " + ReasonOf(e));
@@ -81,7 +85,27 @@ void TMainForm::GoConnect() {
     LoginForm->Username->setText(TrimControls(settings.Text(QStringLiteral("DefaultNickname"))));
     if (dialogs_.ExecModal(*LoginForm) != QDialog::Accepted)
         return;
+    ConnectWithDialogFields();
+}
 
+void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& channel) {
+    if (connecting_ || IdIRC1->Connected())
+        return;
+    LoginForm->ServerHost->setText(host);
+    LoginForm->ServerPort->setText(QString::number(port));
+    LoginForm->Channel->setText(channel);
+    const QString nickname =
+        TrimControls(optionsForm_->Settings().Text(QStringLiteral("DefaultNickname")));
+    if (nickname.isEmpty()) {
+        GoConnectBtnClick(); // the dialog opens filled in and asks for the nickname
+        return;
+    }
+    LoginForm->Username->setText(nickname);
+    GuardConnect([this] { ConnectWithDialogFields(); });
+}
+
+void TMainForm::ConnectWithDialogFields() {
+    const TSettings& settings = optionsForm_->Settings();
     const QString host = TrimControls(LoginForm->ServerHost->text());
     const QString nickname = TrimControls(LoginForm->Username->text());
     bool isNumber = false;

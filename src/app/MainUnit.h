@@ -95,6 +95,9 @@ public:
     // --- handlers ---
     void GoConnectBtnClick();
     void GoConnect();
+    // Connects to a server named by an irc:// link: at once with the default nickname, or
+    // through the connect dialog, filled in, when there is none.
+    void ConnectToLink(const QString& host, quint16 port, const QString& channel);
     void GoDisconnect(); // safe in any state; ends the connection and resets the controls
     void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
     void IdIRC1Connected(TIdContext* Sender);
@@ -285,6 +288,8 @@ private:
     void CreateServerDialogs();
     void BindServerCommands();
     void ConnectKeepingWindowAlive();
+    void ConnectWithDialogFields(); // the connect dialog's fields into the engine, then connect
+    void GuardConnect(const std::function<void()>& step); // a failure is reported, then disconnect
     void SetConnectButton(bool connected, const QString& caption);
     void ShowDisconnectedState();
     bool SettingOn(const QString& key) const;

@@ -235,3 +235,30 @@ TEST_F(ConnectionTest, AddToFavoritesProposesTheConnectionAndItsRoom) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConnectionTest, AnIrcLinkConnectsWithTheDefaultNicknameOrOpensTheDialogFilledIn) {
+    FakeIrcServer server;
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "linker");
+    form->ConnectToLink("127.0.0.1", server.Port(), "#linked");
+    ASSERT_TRUE(server.Received().WaitForLine("NICK linker"));
+    ASSERT_TRUE(server.WaitForClient());
+    server.SendLine(":irc.test.local 004 linker irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitForWire(server, "JOIN #linked"));
+    EXPECT_TRUE(dialogs.Calls().isEmpty());
+    form->GoDisconnect();
+
+    // Without a default nickname the dialog asks for one, with the link's server filled in.
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "");
+    QStringList shown;
+    dialogs.AnswerModal([&](QDialog&) {
+        shown = {form->LoginForm->ServerHost->text(), form->LoginForm->ServerPort->text(),
+                 form->LoginForm->Channel->text(), form->LoginForm->Username->text()};
+        return int(QDialog::Rejected);
+    });
+    form->ConnectToLink("irc.example.org", 6697, "#x");
+    EXPECT_EQ(shown, (QStringList{"irc.example.org", "6697", "#x", ""}));
+}
+
+} // namespace
