@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QStringList>
+#include <QTimer>
 #include <exception>
 
 int main(int argc, char* argv[]) {
@@ -22,13 +23,20 @@ int main(int argc, char* argv[]) {
         TMainForm mainForm(platform::ProgramFolder(), dialogs, sounds, desktop);
         mainForm.CreateDialogs();
         mainForm.show();
-        // The desktop starts the program with the irc:// link the user opened.
+        // The desktop starts the program with the irc:// link the user opened; it is followed
+        // once the window runs its message loop.
         const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1 && !platform::ParseIrcLink(arguments.at(1))) {
-            dialogs.ShowMessage(&mainForm, QString("\"%1\" is not an IRC link. A link reads "
-                                                   "irc://host, irc://host:port or "
-                                                   "irc://host:port/#room.")
-                                               .arg(arguments.at(1)));
+        if (arguments.size() > 1) {
+            if (const auto link = platform::ParseIrcLink(arguments.at(1))) {
+                QTimer::singleShot(0, &mainForm, [&mainForm, link = *link] {
+                    mainForm.ConnectToLink(link.host, link.port, link.channel);
+                });
+            } else {
+                dialogs.ShowMessage(&mainForm, QString("\"%1\" is not an IRC link. A link reads "
+                                                       "irc://host, irc://host:port or "
+                                                       "irc://host:port/#room.")
+                                                   .arg(arguments.at(1)));
+            }
         }
         return QApplication::exec();
     } catch (const std::exception& e) {
