@@ -12,9 +12,11 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
 class ConversationTest : public MainFormTest {
 protected:
@@ -84,6 +86,19 @@ protected:
             colours << it.fragment().charFormat().foreground().color();
         }
         return colours;
+    }
+    bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
+        return QTest::qWaitFor(condition, ms);
+    }
+    // Waits, with the window's events running, until `read` gives `expected`; a failure says
+    // what it gave last.
+    template <typename Read, typename Value>
+    ::testing::AssertionResult Soon(const Read& read, const Value& expected) {
+        if (WaitFor([&] { return read() == expected; })) {
+            return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure() << "got:    " << ::testing::PrintToString(read())
+                                             << "\nwanted: " << ::testing::PrintToString(expected);
     }
     QColor StatusLineColour(const QString& text) const {
         const QTextDocument& doc = *form->StatusFrame1->OutputArea->document();

@@ -106,17 +106,6 @@ protected:
         ASSERT_EQ(form->CurrentNickname, "alice");
     }
 
-    bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-    template <typename Read, typename Value>
-    ::testing::AssertionResult Soon(const Read& read, const Value& expected) {
-        if (WaitFor([&] { return read() == expected; })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "got:    " << ::testing::PrintToString(read())
-                                             << "\nwanted: " << ::testing::PrintToString(expected);
-    }
     // The status lines after the last one that reads `line`.
     QStringList StatusAfter(const QString& line) const {
         const QStringList lines = StatusLines();

@@ -93,19 +93,6 @@ protected:
             << ServerLog();
     }
 
-    bool WaitFor(const std::function<bool()>& condition, int ms = 5000) {
-        return QTest::qWaitFor(condition, ms);
-    }
-    // Waits, with the window's events running, until `read` gives `expected`; a failure says
-    // what it gave last.
-    template <typename Read, typename Value>
-    ::testing::AssertionResult Soon(const Read& read, const Value& expected) {
-        if (WaitFor([&] { return read() == expected; })) {
-            return ::testing::AssertionSuccess();
-        }
-        return ::testing::AssertionFailure() << "got:    " << ::testing::PrintToString(read())
-                                             << "\nwanted: " << ::testing::PrintToString(expected);
-    }
     // The room pane shows `room` with these lines, and the room's log holds the same lines.
     ::testing::AssertionResult RoomShows(const QString& room, const QStringList& lines) {
         if (form->RoomFrame1->isHidden() || form->RoomFrame1->Username->text() != room) {
