@@ -65,12 +65,7 @@ QString TConversationLogStore::ConversationLogPath(const QString& name) const {
 }
 
 bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& doc, QString* error) {
-    const QString path = ConversationLogPath(name);
-    if (!richtext::ReplaceFileBytes(richtext::WriteRtf(doc), path, error)) {
-        return false;
-    }
-    RecordWritten(path);
-    return true;
+    return SaveLogBytes(name, richtext::WriteRtf(doc), error);
 }
 
 bool TConversationLogStore::SaveLogBytes(const QString& name, const QByteArray& rtf,

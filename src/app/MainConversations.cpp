@@ -70,8 +70,7 @@ QToolButton* TMainForm::AddConversationTab(const QString& caption, const QString
     TabGroup->addButton(button);
     // New tabs go to the left end of the row, ahead of every other, the status tab included.
     const QList<QAction*> row = ToolBar->actions();
-    QAction* place = ToolBar->insertWidget(row.isEmpty() ? nullptr : row.front(), button);
-    place->setObjectName("ConversationTabAction");
+    ToolBar->insertWidget(row.isEmpty() ? nullptr : row.front(), button);
     tabButtons_.insert(record.id, button);
     connect(button, &QToolButton::clicked, this, [this, button] { StatusToolBtnClick(button); });
     ShowTabState(record);

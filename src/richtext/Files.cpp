@@ -52,8 +52,6 @@ bool Fail(QString* error, const QString& description) {
     return false;
 }
 
-} // namespace
-
 bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
@@ -69,6 +67,8 @@ bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error)
     }
     return true;
 }
+
+} // namespace
 
 bool ReplaceFileBytes(const QByteArray& bytes, const QString& path, QString* error) {
     QTemporaryFile file(path + QStringLiteral(".XXXXXX"));

@@ -52,7 +52,6 @@ QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLine
 bool LoadFile(QTextDocument& doc, const QString& path, QString* error = nullptr);
 bool SaveRtfFile(const QTextDocument& doc, const QString& path, QString* error = nullptr);
 bool SavePlainTextFile(const QTextDocument& doc, const QString& path, QString* error = nullptr);
-bool SaveFileBytes(const QByteArray& bytes, const QString& path, QString* error = nullptr);
 // Replaces a file whole or not at all (a new file renamed over the old one), without waiting for
 // the disk to confirm: for files that live only while the program runs and are rewritten often.
 bool ReplaceFileBytes(const QByteArray& bytes, const QString& path, QString* error = nullptr);
