@@ -390,7 +390,7 @@ TIdIRC::TIdIRC() {
 
 // The owner is going away: the connection ends without raising events into it.
 TIdIRC::~TIdIRC() {
-    tcp_.RequestStop();
+    StopReader();
     if (readerId_.load() != std::this_thread::get_id()) {
         tcp_.ShutdownWrite();
         ReleaseFinishedReader();
@@ -544,22 +544,60 @@ void TIdIRC::ReleaseFinishedReader() {
     }
 }
 
+void TIdIRC::StopReader() {
+    tcp_.RequestStop();
+    if (OnStopRequested) {
+        try {
+            OnStopRequested();
+        } catch (const std::exception& e) {
+            ReportFailure(std::string("OnStopRequested: ") + e.what());
+        }
+    }
+}
+
 void TIdIRC::Connect() {
     // The reader cannot wait for itself to finish, and a second reader would share the
     // per-line state with the one still running the handler.
     if (readerId_.load() == std::this_thread::get_id()) {
         throw EIdException("Connect cannot be called from an event handler.");
     }
-    if (open_.load()) {
-        throw EIdAlreadyConnected("Already connected.");
+    {
+        const std::lock_guard lock(connectMutex_);
+        if (connectRunning_) {
+            throw EIdAlreadyConnected("A connect is already under way.");
+        }
+        if (open_.load()) {
+            throw EIdAlreadyConnected("Already connected.");
+        }
     }
     // A previous connection may have been ended by the peer or from inside an event.
     ReleaseFinishedReader();
     tcp_.Close();
-
-    tcp_.Connect(host_, port_, connectTimeout_, reuseSocket_ != rsFalse,
-                 [this](TIdStatus status, const std::string& text) { ReportStatus(status, text); });
-    open_.store(true);
+    {
+        // From here on a Disconnect on another thread cancels this connect.
+        const std::lock_guard lock(connectMutex_);
+        tcp_.ResetStop();
+        connectRunning_ = true;
+        connectCancelled_ = false;
+    }
+    try {
+        tcp_.Connect(
+            host_, port_, connectTimeout_, reuseSocket_ != rsFalse,
+            [this](TIdStatus status, const std::string& text) { ReportStatus(status, text); });
+    } catch (...) {
+        const std::lock_guard lock(connectMutex_);
+        connectRunning_ = false;
+        throw;
+    }
+    {
+        const std::lock_guard lock(connectMutex_);
+        connectRunning_ = false;
+        if (connectCancelled_) {
+            tcp_.Close();
+            throw EIdConnectCancelled("Connect cancelled.");
+        }
+        open_.store(true);
+    }
     ReportStatus(hsConnected, "Connected.");
     if (OnConnected) {
         try {
@@ -586,8 +624,17 @@ void TIdIRC::Connect() {
 }
 
 void TIdIRC::Disconnect() {
+    {
+        const std::lock_guard lock(connectMutex_);
+        if (connectRunning_) {
+            // The connecting thread sees the stop, closes what it opened and throws.
+            connectCancelled_ = true;
+            tcp_.RequestStop();
+            return;
+        }
+    }
     const bool onReader = readerId_.load() == std::this_thread::get_id();
-    tcp_.RequestStop();
+    StopReader();
     if (!onReader) {
         // A reader stuck writing (a PONG to a peer that stopped reading) is released too.
         tcp_.ShutdownWrite();

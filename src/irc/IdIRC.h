@@ -115,9 +115,11 @@ public:
 
     // --- connection ---
     // Opens the connection, starts the reader and writes the registration lines. Blocks up to
-    // ConnectTimeout. Throws EIdException (std::runtime_error) on failure, and when called from
-    // an event handler (the reader's thread).
+    // ConnectTimeout, the name lookup included. Throws EIdException (std::runtime_error) on
+    // failure, and when called from an event handler (the reader's thread); EIdConnectCancelled
+    // when Disconnect is called from another thread while it runs.
     void Connect();
+    // Ends the connection, or cancels a Connect under way on another thread.
     void Disconnect();
     bool Connected() const { return open_.load(); }
 
@@ -191,6 +193,11 @@ public:
     TIdNotifyEvent OnService;      // (ASender)
     TIdText3Event OnServerVersion; // (ASender, AVersion, AHost, AComments)
 
+    // Runs on the thread that stops the connection (Disconnect, or the engine's end) before it
+    // waits for the reader: whatever an event handler of the reader may be waiting on must be
+    // released here, or the wait would never end.
+    std::function<void()> OnStopRequested;
+
     // A handler that threw while the reader ran it (or a connection event failed): the text
     // names the event's line and the failure. Reading goes on with the next line.
     std::function<void(const std::string& AMessage)> OnHandlerFailure;
@@ -202,6 +209,7 @@ private:
     void ReportStatus(TIdStatus AStatus, const std::string& AText);
     void ReportFailure(const std::string& AWhat);
     void ReleaseFinishedReader();
+    void StopReader();
     // Fills params_[0..count) with successive parameters of AText.
     void TakeParameters(std::string_view AText, int ACount);
     // The sender fields are cut from the prefix only when someone asks for them.
@@ -233,6 +241,9 @@ private:
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{}; // while the reader runs
     std::mutex joinMutex_;
+    std::mutex connectMutex_; // guards the two flags below and the step to open_
+    bool connectRunning_ = false;
+    bool connectCancelled_ = false;
 
     // per-line state of the reader
     std::string prefix_; // sender prefix without its colon; empty when the line has none

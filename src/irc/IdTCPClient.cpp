@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -41,6 +43,93 @@ void CloseQuietly(int fd) {
     }
 }
 
+// A name lookup on a thread of its own: the system's resolver cannot be interrupted, so the
+// connect waits for it only as long as its time-out allows, and walks away from it when a stop
+// is requested. The lookup's thread finishes on its own and frees what it shares.
+class NameLookup {
+public:
+    explicit NameLookup(const std::string& host) : state_(std::make_shared<State>()) {
+        state_->done = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (state_->done < 0) {
+            throw EIdSocketError("Could not create the wake-up event: " + ErrnoText(errno), errno);
+        }
+        std::thread([state = state_, host] {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_STREAM;
+            addrinfo* found = nullptr;
+            const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
+            const int code = rc == EAI_SYSTEM ? errno : 0;
+            std::vector<in_addr> addresses;
+            for (addrinfo* ai = found; rc == 0 && ai != nullptr; ai = ai->ai_next) {
+                const in_addr a = reinterpret_cast<sockaddr_in*>(ai->ai_addr)->sin_addr;
+                bool seen = false;
+                for (const in_addr& b : addresses) {
+                    seen = seen || b.s_addr == a.s_addr;
+                }
+                if (!seen) {
+                    addresses.push_back(a);
+                }
+            }
+            if (found != nullptr) {
+                ::freeaddrinfo(found);
+            }
+            const std::lock_guard lock(state->mutex);
+            state->rc = rc;
+            state->errorCode = code;
+            state->addresses = std::move(addresses);
+            const std::uint64_t one = 1;
+            const ssize_t written = ::write(state->done, &one, sizeof one);
+            (void)written;
+        }).detach();
+    }
+
+    // Waits for the answer until the deadline or a wake-up on wakeFd. Throws on a failed
+    // lookup, a time-out or a stop.
+    std::vector<in_addr> Wait(const std::string& host, Clock::time_point deadline, int wakeFd,
+                              const std::atomic<bool>& stopRequested) {
+        for (;;) {
+            pollfd p[2] = {{state_->done, POLLIN, 0}, {wakeFd, POLLIN, 0}};
+            const int rc = ::poll(p, 2, RemainingMs(deadline));
+            if (rc < 0 && errno == EINTR) {
+                continue;
+            }
+            if (p[1].revents != 0 || stopRequested.load()) {
+                throw EIdConnectCancelled("Connect cancelled.");
+            }
+            if (rc == 0) {
+                throw EIdConnectTimeout("Looking up host name " + host + " timed out.");
+            }
+            if (rc < 0) {
+                throw EIdSocketError(
+                    "Could not resolve host name " + host + ": " + ErrnoText(errno), errno);
+            }
+            break;
+        }
+        const std::lock_guard lock(state_->mutex);
+        if (state_->rc != 0) {
+            throw EIdSocketError("Could not resolve host name " + host + ": " +
+                                     gai_strerror(state_->rc),
+                                 state_->errorCode);
+        }
+        if (state_->addresses.empty()) {
+            throw EIdSocketError("Host name " + host + " has no IPv4 address.", 0);
+        }
+        return state_->addresses;
+    }
+
+private:
+    struct State {
+        ~State() { CloseQuietly(done); }
+        std::mutex mutex;
+        int done = -1; // signalled when the answer is in
+        int rc = 0;
+        int errorCode = 0;
+        std::vector<in_addr> addresses;
+    };
+    std::shared_ptr<State> state_;
+};
+
 } // namespace
 
 TIdTCPClient::TIdTCPClient() : buffer_(BufferSize) {
@@ -66,6 +155,9 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
     if (port == 0) {
         throw EIdException("No port given.");
     }
+    if (stopRequested_.load()) {
+        throw EIdConnectCancelled("Connect cancelled.");
+    }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
 
     std::vector<in_addr> addresses;
@@ -76,29 +168,7 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
         if (status) {
             status(hsResolving, "Resolving hostname " + host + ".");
         }
-        addrinfo hints{};
-        hints.ai_family = AF_INET;
-        hints.ai_socktype = SOCK_STREAM;
-        addrinfo* found = nullptr;
-        int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-        if (rc != 0) {
-            throw EIdSocketError("Could not resolve host name " + host + ": " + gai_strerror(rc),
-                                 rc == EAI_SYSTEM ? errno : 0);
-        }
-        for (addrinfo* ai = found; ai != nullptr; ai = ai->ai_next) {
-            in_addr a = reinterpret_cast<sockaddr_in*>(ai->ai_addr)->sin_addr;
-            bool seen = false;
-            for (const in_addr& b : addresses) {
-                seen = seen || b.s_addr == a.s_addr;
-            }
-            if (!seen) {
-                addresses.push_back(a);
-            }
-        }
-        ::freeaddrinfo(found);
-        if (addresses.empty()) {
-            throw EIdSocketError("Host name " + host + " has no IPv4 address.", 0);
-        }
+        addresses = NameLookup(host).Wait(host, deadline, wakeFd_, stopRequested_);
     }
 
     std::string lastError;
@@ -124,11 +194,15 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
         if (::connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
             code = errno;
             if (code == EINPROGRESS) {
-                pollfd p{s, POLLOUT, 0};
+                pollfd p[2] = {{s, POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
                 int rc;
                 do {
-                    rc = ::poll(&p, 1, RemainingMs(deadline));
+                    rc = ::poll(p, 2, RemainingMs(deadline));
                 } while (rc < 0 && errno == EINTR);
+                if (p[1].revents != 0 || stopRequested_.load()) {
+                    CloseQuietly(s);
+                    throw EIdConnectCancelled("Connect cancelled.");
+                }
                 if (rc == 0) {
                     CloseQuietly(s);
                     throw EIdConnectTimeout("Connect to " + ip + " port " + std::to_string(port) +
@@ -147,10 +221,6 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
             begin_ = end_ = 0;
             discarding_ = eof_ = false;
             lastReadError_ = 0;
-            stopRequested_ = false;
-            std::uint64_t drained;
-            while (::read(wakeFd_, &drained, sizeof drained) > 0) {
-            }
             fd_.store(s);
             return;
         }
@@ -297,6 +367,13 @@ void TIdTCPClient::RequestStop() {
     std::uint64_t one = 1;
     ssize_t rc = ::write(wakeFd_, &one, sizeof one);
     (void)rc;
+}
+
+void TIdTCPClient::ResetStop() {
+    stopRequested_.store(false);
+    std::uint64_t drained;
+    while (::read(wakeFd_, &drained, sizeof drained) > 0) {
+    }
 }
 
 void TIdTCPClient::ShutdownWrite() {

@@ -39,6 +39,12 @@ public:
     using EIdException::EIdException;
 };
 
+// A connect ended early because a stop was requested while it ran.
+class EIdConnectCancelled : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
 // Connection progress, as reported through OnStatus.
 enum TIdStatus { hsResolving, hsConnecting, hsConnected, hsDisconnecting, hsDisconnected };
 
@@ -64,8 +70,10 @@ public:
     TIdTCPClient(const TIdTCPClient&) = delete;
     TIdTCPClient& operator=(const TIdTCPClient&) = delete;
 
-    // Resolves (IPv4) and connects within timeoutMs. Reports hsResolving (host names only) and
-    // hsConnecting through status. Throws EIdException on failure, leaving the client closed.
+    // Resolves (IPv4) and connects within timeoutMs, the name lookup included. Reports
+    // hsResolving (host names only) and hsConnecting through status. Throws EIdException on
+    // failure, leaving the client closed; EIdConnectCancelled when RequestStop is called while
+    // it runs (a stop requested before it began counts too: see ResetStop).
     void Connect(const std::string& host, std::uint16_t port, int timeoutMs, bool reuseAddress,
                  const StatusFn& status);
 
@@ -94,8 +102,11 @@ public:
     // write fails.
     bool WriteLine(std::string_view text);
 
-    // Wakes a reader blocked in ReadLine; it returns Stopped. Callable from any thread.
+    // Wakes a reader blocked in ReadLine (it returns Stopped) or a Connect under way (it
+    // throws EIdConnectCancelled). Callable from any thread.
     void RequestStop();
+    // Forgets an earlier stop request, so that the next Connect and reads run.
+    void ResetStop();
     // Sends the FIN after what was already written; a write blocked on a peer that does not
     // read fails at once instead of holding up the end of the connection.
     void ShutdownWrite();

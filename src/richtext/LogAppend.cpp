@@ -11,6 +11,11 @@ namespace richtext {
 
 QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLines, int keep,
                            const QList<Piece>& pieces) {
+    return AppendLinesToLog(log, font, maxLines, keep, {pieces});
+}
+
+QByteArray AppendLinesToLog(const QByteArray& log, const QFont& font, int maxLines, int keep,
+                            const QList<QList<Piece>>& lines) {
     const ParsedText parsed = ParseFile(log);
 
     // The lines as slices of the runs, as the blocks of a loaded document would hold them.
@@ -39,17 +44,24 @@ QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLine
             slices.push_back(Slice{text.mid(start), segment.format});
         }
     }
-    const auto lines = static_cast<int>(lineStarts.size());
+    const auto stored = static_cast<int>(lineStarts.size());
 
-    // The length limit, as DeleteOldestLines applies it.
+    // The length limit, as DeleteOldestLines applies it before each added line. `first` counts
+    // the lines cut off the front of the stored lines followed by the added ones.
     int first = 0;
-    if (lines > maxLines && lines > keep) {
-        first = keep <= 0 ? lines : lines - keep;
+    int count = stored;
+    for (qsizetype added = 0; added < lines.size(); ++added) {
+        if (count > maxLines && count > keep) {
+            const int cut = keep <= 0 ? count : count - keep;
+            first += cut;
+            count -= cut;
+        }
+        ++count;
     }
 
     RtfComposer composer(font);
-    for (int line = first; line < lines; ++line) {
-        const size_t end = line + 1 < lines ? lineStarts[line + 1] : slices.size();
+    for (int line = first; line < stored; ++line) {
+        const size_t end = line + 1 < stored ? lineStarts[line + 1] : slices.size();
         for (size_t i = lineStarts[line]; i < end; ++i) {
             const int key = slices[i].format;
             if (!composer.Knows(key)) {
@@ -61,16 +73,19 @@ QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLine
         }
         composer.EndLine();
     }
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        const QString text = LineText(pieces[i].text);
-        if (text.isEmpty()) {
-            continue;
+    int key = -1; // the added pieces' keys, apart from the keys of the read runs
+    for (qsizetype line = first > stored ? first - stored : 0; line < lines.size(); ++line) {
+        for (const Piece& piece : lines[line]) {
+            const QString text = LineText(piece.text);
+            if (text.isEmpty()) {
+                continue;
+            }
+            composer.Define(key, EffectiveFormat(PieceFormat(piece.colour), font));
+            composer.AddRun(text, key);
+            --key;
         }
-        const int key = -1 - static_cast<int>(i); // apart from the keys of the read runs
-        composer.Define(key, EffectiveFormat(PieceFormat(pieces[i].colour), font));
-        composer.AddRun(text, key);
+        composer.EndLine();
     }
-    composer.EndLine();
     return composer.Finish();
 }
 

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -505,6 +507,70 @@ TEST(IdIRCConnect, ConnectTimeoutGivesUp) {
     irc.SetConnectTimeout(300);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_THROW(irc.Connect(), EIdConnectTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_FALSE(irc.Connected());
+}
+
+// A Disconnect from another thread ends a connect under way at once, and the engine can connect
+// again afterwards.
+TEST(IdIRCConnect, DisconnectCancelsAConnectUnderWay) {
+    const StalledListener listener;
+    TIdIRC irc;
+    irc.SetHost("127.0.0.1");
+    irc.SetPort(listener.Port());
+    irc.SetConnectTimeout(60000);
+    int stopHooks = 0;
+    irc.OnStopRequested = [&stopHooks] { ++stopHooks; };
+    std::exception_ptr failure;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread connecting([&] {
+        try {
+            irc.Connect();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    std::this_thread::sleep_for(200ms);
+    irc.Disconnect();
+    connecting.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), EIdConnectCancelled);
+    EXPECT_FALSE(irc.Connected());
+    EXPECT_EQ(stopHooks, 0); // nothing was reading yet
+
+    // The cancel is spent: the next connect runs to its own end.
+    irc.SetConnectTimeout(300);
+    EXPECT_THROW(irc.Connect(), EIdConnectTimeout);
+}
+
+// A handler that holds the reader (a consumer applying back pressure) is released by the stop
+// hook, so Disconnect never waits on it for ever.
+TEST_F(IdIRCWire, StopHookReleasesAReaderHeldInAHandler) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                               const std::string&, const std::string&) {
+        std::unique_lock lock(mutex);
+        holding = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    };
+    irc.OnStopRequested = [&] {
+        const std::lock_guard lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    ConnectRegistered();
+    server.SendLine(":bob!b@h PRIVMSG alice :hello");
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, 5s, [&] { return holding; }));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    irc.Disconnect();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(irc.Connected());
 }

@@ -89,5 +89,40 @@ TEST(AppendLineToLog, CutsAboveTheLimitAndNotAtIt) {
     EXPECT_EQ(test::Lines(doc).last(), "new");
 }
 
+// Lines added together give the bytes of the same lines added one at a time, whichever line the
+// cut falls on.
+TEST(AppendLinesToLog, GivesTheBytesOfOneLineAtATime) {
+    const QList<Piece> coloured = {Piece{"<", QColor(0, 0, 255)}, Piece{"bob", QColor(0, 128, 0)},
+                                   Piece{"> hi {\\par}", QColor(0, 128, 0)}};
+    const QList<Piece> plain = {Piece{"* bob waves", QColor()}};
+    const QList<Piece> empty = {Piece{"", Qt::red}};
+    const QFont font("DejaVu Serif", 11);
+    struct Case {
+        QByteArray log;
+        int added;
+        int maxLines;
+        int keep;
+    };
+    const Case cases[] = {
+        {{}, 1, 500, 400},           {{}, 7, 5, 3},
+        {LogOf(3, true), 4, 5, 3},   {LogOf(6), 2, 5, 3},
+        {LogOf(6), 12, 6, 3},        {LogOf(7), 3, 2, 0},
+        {LogOf(4), 3, 0, -1},        {LogOf(499), 3, 500, 400},
+        {LogOf(501), 150, 500, 400}, {LogOf(20), 600, 500, 400},
+    };
+    for (const Case& c : cases) {
+        QList<QList<Piece>> lines;
+        QByteArray oneByOne = c.log;
+        for (int i = 0; i < c.added; ++i) {
+            const QList<Piece>& pieces = i % 3 == 0 ? coloured : i % 3 == 1 ? plain : empty;
+            lines.append(pieces);
+            oneByOne = AppendLineToLog(oneByOne, font, c.maxLines, c.keep, pieces);
+        }
+        SCOPED_TRACE(testing::Message() << c.log.size() << " bytes + " << c.added
+                                        << " lines, limit " << c.maxLines << "/" << c.keep);
+        ASSERT_EQ(AppendLinesToLog(c.log, font, c.maxLines, c.keep, lines), oneByOne);
+    }
+}
+
 } // namespace
 } // namespace richtext
