@@ -121,17 +121,50 @@ bool TConversations::WriteShown(const char* operation, const QString& label, con
         errorLog_(QString(operation) + " Exception (" + label + "). Type: " + Described(e) +
                   "\nMessage: " + text);
     }
-    // The log always holds what the pane shows, so a switch never has to save anything.
-    if (!logs_.SaveLog(name, pane)) {
-        errorLog_("SAVE ERROR - Error Saving (" + QString(operation) + " - " + label + ") " +
-                  logs_.ConversationLogPath(name));
+    if (batching_) {
+        PendingLog& pending = Pending(name);
+        pending.operation = operation;
+        pending.label = label;
+        pending.pane = &pane;
+        return added;
     }
+    // The log always holds what the pane shows, so a switch never has to save anything.
+    SaveShown(operation, label, name, pane);
     return added;
+}
+
+bool TConversations::SaveShown(const QString& operation, const QString& label, const QString& name,
+                               const QTextDocument& pane) {
+    if (!logs_.SaveLog(name, pane)) {
+        errorLog_("SAVE ERROR - Error Saving (" + operation + " - " + label + ") " +
+                  logs_.ConversationLogPath(name));
+        return false;
+    }
+    return true;
 }
 
 bool TConversations::WriteStored(const char* operation, const QString& label, const QString& name,
                                  const QList<richtext::Piece>& pieces, const QString& text,
                                  const QFont& font) {
+    if (!batching_) {
+        return AppendStored(operation, label, name, {pieces}, text, font);
+    }
+    PendingLog* pending = &Pending(name);
+    if (!pending->lines.isEmpty() && pending->font != font) {
+        FlushPending(name); // lines of another font were not written in this one
+        pending = &Pending(name);
+    }
+    pending->operation = operation;
+    pending->label = label;
+    pending->font = font;
+    pending->lines.append(pieces);
+    pending->lastText = text;
+    return true;
+}
+
+bool TConversations::AppendStored(const QString& operation, const QString& label,
+                                  const QString& name, const QList<QList<richtext::Piece>>& lines,
+                                  const QString& text, const QFont& font) {
     const QString path = logs_.ConversationLogPath(name);
     QByteArray log;
     QFile file(path);
@@ -140,23 +173,57 @@ bool TConversations::WriteStored(const char* operation, const QString& label, co
                           ((log = file.readAll()), file.error() == QFileDevice::NoError);
         if (!read) {
             // A log that is there but cannot be read is kept as it is rather than replaced by
-            // this one line.
-            errorLog_("LOAD ERROR - Error Loading (" + QString(operation) + " - " + label + ") " +
-                      path);
+            // these lines.
+            errorLog_("LOAD ERROR - Error Loading (" + operation + " - " + label + ") " + path);
             return false;
         }
     }
     QByteArray updated;
     try {
-        updated = richtext::AppendLineToLog(log, font, kMostLines, kLinesAfterCut, pieces);
+        updated = richtext::AppendLinesToLog(log, font, kMostLines, kLinesAfterCut, lines);
     } catch (const std::exception& e) {
-        errorLog_(QString(operation) + " Exception (" + label + "). Type: " + Described(e) +
+        errorLog_(operation + " Exception (" + label + "). Type: " + Described(e) +
                   "\nMessage: " + text);
         return false;
     }
     if (!logs_.SaveLogBytes(name, updated)) {
-        errorLog_("SAVE ERROR - Error Saving (" + QString(operation) + " - " + label + ") " + path);
+        errorLog_("SAVE ERROR - Error Saving (" + operation + " - " + label + ") " + path);
         return false;
     }
     return true;
+}
+
+TConversations::PendingLog& TConversations::Pending(const QString& name) {
+    for (PendingLog& pending : pending_) {
+        if (pending.name == name) {
+            return pending;
+        }
+    }
+    pending_.push_back(PendingLog{name, {}, {}, nullptr, {}, {}, {}});
+    return pending_.back();
+}
+
+void TConversations::FlushPending(const QString& name) {
+    const auto found = std::find_if(pending_.begin(), pending_.end(),
+                                    [&](const PendingLog& p) { return p.name == name; });
+    if (found == pending_.end()) {
+        return;
+    }
+    // Taken off the list first: whatever the error log does below, it is written once.
+    const PendingLog taken = std::move(*found);
+    pending_.erase(found);
+    if (taken.pane != nullptr) {
+        SaveShown(taken.operation, taken.label, taken.name, *taken.pane);
+    } else if (!taken.lines.isEmpty()) {
+        AppendStored(taken.operation, taken.label, taken.name, taken.lines, taken.lastText,
+                     taken.font);
+    }
+}
+
+void TConversations::FlushLogs() {
+    batching_ = false;
+    while (!pending_.empty()) {
+        const QString name = pending_.front().name; // the record goes away while it is written
+        FlushPending(name);
+    }
 }

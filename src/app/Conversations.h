@@ -87,17 +87,45 @@ public:
                    const QList<richtext::Piece>& pieces, const QString& text,
                    QTextDocument* shownPane, const QFont& font);
 
+    // Between BeginBatch and FlushLogs the panes take their lines at once, but the logs are
+    // written at the end: a shown pane's log once, and the lines of a conversation that is not
+    // shown appended to its log in one read and one write. The files then hold exactly what
+    // line-by-line writing gives. Anything that reads, renames or deletes a log, or puts other
+    // text into a pane, flushes first.
+    void BeginBatch() { batching_ = true; }
+    void FlushLogs();
+
     TConversationLogStore& Logs() { return logs_; }
 
 private:
+    // What a log of the batch still needs.
+    struct PendingLog {
+        QString name;
+        QString operation; // of the latest line, for the error log
+        QString label;
+        QTextDocument* pane = nullptr; // shown: written over the log as a whole
+        QFont font;                    // not shown: the lines to append, in this font
+        QList<QList<richtext::Piece>> lines;
+        QString lastText;
+    };
+
     bool WriteShown(const char* operation, const QString& label, const QString& name,
                     const QList<richtext::Piece>& pieces, const QString& text, QTextDocument& pane);
     bool WriteStored(const char* operation, const QString& label, const QString& name,
                      const QList<richtext::Piece>& pieces, const QString& text, const QFont& font);
+    bool SaveShown(const QString& operation, const QString& label, const QString& name,
+                   const QTextDocument& pane);
+    bool AppendStored(const QString& operation, const QString& label, const QString& name,
+                      const QList<QList<richtext::Piece>>& lines, const QString& text,
+                      const QFont& font);
+    PendingLog& Pending(const QString& name);
+    void FlushPending(const QString& name);
 
     TConversationLogStore& logs_;
     ErrorSink errorLog_;
     std::list<TConversationTab> tabs_; // newest first
     int nextId_ = 1;
     bool flashPhase_ = false;
+    bool batching_ = false;
+    std::list<PendingLog> pending_; // in the order the batch first wrote them
 };

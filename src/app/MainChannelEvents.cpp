@@ -107,6 +107,7 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
     ShowTabState(*tab);
+    conversations_.FlushLogs();
     if (!logStore_.RenameLog(AOldNickname, ANewNickname) &&
         QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
         QFile::exists(logStore_.ConversationLogPath(AOldNickname))) {

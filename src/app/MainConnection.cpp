@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QToolButton>
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -37,6 +38,7 @@ QString TMainForm::QuitReason() {
 }
 
 void TMainForm::SetConnectButton(bool connected, const QString& caption) {
+    connectionShown_ = connected;
     GoConnectBtn->setIcon(
         icons::Make(connected ? icons::Picture::Disconnect : icons::Picture::Connect));
     GoConnectBtn->setProperty("imageIndex", connected ? 1 : 0);
@@ -54,9 +56,11 @@ bool TMainForm::SettingOn(const QString& key) const {
 }
 
 void TMainForm::GoConnectBtnClick() {
-    // A connect under way finishes (or times out) before the button acts again.
-    if (connecting_)
+    // The button reads "Disconnect" while a connect is under way: a click cancels it.
+    if (connecting_) {
+        IdIRC1->Disconnect();
         return;
+    }
     GuardConnect([this] { GoConnect(); });
 }
 
@@ -71,7 +75,9 @@ void TMainForm::GuardConnect(const std::function<void()>& step) {
 }
 
 void TMainForm::GoConnect() {
-    if (IdIRC1->Connected()) {
+    // The button acts on the state it shows: a connection the server has ended whose end the
+    // window has not shown yet is still disconnected by the button, not connected again.
+    if (IdIRC1->Connected() || connectionShown_) {
         try {
             GoDisconnect();
         } catch (const std::exception& e) {
@@ -105,6 +111,8 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
 }
 
 void TMainForm::ConnectWithDialogFields() {
+    // Whatever an ended connection still had queued belongs to it, not to this one.
+    EndConnection();
     const TSettings& settings = optionsForm_->Settings();
     const QString host = TrimControls(LoginForm->ServerHost->text());
     const QString nickname = TrimControls(LoginForm->Username->text());
@@ -128,6 +136,11 @@ void TMainForm::ConnectWithDialogFields() {
 
     try {
         ConnectKeepingWindowAlive();
+    } catch (const EIdConnectCancelled&) {
+        // The user ended it (or the program is closing): no failure to report.
+        AddStatusNotice(QStringLiteral("*** Disconnected."));
+        GoDisconnect();
+        StatusPanels[1]->setText(QStringLiteral("Disconnected"));
     } catch (const std::exception& e) {
         if (SettingOn(QStringLiteral("SndFailedChk")))
             DoSound(3);
@@ -145,16 +158,22 @@ void TMainForm::ConnectKeepingWindowAlive() {
     // this loop keeps the window painting and takes the engine's status events as they come.
     std::exception_ptr failure;
     QEventLoop loop;
+    std::atomic<bool> finished = false;
     connecting_ = true;
-    std::thread worker([this, &failure, &loop] {
+    std::thread worker([this, &failure, &loop, &finished] {
         try {
             IdIRC1->Connect();
         } catch (...) {
             failure = std::current_exception();
         }
+        finished = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     loop.exec();
+    if (!finished) {
+        // The loop was ended from outside (the program is quitting): the connect goes too.
+        IdIRC1->Disconnect();
+    }
     worker.join();
     connecting_ = false;
     if (failure)
@@ -171,7 +190,17 @@ void TMainForm::GoDisconnect() {
                 DoSound(3);
         }
     }
+    EndConnection();
     ShowDisconnectedState();
+}
+
+void TMainForm::EndConnection() {
+    // The engine's reader is finished once this returns (a QUIT that failed to write left the
+    // connection open), so nothing more of the connection is queued after the drop.
+    if (!connecting_) {
+        IdIRC1->Disconnect();
+        DropQueuedEvents();
+    }
 }
 
 void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& AStatusText) {

@@ -104,6 +104,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
     if (record == nullptr) {
         return;
     }
+    conversations_.FlushLogs(); // the panes are about to change and a log to be read
     const QString caption = record->caption;
     StatusPanels[2]->setText(caption);
     PrivateFrame1->hide();

@@ -32,40 +32,34 @@ void TMainForm::RunOnUiThread(std::function<void()> action) {
     }
     // Queued behind the events already handed over; one drain call serves a whole burst, so a
     // flood costs one wake-up of the window, not one per line.
-    bool startDrain = false;
-    {
-        const std::lock_guard lock(handOffMutex_);
-        handOff_.push_back(std::move(action));
-        startDrain = !drainPending_;
-        drainPending_ = true;
-    }
-    if (startDrain) {
+    if (events_.Push(std::move(action))) {
         // Posted to the window: nothing runs once the window is gone.
         QMetaObject::invokeMethod(this, &TMainForm::DrainHandOff, Qt::QueuedConnection);
     }
+    // A reader that outruns the window waits here, and the server's lines wait in the network.
+    events_.WaitForRoom();
 }
 
 void TMainForm::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
-    for (;;) {
-        std::function<void()> next;
-        {
-            const std::lock_guard lock(handOffMutex_);
-            if (handOff_.empty()) {
-                drainPending_ = false;
-                return;
-            }
-            next = std::move(handOff_.front());
-            handOff_.pop_front();
-        }
+    conversations_.BeginBatch();
+    std::function<void()> next;
+    while (events_.TakeNext(next)) {
         RunGuarded(next);
+        next = nullptr;
         if (slice.elapsed() >= kHandOffSliceMs) {
+            conversations_.FlushLogs();
             // The rest after a paint: a timer comes after the window's own pending work.
             QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
             return;
         }
     }
+    conversations_.FlushLogs();
+}
+
+void TMainForm::DropQueuedEvents() {
+    events_.Clear();
 }
 
 void TMainForm::BindEngineEvents() {
@@ -73,6 +67,8 @@ void TMainForm::BindEngineEvents() {
     IdIRC1->OnHandlerFailure = [this](const std::string& message) {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
+    // A reader held back by a full queue must not keep a disconnect waiting.
+    IdIRC1->OnStopRequested = [this] { events_.Release(); };
     // Each event is bound here, with HandOff, as its handler joins the window.
     HandOff(IdIRC1->OnStatus, &TMainForm::IdIRC1Status);
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);

@@ -184,6 +184,7 @@ void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const 
     if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"), question)) {
         return;
     }
+    conversations_.FlushLogs();
     output->clear();
     richtext::AppendLine(*output->document(),
                          "Chat text cleared for " + name + " at " + TimeOfDay(), QColor());

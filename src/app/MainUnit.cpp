@@ -89,5 +89,6 @@ bool TMainForm::event(QEvent* e) {
 
 void TMainForm::FormDestroy() {
     // No conversation text outlives the run.
+    conversations_.FlushLogs();
     logStore_.DeleteWrittenLogs();
 }

@@ -5,6 +5,7 @@
 #include "ConversationLogStore.h"
 #include "Conversations.h"
 #include "ErrorLog.h"
+#include "EventQueue.h"
 #include "IdIRC.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
@@ -12,10 +13,8 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QThread>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <tuple>
 #include <utility>
 
@@ -49,6 +48,10 @@ class SoundPlayer;
 class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
+    // Engine events waiting for the window before the reader is held back: a few seconds of work
+    // at most, so a PING in a flood is still answered in time.
+    static constexpr std::size_t kQueuedEventsLimit = 4096;
+
     TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
               platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent = nullptr);
     ~TMainForm() override;
@@ -75,6 +78,9 @@ public:
     // behind the events already handed over, so actions run in the order they were raised.
     void RunOnUiThread(std::function<void()> action);
     void DrainHandOff(); // runs handed-over events in order, for one short slice at a time
+    // Forgets the events still queued: their connection has ended.
+    void DropQueuedEvents();
+    std::size_t QueuedEventCount() const { return events_.Size(); }
 
     // Binds an engine event to a handler that runs on the user-interface thread with copied,
     // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.
@@ -288,6 +294,8 @@ private:
     void CreateServerDialogs();
     void BindServerCommands();
     void ConnectKeepingWindowAlive();
+    // Makes sure the engine's reader is finished and forgets its queued events.
+    void EndConnection();
     void ConnectWithDialogFields(); // the connect dialog's fields into the engine, then connect
     void GuardConnect(const std::function<void()>& step); // a failure is reported, then disconnect
     void SetConnectButton(bool connected, const QString& caption);
@@ -328,14 +336,13 @@ private:
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
     TConversations conversations_;
-    QHash<int, QToolButton*> tabButtons_; // by tab id; the status tab is 0
-    std::mutex handOffMutex_;
-    std::deque<std::function<void()>> handOff_; // events from the reader, oldest first
-    bool drainPending_ = false;                 // a drain is posted or running
-    bool away_ = false;                         // as the server's last away reply said
-    bool namesStartAfresh_ = true;              // the next names reply starts the user list anew
-    TOptionsForm* optionsForm_ = nullptr;       // a child of the window, deleted with it
+    QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
+    TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
+    bool away_ = false;                      // as the server's last away reply said
+    bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;                 // the engine's connect is under way
+    bool connectionShown_ = false;            // the connect button reads "Disconnect"
     std::unique_ptr<QLockFile> instanceLock_; // held while this window runs on its folder
 };

@@ -6,7 +6,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTest>
+#include <thread>
 
 namespace {
 
@@ -451,6 +453,67 @@ TEST_F(ConversationTest, HostileNamesStayInsideTheProgramFolderAndLoseNothing) {
     EXPECT_EQ(folder.Read("ERRORLOG.TXT"), QByteArray());
     form.reset(); // shutdown removes every log it wrote, and nothing else
     EXPECT_EQ(folder.Files(), (QStringList{"ERRORLOG.TXT", "config.ini", "welcome.rtf"}));
+}
+
+// A burst handed over from the engine's thread is written in slices, each log once per slice; a
+// switch in the middle of the burst sees every line before it. Panes and logs end exactly as
+// lines written one at a time leave them.
+TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
+    form->IdIRC1Join(nullptr, "me", "host", "#b");
+    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "first");
+    form->IdIRC1Join(nullptr, "me", "host", "#a"); // shown
+    QMap<QString, QStringList> expected = {
+        {"#a", LogLines("#a")}, {"#b", LogLines("#b")}, {"carol", LogLines("carol")}};
+    const auto add = [&](const QString& name, const QString& line) {
+        QStringList& lines = expected[name];
+        if (lines.size() > TConversations::kMostLines) {
+            lines = lines.mid(lines.size() - TConversations::kLinesAfterCut);
+        }
+        lines << line;
+    };
+
+    constexpr int kLines = 1500;
+    std::thread engine([&] {
+        for (int i = 0; i < kLines; ++i) {
+            const QString text = "m" + QString::number(i);
+            if (i == kLines / 2) {
+                form->RunOnUiThread([&] { Click("#b"); });
+            }
+            switch (i % 3) {
+            case 0:
+                form->RunOnUiThread([&, text] { form->AddRoomMessage("#a", "bob", text); });
+                break;
+            case 1:
+                form->RunOnUiThread([&, text] { form->AddRoomMessage("#b", "ann", text); });
+                break;
+            default:
+                form->RunOnUiThread([&, text] { form->AddPrivateMessage("carol", "carol", text); });
+            }
+        }
+    });
+    for (int i = 0; i < kLines; ++i) {
+        const QString text = "m" + QString::number(i);
+        switch (i % 3) {
+        case 0:
+            add("#a", "<bob> " + text);
+            break;
+        case 1:
+            add("#b", "<ann> " + text);
+            break;
+        default:
+            add("carol", "<carol> " + text);
+        }
+    }
+    const bool drained = WaitFor([&] { return form->QueuedEventCount() == 0; }, 30000);
+    engine.join();
+    ASSERT_TRUE(drained);
+    ASSERT_TRUE(WaitFor([&] { return form->QueuedEventCount() == 0; }));
+
+    EXPECT_EQ(form->RoomFrame1->Username->text(), "#b");
+    EXPECT_EQ(RoomPane(), expected["#b"]);
+    for (const QString name : {"#a", "#b", "carol"}) {
+        EXPECT_EQ(LogLines(name), expected[name]) << name.toStdString();
+    }
 }
 
 } // namespace
