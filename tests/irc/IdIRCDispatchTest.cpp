@@ -196,6 +196,64 @@ TEST(IdIRCDispatch, MatchingAndMissingParameters) {
     }
 }
 
+// A command word is the whole text up to the first blank, matched with its letters in either
+// case; nothing but the letters a to z is folded, so no other byte stands in for a word's.
+TEST(IdIRCDispatch, CommandWordsMatchWholeWordsInEitherLetterCase) {
+    const auto variants = [](std::string_view word) {
+        std::string lower(word), mixed(word);
+        for (std::size_t i = 0; i < word.size(); ++i) {
+            if (word[i] >= 'A' && word[i] <= 'Z') {
+                lower[i] = static_cast<char>(word[i] - 'A' + 'a');
+                mixed[i] = i % 2 == 0 ? lower[i] : word[i];
+            }
+        }
+        return Lines{lower, mixed};
+    };
+    // With parameters the line is past eight bytes; the bare word is shorter.
+    const std::string params = " alice #test :some text";
+    for (std::string_view word : TIdIRC::CommandWords()) {
+        const std::string capitals(word);
+        const Lines withParams = Dispatch(":irc.test.local " + capitals + params);
+        const Lines bare = Dispatch(capitals);
+        if (word != "235" && word != "381") {
+            EXPECT_FALSE(withParams.empty()) << word;
+        }
+        for (const std::string& variant : variants(word)) {
+            EXPECT_EQ(Dispatch(":irc.test.local " + variant + params), withParams) << variant;
+            EXPECT_EQ(Dispatch(variant), bare) << variant;
+        }
+    }
+
+    struct Case {
+        std::string line;
+        Lines events;
+    };
+    const Case cases[] = {
+        {":s 376 alice :End", {"OnMOTD([])"}},
+        {":s 3760 alice :End", {}},
+        {":s 0376 alice :End", {}},
+        {":s 37 alice :End", {}},
+        {":s 3a6 alice :End", {}},
+        {":s 999 alice :End", {}},
+        {std::string(":s \x10\x10\x14 alice x y"), {}}, // "004" with bit 5 cleared
+        {":a!b@c PRIVMS #r :x", {}},
+        {":a!b@c PRIVMSGXY #r :x", {}},
+        {":s WALLOPSX :x", {}},
+        {"WALLOPS", {"OnWallops()"}},
+        {"wallops :x", {"OnWallops(x)"}},
+        {"PING\t:x", {}},
+        {std::string("JOIN\0 #a", 8), {}},
+        {":a!b@c \xD0\xC9NG :x", {}},
+        {":a!b@c jOiN #a", {"OnJoin(a|b@c|#a)"}},
+        {":a!b@c join :#a", {"OnJoin(a|b@c|#a)"}},
+        {":a!b@c quit", {"OnQuit(a|b@c|)"}},
+        {":a!b@c Nick z", {"OnNicknameChange(a|b@c|z)"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Dispatch(c.line), c.events) << c.line;
+    }
+}
+
 TEST(IdIRCDispatch, ListEventsCarryOnlyTheirOwnLine) {
     TIdIRC irc;
     std::vector<Lines> seen;
