@@ -1,0 +1,807 @@
+// A busy server flooding the real main window (offscreen), measured as the user lives it, with
+// the same bytes read by the engine alone for scale. Four cases, each in a process of its own so
+// that each has its own peak memory:
+//   window       joined to ten rooms, one of them shown: 70% of the lines are messages to the
+//                shown room, 20% to the nine others, 5% private messages from four nicknames,
+//                5% visitors joining, leaving and quitting; the last line is a message to the
+//                shown room, and the flood ends when the pane shows it.
+//   list         the rooms dialog open, the server's listing (321, the rows, 323); the flood ends
+//                when every row is in the list and the listing is over.
+//   engine       the engine without a window reading the window case's bytes, every event
+//                handler attached and doing nothing; the flood ends at the last line read.
+//   engine-list  the same for the listing's bytes.
+// Figures: lines per second from the first byte sent to the last line's effect, processor time
+// of the process over that span (without the fake server's sending thread), the longest gap and
+// the 99th percentile gap between ticks of a 10 ms timer on the window's thread, and peak
+// resident memory (VmHWM). After the flood the window case checks every conversation: its log,
+// and the shown room's pane, must end with exactly the lines the flood sent it (400 to 500 of
+// them once it had that many); the list case checks that every room is listed.
+//
+// A flood happens once, so this is a plain program printing a table, not a repeated benchmark
+// loop. Figures on a shared machine vary: run it several times.
+//   cmake --build BUILD --target flood_bench -j2
+//   BUILD/bench/flood_bench                      all four cases, full size
+//   BUILD/bench/flood_bench --short              20 000 lines and 10 000 rows, for a quick run
+//   BUILD/bench/flood_bench --runs 3 window      one case, three times
+//   Options: --lines N, --rows N, --runs N; NORVALE_FLOOD_SHORT=1 does what --short does.
+
+#include "FakeIrcServer.h"
+#include "IdIRC.h"
+#include "LoginUnit.h"
+#include "MainUnit.h"
+#include "RecordingDesktop.h"
+#include "RecordingSoundPlayer.h"
+#include "RichText.h"
+#include "RoomFrameUnit.h"
+#include "RoomsListUnit.h"
+#include "ScriptedDialogs.h"
+#include "TempProgramFolder.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <numeric>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using norvale::test::FakeIrcServer;
+
+constexpr int kRooms = 10;     // rooms joined; the first is shown
+constexpr int kPrivates = 4;   // nicknames writing privately
+constexpr int kChatters = 60;  // nicknames writing in the rooms
+constexpr int kVisitors = 300; // nicknames that join, leave and quit
+constexpr int kProbeMs = 10;
+constexpr std::size_t kChunkBytes = 64 * 1024; // the server writes this much at a time
+constexpr int kLogKeeps = 400;                 // a log cut down keeps this many lines
+constexpr int kLogHolds = 500;                 // and holds at most this many
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (double(usage.ru_utime.tv_sec) + double(usage.ru_stime.tv_sec)) * 1e3 +
+           (double(usage.ru_utime.tv_usec) + double(usage.ru_stime.tv_usec)) / 1e3;
+}
+
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A line of /proc/self/status in MiB ("VmHWM", "VmRSS").
+double StatusMiB(const char* field) {
+    double kib = 0;
+    if (FILE* file = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        const std::size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, file) != nullptr) {
+            if (std::strncmp(line, field, length) == 0 && line[length] == ':') {
+                kib = std::atof(line + length + 1);
+            }
+        }
+        std::fclose(file);
+    }
+    return kib / 1024;
+}
+
+std::string RoomName(int room) {
+    return "#chan" + std::to_string(room);
+}
+
+std::string PrivateNick(int n) {
+    return "pal" + std::to_string(n + 1);
+}
+
+// The window case's flood, line by line, from a fixed seed: the same lines every time, so the
+// check after the flood can run the script again to learn what each conversation was sent.
+class FloodScript {
+public:
+    // Called for each line a conversation gets, with the line as the pane shows it.
+    using Effect = std::function<void(const std::string& conversation, const std::string& line)>;
+
+    explicit FloodScript(int lines) : lines_(lines), visitorRoom_(kVisitors, -1) {}
+
+    static std::string LastText() { return "end of the flood"; }
+
+    // Appends the next line with its CR LF; false once every line is out.
+    bool Next(std::string& out, const Effect& effect = {}) {
+        if (sent_ >= lines_) {
+            return false;
+        }
+        const int seq = sent_++;
+        if (sent_ == lines_) {
+            Message(out, effect, "nick10", RoomName(0), LastText());
+            return true;
+        }
+        const unsigned pick = random_() % 100;
+        if (pick < 90) {
+            const int room = pick < 70 ? 0 : 1 + int(random_() % (kRooms - 1));
+            const std::string from = Chatter();
+            Message(out, effect, from, RoomName(room), Text(seq));
+        } else if (pick < 95) {
+            const std::string from = PrivateNick(int(random_() % kPrivates));
+            const std::string text = Text(seq);
+            out += ":" + from + "!~" + from + "@home.example.org PRIVMSG me :" + text + "\r\n";
+            Tell(effect, from, "<" + from + "> " + text);
+        } else {
+            Visit(out, effect);
+        }
+        return true;
+    }
+
+private:
+    std::string Chatter() { return "nick" + std::to_string(10 + random_() % kChatters); }
+
+    // Chat of 20 to 120 characters, numbered so that no two lines are alike.
+    std::string Text(int seq) {
+        static const char* const kWords[] = {
+            "anyone", "tried", "the", "new",  "build", "on",  "laptop", "yet",   "meeting",
+            "moved",  "to",    "a",   "room", "lol",   "fix", "pushed", "check", "config"};
+        std::string text = "line " + std::to_string(seq);
+        const std::size_t length = 20 + random_() % 101;
+        while (text.size() < length) {
+            text += ' ';
+            text += kWords[random_() % std::size(kWords)];
+        }
+        return text;
+    }
+
+    void Message(std::string& out, const Effect& effect, const std::string& from,
+                 const std::string& room, const std::string& text) {
+        out +=
+            ":" + from + "!~" + from + "@host.example.net PRIVMSG " + room + " :" + text + "\r\n";
+        Tell(effect, room, "<" + from + "> " + text);
+    }
+
+    // A visitor outside the rooms joins one; one inside leaves it or quits. The window's user
+    // list belongs to the shown room, so only a visitor in that room has a quit to show.
+    void Visit(std::string& out, const Effect& effect) {
+        const int visitor = int(random_() % kVisitors);
+        const std::string nick = "guest" + std::to_string(visitor);
+        const std::string prefix = ":" + nick + "!~" + nick + "@visit.example.com ";
+        int& room = visitorRoom_[std::size_t(visitor)];
+        if (room < 0) {
+            room = int(random_() % kRooms);
+            out += prefix + "JOIN :" + RoomName(room) + "\r\n";
+            Tell(effect, RoomName(room), "*** " + nick + " has joined the room.");
+        } else if (random_() % 2 == 0) {
+            out += prefix + "PART " + RoomName(room) + " :see you\r\n";
+            Tell(effect, RoomName(room), "*** " + nick + " has left the room.");
+            room = -1;
+        } else {
+            out += prefix + "QUIT :Quit: gone for now\r\n";
+            if (room == 0) {
+                Tell(effect, RoomName(0), "*** " + nick + " has Quit. (Quit: gone for now)");
+            }
+            room = -1;
+        }
+    }
+
+    static void Tell(const Effect& effect, const std::string& conversation,
+                     const std::string& line) {
+        if (effect) {
+            effect(conversation, line);
+        }
+    }
+
+    int lines_;
+    int sent_ = 0;
+    std::mt19937 random_{20240601};
+    std::vector<int> visitorRoom_;
+};
+
+// The server's listing: 321, `rows` rooms in no particular order, 323.
+class ListingScript {
+public:
+    explicit ListingScript(int rows) : order_(std::size_t(rows)) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::shuffle(order_.begin(), order_.end(), random_);
+    }
+    static std::string Name(int number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "#room%06d", number);
+        return name;
+    }
+    int Lines() const { return int(order_.size()) + 2; }
+
+    bool Next(std::string& out) {
+        const std::size_t at = next_++;
+        if (at == 0) {
+            out += ":irc.test 321 me Channel :Users  Name\r\n";
+        } else if (at <= order_.size()) {
+            out += ":irc.test 322 me " + Name(order_[at - 1]) + " " +
+                   std::to_string(1 + random_() % 2000) + " :[+nt] a room about " +
+                   std::to_string(order_[at - 1]) + " and friends\r\n";
+        } else if (at == order_.size() + 1) {
+            out += ":irc.test 323 me :End of LIST\r\n";
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::mt19937 random_{4242};
+    std::vector<int> order_;
+    std::size_t next_ = 0;
+};
+
+// Writes a script's lines to the server's client from a thread of its own, as fast as the
+// connection takes them, a chunk at a time (the lines are made as they go, so the flood's bytes
+// never sit in memory whole).
+class Sender {
+public:
+    template <typename Script> Sender(FakeIrcServer& server, Script& script) {
+        thread_ = std::thread([this, &server, &script] {
+            const double cpuStart = ThreadCpuMs();
+            start_ = Clock::now();
+            std::string chunk;
+            chunk.reserve(kChunkBytes + 1024);
+            bool more = true;
+            ok_ = true;
+            while (more && ok_) {
+                chunk.clear();
+                while (chunk.size() < kChunkBytes && (more = script.Next(chunk))) {
+                }
+                ok_ = chunk.empty() || server.SendRaw(chunk);
+            }
+            cpuMs_ = ThreadCpuMs() - cpuStart;
+        });
+    }
+    ~Sender() { Join(); }
+    void Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    // Valid once joined.
+    Clock::time_point Start() const { return start_; }
+    bool Ok() const { return ok_; }
+    double CpuMs() const { return cpuMs_; }
+
+private:
+    std::thread thread_;
+    Clock::time_point start_{};
+    bool ok_ = false;
+    double cpuMs_ = 0;
+};
+
+// Ticks of a timer on the window's thread; a gap much longer than the interval is a time the
+// window could not answer. Each tick also asks whether the flood's last effect is visible.
+class Probe {
+public:
+    Probe(std::function<bool()> done, QEventLoop& loop) : done_(std::move(done)) {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(kProbeMs);
+        ticks_.reserve(200000);
+        QObject::connect(&timer_, &QTimer::timeout, [this, &loop] {
+            ticks_.push_back(Clock::now());
+            if (end_ == Clock::time_point{} && done_()) {
+                end_ = ticks_.back();
+                loop.quit();
+            }
+        });
+    }
+    void Start() {
+        ticks_.assign(1, Clock::now());
+        timer_.start();
+    }
+    void Stop() { timer_.stop(); }
+    Clock::time_point End() const { return end_; }
+
+    // Longest and 99th percentile gap among those ending after `from`, up to the end.
+    void Gaps(Clock::time_point from, double& maxMs, double& p99Ms, double& over50) const {
+        std::vector<double> gaps;
+        for (std::size_t i = 1; i < ticks_.size(); ++i) {
+            if (ticks_[i] > from && ticks_[i - 1] < end_) {
+                gaps.push_back(Ms(ticks_[i] - ticks_[i - 1]));
+            }
+        }
+        std::sort(gaps.begin(), gaps.end());
+        maxMs = gaps.empty() ? 0 : gaps.back();
+        p99Ms = gaps.empty()
+                    ? 0
+                    : gaps[std::min(gaps.size() - 1, std::size_t(double(gaps.size()) * 0.99))];
+        over50 = double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
+    }
+
+private:
+    QTimer timer_;
+    std::function<bool()> done_;
+    std::vector<Clock::time_point> ticks_;
+    Clock::time_point end_{};
+};
+
+using Figures = std::map<std::string, double>;
+
+bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
+    const QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// The main window on a fresh program folder, connected to the fake server through the connect
+// dialog as a user fills it in, registered as "me".
+struct Window {
+    Window() {
+        folder.Write("ERRORLOG.TXT", {});
+        form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
+        form->CreateDialogs();
+        form->show();
+        if (!WaitFor([&] { return form->windowHandle() && form->windowHandle()->isExposed(); })) {
+            throw std::runtime_error("the main window was never exposed");
+        }
+        dialogs.AnswerModal([&](QDialog&) {
+            form->LoginForm->ServerHost->setText("127.0.0.1");
+            form->LoginForm->ServerPort->setText(QString::number(server.Port()));
+            form->LoginForm->Channel->setText("");
+            form->LoginForm->Username->setText("me");
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
+        form->GoConnectBtnClick();
+        if (!server.WaitForClient()) {
+            throw std::runtime_error("the window never connected");
+        }
+        server.SendLine(":irc.test 004 me irc.test v1 iosw biklmnopstv");
+        if (!WaitFor([&] { return form->CurrentNickname == "me"; })) {
+            throw std::runtime_error("the window never took the welcome");
+        }
+        // The bare folder has no welcome text; start-up says so in the error log, which from
+        // here on must stay empty.
+        folder.Write("ERRORLOG.TXT", {});
+    }
+    ~Window() {
+        form->GoDisconnect();
+        form.reset();
+    }
+
+    FakeIrcServer server;
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedDialogs dialogs;
+    testsupport::RecordingSoundPlayer sounds;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<TMainForm> form;
+};
+
+QStringList DocumentLines(const QTextDocument& doc) {
+    return richtext::LineCount(doc) == 0 ? QStringList{}
+                                         : richtext::PlainText(doc).split(QLatin1Char('\n'));
+}
+
+// What went wrong with a conversation's lines, or empty: they must be the last of the lines it
+// was sent, all of them up to 400, then 400 to 500 of them.
+std::string CheckTail(const std::string& name, const char* where, const QStringList& got,
+                      const std::deque<std::string>& sent, int total) {
+    const int fewest = std::min(total, kLogKeeps);
+    const int most = std::min(total, kLogHolds);
+    if (got.size() < fewest || got.size() > most) {
+        return name + " " + where + ": " + std::to_string(got.size()) + " lines, expected " +
+               std::to_string(fewest) + " to " + std::to_string(most);
+    }
+    for (qsizetype i = 0; i < got.size(); ++i) {
+        const std::string& expected = sent[sent.size() - std::size_t(got.size() - i)];
+        if (got[i].toStdString() != expected) {
+            return name + " " + where + " line " + std::to_string(i) + ": \"" +
+                   got[i].toStdString() + "\", expected \"" + expected + "\"";
+        }
+    }
+    return {};
+}
+
+Figures RunWindowFlood(int lines) {
+    Window window;
+    TMainForm& form = *window.form;
+    std::string joins;
+    for (int room = 0; room < kRooms; ++room) {
+        joins += ":me!~me@127.0.0.1 JOIN :" + RoomName(room) + "\r\n";
+    }
+    window.server.SendRaw(joins);
+    if (!WaitFor([&] {
+            return form.FindConversationTab(QString::fromStdString(RoomName(kRooms - 1)));
+        })) {
+        throw std::runtime_error("the window never joined the rooms");
+    }
+    form.FindConversationTab(QString::fromStdString(RoomName(0)))->click();
+    QTextDocument& pane = *form.RoomFrame1->OutputArea->document();
+    const QString lastLine = "<nick10> " + QString::fromStdString(FloodScript::LastText());
+
+    Figures figures;
+    figures["rss_before_mib"] = StatusMiB("VmRSS");
+    QEventLoop loop;
+    Probe probe([&] { return pane.lastBlock().text() == lastLine; }, loop);
+    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
+    FloodScript script(lines);
+    const double cpuBefore = ProcessCpuMs();
+    probe.Start();
+    Sender sender(window.server, script);
+    loop.exec();
+    const double cpuAfter = ProcessCpuMs();
+    probe.Stop();
+    sender.Join();
+    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
+        throw std::runtime_error("the flood's last line never showed");
+    }
+    const double wallMs = Ms(probe.End() - sender.Start());
+    figures["lines"] = lines;
+    figures["wall_ms"] = wallMs;
+    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
+    figures["lines_per_s"] = lines / wallMs * 1e3;
+    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
+               figures["gaps_over_50"]);
+    figures["peak_mib"] = StatusMiB("VmHWM");
+
+    // What each conversation was sent, its last lines kept.
+    std::map<std::string, std::deque<std::string>> sent;
+    std::map<std::string, int> totals;
+    for (int room = 0; room < kRooms; ++room) {
+        sent[RoomName(room)].push_back("*** You have joined room " + RoomName(room));
+        totals[RoomName(room)] = 1;
+    }
+    FloodScript again(lines);
+    std::string scratch;
+    while (again.Next(scratch, [&](const std::string& conversation, const std::string& line) {
+        std::deque<std::string>& tail = sent[conversation];
+        tail.push_back(line);
+        if (tail.size() > std::size_t(kLogHolds)) {
+            tail.pop_front();
+        }
+        ++totals[conversation];
+    })) {
+        scratch.clear();
+    }
+    // Logs still being written when the last line showed get a moment to land.
+    std::string problem;
+    WaitFor(
+        [&] {
+            problem.clear();
+            for (const auto& [name, tail] : sent) {
+                const QString conversation = QString::fromStdString(name);
+                QFile file(form.LogStore().ConversationLogPath(conversation));
+                QTextDocument log;
+                richtext::Load(log, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+                problem = CheckTail(name, "log", DocumentLines(log), tail, totals[name]);
+                if (problem.empty() && name == RoomName(0)) {
+                    problem = CheckTail(name, "pane", DocumentLines(pane), tail, totals[name]);
+                }
+                if (!problem.empty()) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        5000);
+    const QByteArray errors = window.folder.Read("ERRORLOG.TXT");
+    if (problem.empty() && !errors.isEmpty()) {
+        problem = "the window logged: " + errors.left(200).toStdString();
+    }
+    if (!problem.empty()) {
+        throw std::runtime_error("check failed: " + problem);
+    }
+    figures["conversations_checked"] = double(sent.size());
+    return figures;
+}
+
+Figures RunListFlood(int rows) {
+    Window window;
+    TRoomsForm& rooms = *window.form->RoomsForm;
+    const QAbstractItemModel& model = *rooms.RoomListView->model();
+    rooms.show();
+    if (!WaitFor([&] { return rooms.windowHandle() && rooms.windowHandle()->isExposed(); }) ||
+        !window.server.Received().WaitForLine("LIST")) {
+        throw std::runtime_error("the rooms dialog never asked for the list");
+    }
+    Figures figures;
+    figures["rss_before_mib"] = StatusMiB("VmRSS");
+    QEventLoop loop;
+    Probe probe([&] { return !rooms.IsListing() && model.rowCount() == rows; }, loop);
+    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
+    ListingScript script(rows);
+    const double cpuBefore = ProcessCpuMs();
+    probe.Start();
+    Sender sender(window.server, script);
+    loop.exec();
+    const double cpuAfter = ProcessCpuMs();
+    probe.Stop();
+    sender.Join();
+    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
+        throw std::runtime_error("the listing never filled the list");
+    }
+    const double wallMs = Ms(probe.End() - sender.Start());
+    figures["lines"] = script.Lines();
+    figures["wall_ms"] = wallMs;
+    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
+    figures["lines_per_s"] = script.Lines() / wallMs * 1e3;
+    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
+               figures["gaps_over_50"]);
+    figures["peak_mib"] = StatusMiB("VmHWM");
+
+    QStringList names = rooms.RowTexts(0);
+    std::sort(names.begin(), names.end());
+    for (int i = 0; i < rows; ++i) {
+        if (names.value(i).trimmed().toStdString() != ListingScript::Name(i)) {
+            throw std::runtime_error("check failed: row " + std::to_string(i) + " is \"" +
+                                     names.value(i).toStdString() + "\", expected " +
+                                     ListingScript::Name(i));
+        }
+    }
+    figures["conversations_checked"] = 1;
+    return figures;
+}
+
+template <typename... Events> void AttachNothing(Events&... events) {
+    ((events = [](auto&&...) {}), ...);
+}
+
+// The engine alone, every handler attached and doing nothing; the reader counts lines.
+template <typename Script> Figures RunEngineFlood(Script& script, int lines) {
+    FakeIrcServer server;
+    TIdIRC irc;
+    std::mutex mutex;
+    std::condition_variable allRead;
+    int read = 0;
+    const int expected = lines + 1; // the welcome first
+    Clock::time_point end{};
+    irc.OnRaw = [&](TIdContext*, bool in, const std::string&) {
+        if (in) {
+            const std::lock_guard lock(mutex);
+            if (++read == expected) {
+                end = Clock::now();
+                allRead.notify_all();
+            }
+        }
+    };
+    AttachNothing(irc.OnStatus, irc.OnConnected, irc.OnDisconnected, irc.OnServerWelcome,
+                  irc.OnPingPong, irc.OnPrivateMessage, irc.OnNotice, irc.OnRehash, irc.OnSummon,
+                  irc.OnWallops, irc.OnIsOnIRC, irc.OnJoin, irc.OnPart, irc.OnTopic, irc.OnKick,
+                  irc.OnMOTD, irc.OnInviting, irc.OnInvite, irc.OnBanListReceived,
+                  irc.OnExceptionListReceived, irc.OnInvitationListReceived,
+                  irc.OnServerListReceived, irc.OnNicknamesListReceived,
+                  irc.OnServerUsersListReceived, irc.OnServerStatsReceived,
+                  irc.OnKnownServersListReceived, irc.OnUserInfoReceived, irc.OnWho, irc.OnWhoIs,
+                  irc.OnWhoWas, irc.OnChannelMode, irc.OnUserMode, irc.OnNicknameChange, irc.OnKill,
+                  irc.OnQuit, irc.OnServerTime, irc.OnService, irc.OnServerVersion);
+    irc.SetHost("127.0.0.1");
+    irc.SetPort(server.Port());
+    irc.SetNickname("me");
+    irc.SetUsername("me");
+    irc.Connect();
+    if (!server.WaitForClient()) {
+        throw std::runtime_error("engine: connect");
+    }
+    server.SendLine(":irc.test 004 me irc.test v1 iosw biklmnopstv");
+    {
+        std::unique_lock lock(mutex);
+        if (!allRead.wait_for(lock, std::chrono::seconds(10), [&] { return read >= 1; })) {
+            throw std::runtime_error("engine: no welcome");
+        }
+    }
+    Figures figures;
+    figures["rss_before_mib"] = StatusMiB("VmRSS");
+    const double cpuBefore = ProcessCpuMs();
+    Sender sender(server, script);
+    {
+        std::unique_lock lock(mutex);
+        allRead.wait_for(lock, std::chrono::minutes(15), [&] { return read == expected; });
+    }
+    const double cpuAfter = ProcessCpuMs();
+    sender.Join();
+    irc.Disconnect();
+    if (!sender.Ok() || end == Clock::time_point{}) {
+        throw std::runtime_error("engine: read " + std::to_string(read - 1) + " of " +
+                                 std::to_string(lines) + " lines");
+    }
+    const double wallMs = Ms(end - sender.Start());
+    figures["lines"] = lines;
+    figures["wall_ms"] = wallMs;
+    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
+    figures["lines_per_s"] = lines / wallMs * 1e3;
+    figures["peak_mib"] = StatusMiB("VmHWM");
+    return figures;
+}
+
+Figures RunCase(const std::string& name, int lines, int rows) {
+    if (name == "window") {
+        return RunWindowFlood(lines);
+    }
+    if (name == "list") {
+        return RunListFlood(rows);
+    }
+    if (name == "engine") {
+        FloodScript script(lines);
+        return RunEngineFlood(script, lines);
+    }
+    if (name == "engine-list") {
+        ListingScript script(rows);
+        return RunEngineFlood(script, script.Lines());
+    }
+    throw std::runtime_error("no case named " + name);
+}
+
+std::string LoadAverage() {
+    char text[64] = {};
+    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
+        if (std::fgets(text, sizeof text, file) == nullptr) {
+            text[0] = 0;
+        }
+        std::fclose(file);
+    }
+    std::string load(text);
+    const std::size_t third = load.find(' ', load.find(' ', load.find(' ') + 1) + 1);
+    return third == std::string::npos ? load : load.substr(0, third);
+}
+
+// Runs one case in a process of its own and reads back its figures ("name value" pairs after
+// "FIGURES"); the message of a failed case comes back as the error.
+Figures RunInChild(const std::string& name, int lines, int rows, std::string& error) {
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0) {
+        throw std::runtime_error("cannot find this program");
+    }
+    const std::string command = std::string("'") + self + "' --case " + name + " --lines " +
+                                std::to_string(lines) + " --rows " + std::to_string(rows) + " 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr) {
+        throw std::runtime_error("cannot start " + command);
+    }
+    Figures figures;
+    char line[4096];
+    while (std::fgets(line, sizeof line, child) != nullptr) {
+        if (std::strncmp(line, "FIGURES", 7) == 0) {
+            char key[64];
+            double value = 0;
+            int used = 0;
+            for (const char* p = line + 7; std::sscanf(p, " %63s %lf%n", key, &value, &used) == 2;
+                 p += used) {
+                figures[key] = value;
+            }
+        } else if (std::strncmp(line, "FAILED ", 7) == 0) {
+            error = line + 7;
+            error.erase(error.find_last_not_of('\n') + 1);
+        }
+    }
+    if (pclose(child) != 0 && error.empty()) {
+        error = "the case's process failed";
+    }
+    return figures;
+}
+
+std::string Cell(const Figures& figures, const char* key, const char* format) {
+    const auto found = figures.find(key);
+    if (found == figures.end()) {
+        return "-";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, format, found->second);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int lines = 200000;
+    int rows = 100000;
+    int runs = 1;
+    std::string childCase;
+    std::vector<std::string> cases;
+    const bool shortRun = !qEnvironmentVariableIsEmpty("NORVALE_FLOOD_SHORT");
+    if (shortRun) {
+        lines = 20000, rows = 10000;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--short") {
+            lines = 20000, rows = 10000;
+        } else if (arg == "--lines" && hasValue) {
+            lines = std::max(2, std::atoi(argv[++i]));
+        } else if (arg == "--rows" && hasValue) {
+            rows = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--runs" && hasValue) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--case" && hasValue) {
+            childCase = argv[++i];
+        } else if (arg == "window" || arg == "list" || arg == "engine" || arg == "engine-list") {
+            cases.push_back(arg);
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--short] [--lines N] [--rows N] [--runs N] "
+                         "[window] [list] [engine] [engine-list]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+
+    if (!childCase.empty()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QApplication app(argc, argv);
+        // The offscreen platform has no tray; Qt says so for every window.
+        QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
+        try {
+            const Figures figures = RunCase(childCase, lines, rows);
+            std::printf("FIGURES");
+            for (const auto& [key, value] : figures) {
+                std::printf(" %s %.3f", key.c_str(), value);
+            }
+            std::printf("\n");
+            return 0;
+        } catch (const std::exception& e) {
+            std::printf("FAILED %s\n", e.what());
+            return 1;
+        }
+    }
+
+    if (cases.empty()) {
+        cases = {"window", "engine", "list", "engine-list"};
+    }
+    std::printf("Flood of %d lines (70%% shown room, 20%% nine other rooms, 5%% private, 5%% "
+                "join/part/quit); listing of %d rooms.\n",
+                lines, rows);
+    std::printf("Load average before: %s; %ld processors.\n", LoadAverage().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("cpu: processor time of the process over the flood, the server's sending thread "
+                "left out.\n\n");
+    std::printf("%-12s %3s %8s %9s %9s %9s %8s %8s %6s %9s %9s  %s\n", "case", "run", "lines",
+                "wall ms", "cpu ms", "lines/s", "gap max", "gap p99", ">50ms", "peak MiB",
+                "rss MiB", "check");
+    int failures = 0;
+    for (const std::string& name : cases) {
+        for (int run = 1; run <= runs; ++run) {
+            std::string error;
+            const Figures f = RunInChild(name, lines, rows, error);
+            failures += error.empty() ? 0 : 1;
+            std::printf(
+                "%-12s %3d %8s %9s %9s %9s %8s %8s %6s %9s %9s  %s\n", name.c_str(), run,
+                Cell(f, "lines", "%.0f").c_str(), Cell(f, "wall_ms", "%.0f").c_str(),
+                Cell(f, "cpu_ms", "%.0f").c_str(), Cell(f, "lines_per_s", "%.0f").c_str(),
+                Cell(f, "gap_max_ms", "%.1f").c_str(), Cell(f, "gap_p99_ms", "%.1f").c_str(),
+                Cell(f, "gaps_over_50", "%.0f").c_str(), Cell(f, "peak_mib", "%.1f").c_str(),
+                Cell(f, "rss_before_mib", "%.1f").c_str(), error.empty() ? "ok" : error.c_str());
+            std::fflush(stdout);
+        }
+    }
+    std::printf("\nrss MiB: resident memory just before the flood; peak MiB: the process's peak "
+                "(VmHWM).\nGoals for the window: >= 40000 lines/s, gap p99 <= 16 ms, gap max <= 50 "
+                "ms, peak < 60 MiB.\n");
+    return failures == 0 ? 0 : 1;
+}
