@@ -580,11 +580,15 @@ template <typename Script> Figures RunEngineFlood(Script& script, int lines) {
     int read = 0;
     const int expected = lines + 1; // the welcome first
     Clock::time_point end{};
-    irc.OnRaw = [&](TIdContext*, bool in, const std::string&) {
-        if (in) {
+    // A read time-out dispatches an empty line: only the server's lines count.
+    irc.OnRaw = [&](TIdContext*, bool in, const std::string& line) {
+        if (in && !line.empty()) {
             const std::lock_guard lock(mutex);
-            if (++read == expected) {
+            ++read;
+            if (read == expected) {
                 end = Clock::now();
+            }
+            if (read == 1 || read == expected) {
                 allRead.notify_all();
             }
         }
@@ -620,7 +624,7 @@ template <typename Script> Figures RunEngineFlood(Script& script, int lines) {
     Sender sender(server, script);
     {
         std::unique_lock lock(mutex);
-        allRead.wait_for(lock, std::chrono::minutes(15), [&] { return read == expected; });
+        allRead.wait_for(lock, std::chrono::minutes(15), [&] { return read >= expected; });
     }
     const double cpuAfter = ProcessCpuMs();
     sender.Join();
