@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <cstring>
 #include <exception>
 
@@ -61,70 +59,13 @@ std::string_view NextPiece(std::string_view& text) {
     return {};
 }
 
-constexpr bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-constexpr bool IsNumeric(std::string_view word) {
-    return word.size() == 3 && IsDigit(word[0]) && IsDigit(word[1]) && IsDigit(word[2]);
-}
-
-constexpr int NumberOf(std::string_view word) {
-    return (word[0] - '0') * 100 + (word[1] - '0') * 10 + (word[2] - '0');
-}
-
-// A command word of up to seven characters packed into one number: the characters (lower-case
-// letters raised) and the length in the top byte. Other words have no key (0).
-constexpr std::size_t MaxWordKeyLength = 7;
-
-constexpr std::uint64_t WordKey(std::string_view word) {
-    if (word.empty() || word.size() > MaxWordKeyLength) {
-        return 0;
-    }
-    std::uint64_t key = static_cast<std::uint64_t>(word.size()) << 56;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<unsigned char>(c - 'a' + 'A');
-        }
-        key |= static_cast<std::uint64_t>(c) << (8 * i);
-    }
-    return key;
-}
-
-// The key of the word text starts with (up to its first blank) and, when it has one, the
-// word's length. The first eight characters are looked at all at once: a word that fills them
-// is too long for a key.
-std::uint64_t LeadingWordKey(std::string_view text, std::size_t& length) {
-    constexpr std::uint64_t Ones = 0x0101010101010101;
-    constexpr std::uint64_t Highs = 0x8080808080808080;
-    if (text.size() < 8) {
-        length = std::min(text.find(' '), text.size());
-        return WordKey(text.substr(0, length));
-    }
-    std::uint64_t chars;
-    std::memcpy(&chars, text.data(), sizeof chars);
-    if constexpr (std::endian::native == std::endian::big) {
-        chars = __builtin_bswap64(chars);
-    }
-    // The lowest marked byte is the first blank (higher marks may be false).
-    const std::uint64_t blanks = chars ^ (Ones * ' ');
-    const std::uint64_t marks = (blanks - Ones) & ~blanks & Highs;
-    if (marks == 0) {
-        length = 0;
-        return 0;
-    }
-    length = static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
-    if (length == 0) {
-        return 0;
-    }
-    std::uint64_t word = chars & ((std::uint64_t{1} << (8 * length)) - 1);
-    // Raise a..z: a byte below 0x80 gets its high bit from +0x1f when it is at least 'a' and
-    // from +0x05 when it is above 'z'.
-    const std::uint64_t low = word & ~Highs;
-    const std::uint64_t lower = (low + Ones * 0x1f) & ~(low + Ones * 0x05) & ~word & Highs;
-    word -= lower >> 2;
-    return word | static_cast<std::uint64_t>(length) << 56;
+// A received command word against a table word (upper case): only the letters a to z are
+// folded, so no other byte can stand in for one of the word's.
+constexpr bool SameCommandWord(std::string_view received, std::string_view word) {
+    return received.size() == word.size() &&
+           std::equal(word.begin(), word.end(), received.begin(), [](char w, char r) {
+               return w == (r >= 'a' && r <= 'z' ? static_cast<char>(r - 'a' + 'A') : r);
+           });
 }
 
 // Replaces the text of a reused string; text never lies inside it. Cheaper than assign, which
@@ -328,59 +269,12 @@ struct TIdIRCCommandActions {
         {"394", &EmptyList<&I::OnServerUsersListReceived>},
     }};
 
-    // Table rows by numeric value (-1: none).
-    static constexpr std::array<std::int8_t, 1000> ByNumber = [] {
-        std::array<std::int8_t, 1000> index{};
-        index.fill(-1);
-        for (std::size_t i = 0; i < Table.size(); ++i) {
-            if (IsNumeric(Table[i].Word)) {
-                index[static_cast<std::size_t>(NumberOf(Table[i].Word))] =
-                    static_cast<std::int8_t>(i);
-            }
-        }
-        return index;
-    }();
-
-    struct KeyedRow {
-        std::uint64_t Key;
-        std::size_t Row;
-    };
-    static constexpr std::size_t NamedCount = [] {
-        std::size_t count = 0;
-        for (const Entry& entry : Table) {
-            count += IsNumeric(entry.Word) ? 0 : 1;
-        }
-        return count;
-    }();
-    // Keys of the table's named commands, in table order.
-    static constexpr std::array<KeyedRow, NamedCount> Named = [] {
-        std::array<KeyedRow, NamedCount> rows{};
-        std::size_t n = 0;
-        for (std::size_t i = 0; i < Table.size(); ++i) {
-            if (!IsNumeric(Table[i].Word)) {
-                rows[n++] = {WordKey(Table[i].Word), i};
-            }
-        }
-        return rows;
-    }();
-
-    // Finds the entry that takes a command word (key: from LeadingWordKey), letter case
-    // ignored. Words are unique, so looking a word up by its value gives the same entry as
-    // going through the table in order.
-    static const Entry* Find(std::string_view word, std::uint64_t key) {
-        if (key == 0) {
-            return nullptr;
-        }
-        if (IsNumeric(word)) {
-            const int i = ByNumber[static_cast<std::size_t>(NumberOf(word))];
-            return i < 0 ? nullptr : &Table[static_cast<std::size_t>(i)];
-        }
-        for (const KeyedRow& named : Named) {
-            if (named.Key == key) {
-                return &Table[named.Row];
-            }
-        }
-        return nullptr;
+    // The entry that takes a command word, letter case ignored; a plain search of a short table.
+    static const Entry* Find(std::string_view word) {
+        const auto found = std::find_if(Table.begin(), Table.end(), [word](const Entry& entry) {
+            return SameCommandWord(word, entry.Word);
+        });
+        return found == Table.end() ? nullptr : &*found;
     }
 };
 
@@ -459,9 +353,8 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
         OnRaw(&context_, true, commandLine_);
     }
 
-    std::size_t length = 0;
-    const std::uint64_t key = LeadingWordKey(command, length);
-    const auto* entry = TIdIRCCommandActions::Find(command.substr(0, length), key);
+    const std::size_t length = std::min(command.find(' '), command.size());
+    const auto* entry = TIdIRCCommandActions::Find(command.substr(0, length));
     if (entry != nullptr && entry->Run != nullptr) {
         const std::string_view parameters =
             length < command.size() ? command.substr(length + 1) : std::string_view{};
