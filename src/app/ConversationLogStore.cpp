@@ -9,11 +9,26 @@
 namespace {
 
 constexpr qsizetype kMaxNameBytes = 200;
-// Room left for the hash that keeps shortened names apart: "~" and 16 hex digits.
-constexpr qsizetype kHashSuffixBytes = 17;
+// Room left for the hash that keeps shortened names apart: "%7E" (an escaped "~", which no other
+// name's file name holds) and 16 hex digits.
+constexpr qsizetype kHashSuffixBytes = 19;
 
 bool IsErrorLogName(const QString& fileName) {
     return fileName.compare("ERRORLOG.TXT", Qt::CaseInsensitive) == 0;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Whether the bytes hold "%" and two hex digits, as an escaped name does.
+bool HoldsEscape(const QByteArray& bytes) {
+    for (qsizetype i = bytes.indexOf('%'); i >= 0; i = bytes.indexOf('%', i + 1)) {
+        if (i + 2 < bytes.size() && IsHexDigit(bytes[i + 1]) && IsHexDigit(bytes[i + 2])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QByteArray EscapeByte(char c) {
@@ -29,8 +44,10 @@ TConversationLogStore::TConversationLogStore(const QString& programFolder)
 QString TConversationLogStore::SafeFileName(const QString& name) {
     const QByteArray bytes = name.toUtf8();
     const bool reserved = name == "." || name == ".." || IsErrorLogName(name + ".txt");
-    const bool plain =
-        !reserved && !bytes.contains('/') && !bytes.contains('\0') && bytes.size() <= kMaxNameBytes;
+    // A name that reads like an escaped one ("a%2Fb") is escaped itself, or it would share the
+    // log of the name it reads as ("a/b").
+    const bool plain = !reserved && !bytes.contains('/') && !bytes.contains('\0') &&
+                       bytes.size() <= kMaxNameBytes && !HoldsEscape(bytes);
     if (plain) {
         return name;
     }
@@ -55,7 +72,7 @@ QString TConversationLogStore::SafeFileName(const QString& name) {
         }
         const QByteArray hash =
             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(16);
-        escaped = escaped.left(cut) + "~" + hash;
+        escaped = escaped.left(cut) + "%7E" + hash;
     }
     return QString::fromUtf8(escaped);
 }

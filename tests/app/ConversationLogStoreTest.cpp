@@ -43,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
     Names, LogPath,
     ::testing::Values(NameCase{"Room", "#room", "#room.txt"}, NameCase{"Nick", "bob", "bob.txt"},
                       NameCase{"PercentKept", "50%", "50%.txt"},
+                      NameCase{"ReadsAsEscaped", "a%2Fb", "a%252Fb.txt"},
                       NameCase{"ParentPath", "../x", "..%2Fx.txt"},
                       NameCase{"Slash", "a/b", "a%2Fb.txt"}, NameCase{"Dot", ".", "%2E.txt"},
                       NameCase{"DotDot", "..", "%2E%2E.txt"},
@@ -53,10 +54,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"LongNonAscii", QString(150, QChar(0x00E9)), {}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(LogPath, LongNamesStayApart) {
+TEST(LogPath, NamesStayApartFromTheFileNamesOfOthers) {
     TConversationLogStore store("/tmp/x/");
     EXPECT_NE(store.ConversationLogPath(QString(300, 'a')),
               store.ConversationLogPath(QString(301, 'a')));
+    // A server may name a nickname after the file name another one was given.
+    for (const QString& name : {QString(300, 'a'), QString("a/b"), QString("ErrorLog")}) {
+        const QString fileName = TConversationLogStore::SafeFileName(name);
+        EXPECT_NE(store.ConversationLogPath(fileName), store.ConversationLogPath(name))
+            << name.toStdString();
+    }
 }
 
 TEST(LogStore, DeletesOnlyTheLogsThisRunWrote) {
