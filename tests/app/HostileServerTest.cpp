@@ -8,6 +8,7 @@
 #include "LoginUnit.h"
 
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -92,8 +93,10 @@ protected:
 
     void TearDown() override {
         ExpectNothingEscaped();
-        form->GoDisconnect();
-        form.reset();
+        if (form) {
+            form->GoDisconnect();
+            form.reset();
+        }
         // Shutdown takes away the logs of this run and nothing else.
         EXPECT_EQ(folder.Files(), (QStringList{"ERRORLOG.TXT", "config.ini", "faves.ini",
                                                "servers.ini", "welcome.rtf"}));
@@ -239,6 +242,7 @@ protected:
 
 // Names no nickname or room should have, and names of files the program keeps.
 const std::vector<std::string> kHostileNames = {
+    "",
     "..",
     ".",
     "../../../../escaped",
@@ -539,6 +543,30 @@ TEST_F(HostileServerTest, TenThousandJoinsPartsNicksAndQuitsInOneBurst) {
     shown.sort();
     EXPECT_EQ(shown, wanted);
     EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+TEST_F(HostileServerTest, ClosingTheWindowInTheMiddleOfAFloodEndsAtOnce) {
+    Send(":me!u@h JOIN :#flood");
+    Flush();
+    Click("#flood");
+    std::string flood;
+    for (int i = 0; i < 20000; ++i) {
+        flood += ":bob!u@h PRIVMSG " + std::string(i % 3 == 0 ? "me" : "#flood") + " :line " +
+                 std::to_string(i) + "\r\n";
+    }
+    std::thread sender([&] { server.SendRaw(flood); });
+    const bool flooding = WaitWithoutPause(
+        [&] { return richtext::LineCount(*form->RoomFrame1->OutputArea->document()) > 100; },
+        20000);
+    QElapsedTimer closing;
+    closing.start();
+    form->GoDisconnect();
+    form.reset(); // with the rest of the flood still on its way
+    const qint64 took = closing.elapsed();
+    server.CloseClient();
+    sender.join();
+    EXPECT_TRUE(flooding);
+    EXPECT_LT(took, 2000);
 }
 
 TEST_F(HostileServerTest, ModeLinesWithFiveThousandParametersOrLetters) {
