@@ -80,8 +80,27 @@ QString DecodeTextFile(const QByteArray& bytes) {
     if (view.startsWith("\xFE\xFF")) {
         return DecodeAfterMark(QStringConverter::Utf16BE, view.sliced(2));
     }
-    // No mark: the rules of wire text.
-    return DecodeWireText(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(view);
+    if (!utf8.hasError()) {
+        return text;
+    }
+    // No mark and not UTF-8 throughout: each line by the rules of wire text, so one stray byte
+    // costs only its own line. CR and LF never occur inside a UTF-8 sequence.
+    text.clear();
+    qsizetype start = 0;
+    while (start < view.size()) {
+        qsizetype end = start;
+        while (end < view.size() && view[end] != '\n' && view[end] != '\r') {
+            ++end;
+        }
+        if (end < view.size()) {
+            ++end; // the line takes its break
+        }
+        text += DecodeWireText(bytes.sliced(start, end - start));
+        start = end;
+    }
+    return text;
 }
 
 QString TrimControls(const QString& text) {

@@ -19,7 +19,7 @@ QString DecodeWindows1252(const QByteArray& bytes);
 QByteArray EncodeWindows1252(const QString& text);
 
 // Text of a text file: a byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE and is dropped;
-// without one the bytes are UTF-8 when valid and Windows-1252 otherwise.
+// without one each line is UTF-8 when its bytes are valid UTF-8 and Windows-1252 otherwise.
 QString DecodeTextFile(const QByteArray& bytes);
 
 // The program's trimming: removes from both ends every character whose code is 32 or less.

@@ -45,6 +45,8 @@ TEST(AppendLineToLog, GivesTheBytesOfTheDocumentPath) {
         LogOf(7),
         "plain\r\nlines\n\nof text\n",
         "caf\xe9 in Windows-1252",
+        "caf\xc3\xa9 in UTF-8\n\x80 in Windows-1252\n",
+        "{\\rtf1 begins this text file\nwhich has a second line\n",
         test::ReadData("libreoffice/coloured.rtf"),
         test::ReadData("libreoffice/scripts.rtf"),
         "{\\rtf1{\\fonttbl{\\f0 A;}{\\f1 B;}}{\\colortbl;\\red1\\green2\\blue3;}\\f1\\fs40\\b\\cf1 "
