@@ -16,8 +16,8 @@ namespace richtext {
 
 namespace {
 
-// Longest escape of one UTF-16 code unit: "\u-32768?".
-constexpr qsizetype kMaxEscapeLength = 9;
+// Longest escape of one UTF-16 code unit: "\u-32768\'3f".
+constexpr qsizetype kMaxEscapeLength = 12;
 
 void AppendNumber(QByteArray& out, int value) {
     out += QByteArray::number(value);
@@ -48,14 +48,15 @@ char* Escape(char* out, char16_t unit) {
         *out++ = kHex[unit & 0xF];
     } else {
         // \uN takes a signed 16-bit number; characters beyond the BMP go as their two
-        // surrogates. The '?' is the one-byte fallback that \uc1 readers skip.
+        // surrogates. The "?" after it is the one-character fallback that \uc1 readers skip,
+        // written as a hex byte, which older readers take more reliably than a literal one.
         char number[8];
         const int length = std::snprintf(number, sizeof number, "%d", static_cast<int16_t>(unit));
         put("\\u");
         for (int i = 0; i < length; ++i) {
             *out++ = number[i];
         }
-        *out++ = '?';
+        put("\\'3f");
     }
     return out;
 }

@@ -138,13 +138,14 @@ TEST(RtfWriter, TextFromTheServerNeverBecomesMarkup) {
                  "4,1red\x0f\x1f\x7f"),
          "\\'02bold\\'034,1red\\'0f\\'1f\\'7f"},
         {"tab\there", "tab\\tab here"},
-        {"caf\u00e9 5", "caf\\u233? 5"},
-        {"\u00e95", "\\u233?5"},
-        {"\u20ac", "\\u8364?"},
-        {"\u4e2d\u6587", "\\u20013?\\u25991?"},
-        {"\uffff", "\\u-1?"},
-        {"\U0001F600", "\\u-10179?\\u-8704?"},
+        {"caf\u00e9 5", "caf\\u233\\'3f 5"},
+        {"\u00e95", "\\u233\\'3f5"},
+        {"\u20ac", "\\u8364\\'3f"},
+        {"\u4e2d\u6587", "\\u20013\\'3f\\u25991\\'3f"},
+        {"\uffff", "\\u-1\\'3f"},
+        {"\U0001F600", "\\u-10179\\'3f\\u-8704\\'3f"},
         {"? after", "? after"},
+        {"\u00e9?", "\\u233\\'3f?"},
         {"  spaced  ", "  spaced  "},
     };
     for (const Case& c : cases) {
@@ -169,7 +170,7 @@ TEST(RtfWriter, FontNamesAreEscaped) {
     doc.setDefaultFont(QFont("Odd}{Font;\\Name\u00e9"));
     AppendLine(doc, "x", QColor());
     const QByteArray rtf = WriteRtf(doc);
-    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset0 Odd\\}\\{Font\\'3b\\\\Name\\u233?;}"))
+    EXPECT_TRUE(rtf.contains("{\\f0\\fnil\\fcharset0 Odd\\}\\{Font\\'3b\\\\Name\\u233\\'3f;}"))
         << rtf.toStdString();
     QTextDocument read;
     Load(read, rtf);
