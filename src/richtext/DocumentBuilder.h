@@ -46,7 +46,8 @@ private:
     bool breakPending_ = false;
 };
 
-// Reads file content: RTF when it begins with "{\rtf", otherwise plain text.
+// Reads file content: RTF when it begins with "{\rtf" and its outermost group closes,
+// otherwise plain text.
 ParsedText ParseFile(const QByteArray& bytes);
 
 // The text of a piece as it goes into a line: line and frame breaks would split the line.

@@ -40,7 +40,12 @@ ParsedText ParsePlainText(const QByteArray& bytes) {
 } // namespace
 
 ParsedText ParseFile(const QByteArray& bytes) {
-    return bytes.startsWith("{\\rtf") ? ParseRtf(bytes) : ParsePlainText(bytes);
+    if (bytes.startsWith("{\\rtf")) {
+        if (std::optional<ParsedText> rtf = ParseRtf(bytes)) {
+            return std::move(*rtf);
+        }
+    }
+    return ParsePlainText(bytes);
 }
 
 namespace {

@@ -66,7 +66,7 @@ public:
     explicit Parser(const QByteArray& bytes)
         : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
 
-    ParsedText Run();
+    std::optional<ParsedText> Run();
 
 private:
     void OpenGroup();
@@ -74,9 +74,10 @@ private:
     void ControlSequence();
     void ControlWord();
     void ControlSymbol(char symbol);
+    bool KnownDestinationFollows() const;
     void HandleWord(const Word& word, bool hasParam, int param);
     void TextByte(char c);
-    void HexByte(unsigned char byte);
+    void HexByte(int byte);
     void InsertChar(char16_t ch);
     void AppendChar(QChar ch);
     void AppendLatin1(QLatin1StringView text);
@@ -114,13 +115,15 @@ private:
     std::map<int, std::unique_ptr<CodePageDecoder>> decoders_;
 };
 
-ParsedText Parser::Run() {
+std::optional<ParsedText> Parser::Run() {
+    bool closed = false;
     while (p_ < end_) {
         const char c = *p_++;
         if (c == '{') {
             OpenGroup();
         } else if (c == '}') {
             if (!CloseGroup()) {
+                closed = true;
                 break;
             }
         } else if (c == '\\') {
@@ -139,8 +142,8 @@ ParsedText Parser::Run() {
     }
     FlushBytes();
     FlushText();
-    if (state_.dest == Dest::FontTable) {
-        EndFontEntry();
+    if (!closed) {
+        return std::nullopt;
     }
     return std::move(out_);
 }
@@ -233,14 +236,15 @@ void Parser::ControlWord() {
 
 void Parser::ControlSymbol(char symbol) {
     if (symbol == '\'') {
-        int byte = 0;
-        int digits = 0;
-        while (digits < 2 && p_ < end_ && HexValue(*p_) >= 0) {
-            byte = byte * 16 + HexValue(*p_++);
-            ++digits;
-        }
-        if (digits > 0) {
-            HexByte(static_cast<unsigned char>(byte));
+        // Only two hex digits make a byte; a lone digit is taken with the broken escape.
+        if (p_ + 1 < end_ && HexValue(p_[0]) >= 0 && HexValue(p_[1]) >= 0) {
+            HexByte(HexValue(p_[0]) * 16 + HexValue(p_[1]));
+            p_ += 2;
+        } else {
+            if (p_ < end_ && HexValue(*p_) >= 0) {
+                ++p_;
+            }
+            HexByte(-1);
         }
         return;
     }
@@ -265,8 +269,10 @@ void Parser::ControlSymbol(char symbol) {
         InsertChar(u'\u2011');
         break;
     case '*':
-        // An ignorable destination: nothing in it is text we know how to show.
-        SetDestination(Dest::Skip);
+        // An ignorable destination is read only when we know it; the rest hold nothing we show.
+        if (!KnownDestinationFollows()) {
+            SetDestination(Dest::Skip);
+        }
         break;
     case '\r':
     case '\n':
@@ -274,6 +280,33 @@ void Parser::ControlSymbol(char symbol) {
         break;
     default: // \- optional hyphen, \: index subentry, \| formula and the unknown
         break;
+    }
+}
+
+bool Parser::KnownDestinationFollows() const {
+    const char* q = p_;
+    while (q < end_ && (*q == '\r' || *q == '\n')) {
+        ++q;
+    }
+    if (q + 1 >= end_ || *q != '\\' || !IsLetter(q[1])) {
+        return false;
+    }
+    const char* name = ++q;
+    while (q < end_ && IsLetter(*q) && q - name <= kMaxWordLength) {
+        ++q;
+    }
+    const Word* word = FindWord(std::string_view(name, static_cast<size_t>(q - name)));
+    if (word == nullptr) {
+        return false;
+    }
+    switch (word->kind) {
+    case Kind::FontTable:
+    case Kind::ColourTable:
+    case Kind::Skip:
+    case Kind::TextDestination:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -362,6 +395,8 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
     case Kind::Skip:
         SetDestination(Dest::Skip);
         break;
+    case Kind::TextDestination: // its text is read where the group stands
+        break;
     case Kind::Red:
     case Kind::Green:
     case Kind::Blue:
@@ -425,12 +460,17 @@ void Parser::TextByte(char c) {
     }
 }
 
-void Parser::HexByte(unsigned char byte) {
+// `byte` is -1 for a broken escape: it stands for no character, yet it may be the fallback
+// after \uN that readers skip.
+void Parser::HexByte(int byte) {
     if (overflow_ > 0) {
         return;
     }
     if (skipChars_ > 0) {
         --skipChars_;
+        return;
+    }
+    if (byte < 0) {
         return;
     }
     if (state_.dest == Dest::Text || (state_.dest == Dest::FontTable && fontEntryOpen_)) {
@@ -538,10 +578,6 @@ RunFormat Parser::FormatOf(const State& key) const {
 }
 
 CodePageDecoder& Parser::DecoderFor(int codePage) {
-    // A file may name any number of code pages; only a few get converters of their own.
-    if (decoders_.size() >= 8 && decoders_.find(codePage) == decoders_.end()) {
-        codePage = 1252;
-    }
     auto& decoder = decoders_[codePage];
     if (!decoder) {
         decoder = std::make_unique<CodePageDecoder>(codePage);
@@ -551,7 +587,7 @@ CodePageDecoder& Parser::DecoderFor(int codePage) {
 
 } // namespace
 
-ParsedText ParseRtf(const QByteArray& bytes) {
+std::optional<ParsedText> ParseRtf(const QByteArray& bytes) {
     return Parser(bytes).Run();
 }
 

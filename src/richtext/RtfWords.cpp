@@ -10,6 +10,9 @@ const Word* FindWord(std::string_view name) {
             {"par", {Kind::Par}},
             {"line", {Kind::Par}},
             {"row", {Kind::Par}},
+            {"sect", {Kind::Par}},
+            {"page", {Kind::Par}},
+            {"column", {Kind::Par}},
             {"tab", {Kind::Char, u'\t'}},
             {"cell", {Kind::Char, u'\t'}},
             {"nestcell", {Kind::Char, u'\t'}},
@@ -51,6 +54,7 @@ const Word* FindWord(std::string_view name) {
             {"green", {Kind::Green}},
             {"blue", {Kind::Blue}},
             {"fcharset", {Kind::FontCharset}},
+            {"fldrslt", {Kind::TextDestination}},
         };
         // Every kind of underline counts as underlined.
         for (const char* name : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave",

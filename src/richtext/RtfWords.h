@@ -25,7 +25,8 @@ enum class Kind {
     Binary,      // \binN
     FontTable,
     ColourTable,
-    Skip, // a destination without text for us
+    Skip,            // a destination without text for us
+    TextDestination, // a destination whose content is text of the document
     Red,
     Green,
     Blue,

@@ -29,6 +29,9 @@ TEST(RtfReader, TextOfTheDocument) {
     };
     const Case cases[] = {
         {"paragraphs", "{\\rtf1 one\\par two\\par\n}", {"one", "two"}},
+        {"section, page and column breaks end lines",
+         "{\\rtf1 a\\sect b\\page c\\column d\\par}",
+         {"a", "b", "c", "d"}},
         {"text after the last paragraph mark", "{\\rtf1 one\\par two}", {"one", "two"}},
         {"empty paragraphs", "{\\rtf1 \\par\\par x\\par\\par}", {"", "", "x", ""}},
         {"no text at all", "{\\rtf1\\ansi }", {}},
@@ -39,6 +42,10 @@ TEST(RtfReader, TextOfTheDocument) {
          "{\\rtf1 \\tab\\emdash\\endash\\lquote\\rquote\\ldblquote\\rdblquote\\bullet}",
          {"\t\u2014\u2013\u2018\u2019\u201c\u201d\u2022"}},
         {"control symbols", "{\\rtf1 a\\~b\\_c\\-d\\\\\\{\\}\\|\\:}", {"a\u00a0b\u2011cd\\{}"}},
+        {"a broken hex byte inserts nothing",
+         "{\\rtf1 a\\'4zb\\'zzc\\'\\par d\\'4}",
+         {"azbzzc", "d"}},
+        {"a broken hex byte is a fallback like any other", "{\\rtf1 \\u233\\'9x}", {"\u00e9x"}},
         {"hex bytes in Windows-1252 by default",
          "{\\rtf1 caf\\'e9 \\'80 \\'93q\\'94}",
          {"caf\u00e9 \u20ac \u201cq\u201d"}},
@@ -48,6 +55,12 @@ TEST(RtfReader, TextOfTheDocument) {
         {"hex bytes in the font's character set",
          "{\\rtf1{\\fonttbl{\\f0 A;}{\\f1\\fcharset238 B;}}\\'e8{\\f1\\'e8}}",
          {"\u00e8\u010d"}},
+        {"a font table of nine code pages",
+         "{\\rtf1{\\fonttbl{\\f0\\fcharset0 A;}{\\f1\\fcharset238 B;}{\\f2\\fcharset204 C;}"
+         "{\\f3\\fcharset161 D;}{\\f4\\fcharset162 E;}{\\f5\\fcharset177 F;}"
+         "{\\f6\\fcharset178 G;}{\\f7\\fcharset186 H;}{\\f8\\fcharset163 I;}}"
+         "\\f0\\'e9\\f1\\'e8\\f2\\'c0\\f3\\'e1\\f4\\'f0\\f5\\'f9\\f6\\'c7\\f7\\'e0\\f8\\'d0}",
+         {"\u00e9\u010d\u0410\u03b1\u011f\u05e9\u0627\u0105\u0110"}},
         {"double-byte code page", "{\\rtf1\\ansicpg932 \\'82\\'a0}", {"\u3042"}},
         {"unicode with one fallback", "{\\rtf1 \\u233?t\\u8364\\'80x}", {"\u00e9t\u20acx"}},
         {"unicode with no fallback", "{\\rtf1\\uc0 \\u233 t}", {"\u00e9t"}},
@@ -61,13 +74,22 @@ TEST(RtfReader, TextOfTheDocument) {
         {"field keeps its result",
          "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt here}}.}",
          {"see here."}},
+        {"field result marked ignorable",
+         "{\\rtf1 see {\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\*\\fldrslt here}}"
+         "{\\*\r\n\\fldrslt , there}.}",
+         {"see here, there."}},
+        {"ignorable font table is read",
+         "{\\rtf1{\\*\\fonttbl{\\f0\\fcharset204 A;}}\\f0\\'c0}",
+         {"\u0410"}},
+        {"ignorable words that are no destination stay hidden",
+         "{\\rtf1 a{\\*\\b bold}{\\*\\par x}{\\*{\\fldrslt y}}{\\*z}b}",
+         {"ab"}},
         {"ignorable and non-text destinations",
          "{\\rtf1{\\stylesheet{\\s1 Normal;}}{\\info{\\title T}{\\author A}}"
          "{\\*\\generator W;}{\\header H}{\\footer F}{\\pict\\pngblip 89504e47}"
          "{\\*\\unknownword junk{\\nested more}}{\\object{\\objdata 00}}visible}",
          {"visible"}},
         {"binary data is skipped", "{\\rtf1 a{\\pict\\bin6 }{\\par}b}", {"ab"}},
-        {"binary length beyond the end", "{\\rtf1 a\\bin99999999 }}}}", {"a"}},
         {"unknown words are ignored", "{\\rtf1 \\foo\\bar12 x\\baz-3 y}", {"xy"}},
         {"tables become tabs and lines", "{\\rtf1 a\\cell b\\cell\\row c}", {"a\tb\t", "c"}},
         {"text after the document is ignored", "{\\rtf1 a}b{c}", {"a"}},
@@ -87,17 +109,12 @@ TEST(RtfReader, DamagedInputKeepsWhatCouldBeRead) {
     const QByteArray deep =
         "{\\rtf1 a" + QByteArray(100000, '{') + "lost" + QByteArray(100000, '}') + "b\\par c}";
     const Case cases[] = {
-        {"truncated in a word", "{\\rtf1 one\\par tw\\par\\b", {"one", "tw"}},
-        {"truncated in a hex byte", "{\\rtf1 x\\'", {"x"}},
-        {"truncated after a backslash", "{\\rtf1 x\\", {"x"}},
-        {"unclosed groups", "{\\rtf1 {\\b a{\\i b", {"ab"}},
         {"huge numbers",
          "{\\rtf1 \\fs99999999999999999999 \\u99999999999?\\cf-5 x\\f2147483647 y}",
          {"\ufffdxy"}},
         {"huge negative unicode", "{\\rtf1 \\u-99999999999?z}", {"\ufffdz"}},
         {"long control word", "{\\rtf1 \\" + QByteArray(10000, 'a') + "1 x}", {"x"}},
         {"deep nesting", deep, {"ab", "c"}},
-        {"unclosed font table", "{\\rtf1{\\fonttbl{\\f0 Arial", {}},
         {"star at the top", "{\\rtf1 a\\*b\\par c}", {"a"}},
         {"nul bytes", QByteArray("{\\rtf1 a\0b\\'00c\\u0?d}", 22), {"abcd"}},
     };
