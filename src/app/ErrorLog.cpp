@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
 #include <mutex>
@@ -17,10 +18,11 @@ std::mutex& FileMutex() {
     return mutex;
 }
 
-enum class Encoding { Utf8Bom, Utf16Le, Utf16Be, EightBit };
+// Without a byte-order mark a log is UTF-8 unless it already holds bytes that are not.
+enum class Encoding { Utf8Bom, Utf16Le, Utf16Be, Utf8, Windows1252 };
 
 struct FileShape {
-    Encoding encoding = Encoding::EightBit;
+    Encoding encoding = Encoding::Utf8;
     bool endsWithLineBreak = true; // an empty file needs no break before the first entry
     bool crlf = false;
 };
@@ -29,8 +31,69 @@ bool IsBlankOrControl(QChar ch) {
     return ch.unicode() <= 32 || ch.category() == QChar::Other_Control;
 }
 
+// Whether the whole file is UTF-8. Read in pieces, so a long log is never held in memory whole.
+bool HoldsOnlyUtf8(QFile& file) {
+    constexpr qint64 kPiece = qint64(1) << 16;
+    if (!file.seek(0)) {
+        return false;
+    }
+    QByteArray carry;
+    for (;;) {
+        const QByteArray read = file.read(kPiece);
+        const bool last = read.isEmpty() || file.atEnd();
+        QByteArray piece = carry + read;
+        carry.clear();
+        if (!last) {
+            // A sequence cut by the piece's end waits for the rest in the next piece.
+            qsizetype cut = piece.size();
+            for (int back = 0; back < 3 && cut > 0 && (uchar(piece[cut - 1]) & 0xC0) == 0x80;
+                 ++back) {
+                --cut;
+            }
+            if (cut > 0 && uchar(piece[cut - 1]) >= 0xC0) {
+                --cut;
+            }
+            carry = piece.sliced(cut);
+            piece.truncate(cut);
+        }
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // The decoder runs when its result becomes a string; only its error flag matters here.
+        [[maybe_unused]] const QString text = utf8.decode(piece);
+        if (utf8.hasError()) {
+            return false;
+        }
+        if (last) {
+            return true;
+        }
+    }
+}
+
+// What the last append left behind: while the file is still exactly that, its encoding needs
+// no second look. Guarded by FileMutex().
+struct KnownFile {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    Encoding encoding = Encoding::Utf8;
+};
+
+KnownFile& LastAppended() {
+    static KnownFile known;
+    return known;
+}
+
+Encoding EncodingWithoutMark(QFile& file) {
+    const KnownFile& known = LastAppended();
+    if (known.path == file.fileName() && known.size == file.size() &&
+        known.modified == file.fileTime(QFileDevice::FileModificationTime)) {
+        return known.encoding;
+    }
+    return HoldsOnlyUtf8(file) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
 // Reads only the start and the end of the file, so that an append costs the same however long
-// the log has grown.
+// the log has grown; only a log without a mark that the program did not just write is read whole,
+// for the bytes that decide between UTF-8 and Windows-1252.
 FileShape ReadShape(QFile& file) {
     constexpr qint64 kSample = 4096;
     const QByteArray head = file.read(kSample);
@@ -51,6 +114,9 @@ FileShape ReadShape(QFile& file) {
     if (bodySize <= 0) {
         return shape;
     }
+    if (bomSize == 0) {
+        shape.encoding = EncodingWithoutMark(file);
+    }
     const QByteArray lineFeed = unit == 1                             ? QByteArray("\n")
                                 : shape.encoding == Encoding::Utf16Le ? QByteArray("\n\0", 2)
                                                                       : QByteArray("\0\n", 2);
@@ -68,6 +134,7 @@ FileShape ReadShape(QFile& file) {
 QByteArray Encode(const QString& text, Encoding encoding) {
     switch (encoding) {
     case Encoding::Utf8Bom:
+    case Encoding::Utf8:
         return text.toUtf8();
     case Encoding::Utf16Le: {
         QStringEncoder encoder(QStringEncoder::Utf16LE);
@@ -77,7 +144,7 @@ QByteArray Encode(const QString& text, Encoding encoding) {
         QStringEncoder encoder(QStringEncoder::Utf16BE);
         return encoder.encode(text);
     }
-    case Encoding::EightBit:
+    case Encoding::Windows1252:
         break;
     }
     return textcodec::EncodeWindows1252(text);
@@ -126,6 +193,12 @@ void TErrorLog::AppendErrorLog(const QString& message) noexcept {
         }
         file.seek(file.size());
         file.write(Encode(text, shape.encoding));
+        file.flush();
+        if (shape.encoding == Encoding::Utf8 || shape.encoding == Encoding::Windows1252) {
+            LastAppended() =
+                KnownFile{path_, file.size(), file.fileTime(QFileDevice::FileModificationTime),
+                          shape.encoding};
+        }
     } catch (...) {
         // The error log is the last resort: its own failures go nowhere.
     }

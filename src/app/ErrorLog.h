@@ -9,7 +9,9 @@ public:
 
     // Appends one entry: short date, long time, then the message without the blanks and control
     // characters at its ends. Only appends to an existing file, in the encoding the file already
-    // has; safe from any thread; never throws, and a failure is silently dropped.
+    // has: the one its byte-order mark names; without a mark UTF-8, unless the file already holds
+    // bytes that are not UTF-8, which make it Windows-1252. Safe from any thread; never throws,
+    // and a failure is silently dropped.
     void AppendErrorLog(const QString& message) noexcept;
 
     QString Path() const { return path_; }

@@ -25,7 +25,7 @@ struct AppendCase {
     QByteArray (*encode)(const QString&);
 };
 
-QByteArray EightBit(const QString& text) {
+QByteArray Windows1252(const QString& text) {
     return textcodec::EncodeWindows1252(text);
 }
 QByteArray Utf8(const QString& text) {
@@ -64,23 +64,64 @@ TEST_P(ErrorLogAppend, AppendsOneEntryInTheFilesEncoding) {
 }
 
 const QString kEuro = QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC");
+// A host name in Cyrillic, which Windows-1252 cannot hold.
+const QString kHost =
+    QString::fromUtf8("Host: \xD1\x81\xD0\xB5\xD1\x80\xD0\xB2\xD0\xB5\xD1\x80.\xD1\x80\xD1\x84");
+
+// The encoding check reads a long log 64 KiB at a time: a sequence cut by the end of a piece is
+// still UTF-8, and a stray byte far from both ends of the file still counts.
+const QByteArray kEuroAcrossPieces = QByteArray(65535, 'a') + "\xE2\x82\xAC\n";
+const QByteArray kEmojiAcrossPieces = QByteArray(65534, 'a') + "\xF0\x9F\x98\x80\n";
+const QByteArray kStrayByteInTheMiddle =
+    QByteArray(100000, 'a') + "\n\xE9\n" + QByteArray(100000, 'b') + "\n";
+const QByteArray kLeadByteAtTheEnd = QByteArray(65535, 'a') + "\xC3";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ErrorLogAppend,
-    ::testing::Values(
-        AppendCase{"Absent", std::nullopt, "lost", {}, {}, EightBit},
-        AppendCase{"Empty", QByteArray(), "first", {}, "first", EightBit},
-        AppendCase{"TrimsBlanksAndControls", QByteArray("old\n"), " \t\x01 a  b \r\n\x7f ", "old\n",
-                   "a  b", EightBit},
-        AppendCase{"MultiLineMessage", QByteArray("old\n"), "first\nsecond", "old\n",
-                   "first\nsecond", EightBit},
-        AppendCase{"ClosesAnUnfinishedLastLine", QByteArray("old"), "x", "old\n", "x", EightBit},
-        AppendCase{"EightBitIsWindows1252", QByteArray("old\n"), kEuro, "old\n", kEuro, EightBit},
-        AppendCase{"Utf8WithBom", QByteArray("\xEF\xBB\xBFold\n"), kEuro,
-                   QByteArray("\xEF\xBB\xBFold\n"), kEuro, Utf8},
-        AppendCase{"Utf16LittleEndian", QByteArray("\xFF\xFE") + Utf16Le("old\n"), kEuro,
-                   QByteArray("\xFF\xFE") + Utf16Le("old\n"), kEuro, Utf16Le}),
+    ::testing::Values(AppendCase{"Absent", std::nullopt, kHost, {}, {}, Utf8},
+                      AppendCase{"EmptyIsUtf8", QByteArray(), kHost, {}, kHost, Utf8},
+                      AppendCase{"TrimsBlanksAndControls", QByteArray("old\n"),
+                                 " \t\x01 a  b \r\n\x7f ", "old\n", "a  b", Utf8},
+                      AppendCase{"MultiLineMessage", QByteArray("old\n"), "first\nsecond", "old\n",
+                                 "first\nsecond", Utf8},
+                      AppendCase{"ClosesAnUnfinishedLastLine", QByteArray("old"), "x", "old\n", "x",
+                                 Utf8},
+                      AppendCase{"AsciiIsUtf8", QByteArray("old\n"), kHost, "old\n", kHost, Utf8},
+                      AppendCase{"Utf8StaysUtf8", QByteArray("caf\xC3\xA9\n"), kHost,
+                                 "caf\xC3\xA9\n", kHost, Utf8},
+                      AppendCase{"Windows1252StaysWindows1252", QByteArray("caf\xE9\n"), kEuro,
+                                 "caf\xE9\n", kEuro, Windows1252},
+                      AppendCase{"Windows1252CannotHoldCyrillic", QByteArray("caf\xE9\n"), kHost,
+                                 "caf\xE9\n", "Host: ??????.??", Windows1252},
+                      AppendCase{"Utf8WithBom", QByteArray("\xEF\xBB\xBFold\n"), kHost,
+                                 QByteArray("\xEF\xBB\xBFold\n"), kHost, Utf8},
+                      AppendCase{"Utf16LittleEndian", QByteArray("\xFF\xFE") + Utf16Le("old\n"),
+                                 kHost, QByteArray("\xFF\xFE") + Utf16Le("old\n"), kHost, Utf16Le},
+                      AppendCase{"SequenceAcrossPiecesIsUtf8", kEuroAcrossPieces, kHost,
+                                 kEuroAcrossPieces, kHost, Utf8},
+                      AppendCase{"FourByteSequenceAcrossPiecesIsUtf8", kEmojiAcrossPieces, kHost,
+                                 kEmojiAcrossPieces, kHost, Utf8},
+                      AppendCase{"StrayByteFarFromBothEnds", kStrayByteInTheMiddle, kEuro,
+                                 kStrayByteInTheMiddle, kEuro, Windows1252},
+                      AppendCase{"CutSequenceAtTheEnd", kLeadByteAtTheEnd, kEuro,
+                                 kLeadByteAtTheEnd + "\n", kEuro, Windows1252}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The encoding is decided anew when another program has changed the file since the last entry.
+TEST(ErrorLog, NoticesBytesAnotherProgramAppended) {
+    TempProgramFolder folder;
+    folder.Write("ERRORLOG.TXT", "old\n");
+    TErrorLog log(folder.Path());
+    log.AppendErrorLog(kHost);
+    const QByteArray first = folder.Read("ERRORLOG.TXT");
+    ASSERT_TRUE(first.endsWith(Utf8("  " + kHost + "\n")));
+
+    folder.Write("ERRORLOG.TXT", first + "caf\xE9\n");
+    log.AppendErrorLog(kEuro);
+    const QByteArray after = folder.Read("ERRORLOG.TXT");
+    EXPECT_TRUE(after.startsWith(first + "caf\xE9\n"));
+    EXPECT_TRUE(after.endsWith(Windows1252("  " + kEuro + "\n"))) << after.toHex().toStdString();
+}
 
 TEST(ErrorLog, TwoThreadsKeepEveryEntry) {
     TempProgramFolder folder;

@@ -26,7 +26,7 @@ protected:
     }
     QStringList ErrorLogMessages() const {
         QStringList messages;
-        for (const QString& line : QString::fromLatin1(folder.Read("ERRORLOG.TXT")).split('\n')) {
+        for (const QString& line : QString::fromUtf8(folder.Read("ERRORLOG.TXT")).split('\n')) {
             // An entry's first line carries the date and time; its further lines do not.
             const qsizetype gap = line.indexOf("  ");
             if (!line.isEmpty()) {
