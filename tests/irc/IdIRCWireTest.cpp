@@ -573,6 +573,9 @@ TEST_F(IdIRCWire, StopHookReleasesAReaderHeldInAHandler) {
     irc.Disconnect();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
     EXPECT_FALSE(irc.Connected());
+    // The engine outlives this test's locals: its own end must not call into them.
+    irc.OnStopRequested = nullptr;
+    irc.OnPrivateMessage = nullptr;
 }
 
 } // namespace
