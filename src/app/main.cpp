@@ -11,8 +11,42 @@
 #include <QTimer>
 #include <exception>
 
+#ifdef NORVALE_STARTUP_TRACE
+#include <QElapsedTimer>
+#include <QFile>
+#include <cstdio>
+
+namespace {
+
+// Start-up steps with the time since the process began and the resident memory at each.
+void StartupMark(const char* step) {
+    static QElapsedTimer clock;
+    if (!clock.isValid()) {
+        clock.start();
+    }
+    QFile status(QStringLiteral("/proc/self/status"));
+    QByteArray rss;
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("VmRSS:")) {
+                rss = line.mid(6).trimmed();
+            }
+        }
+    }
+    std::fprintf(stderr, "startup %6lld ms  %-24s %s\n", static_cast<long long>(clock.elapsed()),
+                 step, rss.constData());
+}
+
+} // namespace
+#define STARTUP_MARK(step) StartupMark(step)
+#else
+#define STARTUP_MARK(step)
+#endif
+
 int main(int argc, char* argv[]) {
+    STARTUP_MARK("main");
     QApplication app(argc, argv);
+    STARTUP_MARK("application");
     QApplication::setApplicationName("Norvale IRC");
     // Ties the window to norvale-irc.desktop, its icon and its name.
     QApplication::setDesktopFileName(platform::kDataFolderName);
@@ -20,9 +54,14 @@ int main(int argc, char* argv[]) {
     try {
         platform::CanberraSoundPlayer sounds;
         platform::QtDesktop desktop;
+        STARTUP_MARK("sounds");
         TMainForm mainForm(platform::ProgramFolder(), dialogs, sounds, desktop);
+        STARTUP_MARK("main window");
         mainForm.CreateDialogs();
+        STARTUP_MARK("dialogs");
         mainForm.show();
+        STARTUP_MARK("shown");
+        QTimer::singleShot(0, [] { STARTUP_MARK("first events"); });
         // The desktop starts the program with the irc:// link the user opened; it is followed
         // once the window runs its message loop.
         const QStringList arguments = QApplication::arguments();
