@@ -12,6 +12,10 @@ namespace {
 
 // How long the window hands itself to engine events before it paints and takes input again.
 constexpr qint64 kHandOffSliceMs = 8;
+// How long lines may wait in the panes before their logs are written. Nothing reads a log without
+// writing what waits first, so the wait is invisible; under a flood it turns a write per slice
+// into a few writes a second.
+constexpr int kLogWriteDelayMs = 100;
 
 } // namespace
 
@@ -44,17 +48,23 @@ void TMainForm::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
     conversations_.BeginBatch();
+    if (!logWriteTimer_.isActive()) {
+        logWriteTimer_.start(kLogWriteDelayMs);
+    }
     std::function<void()> next;
     while (events_.TakeNext(next)) {
         RunGuarded(next);
         next = nullptr;
         if (slice.elapsed() >= kHandOffSliceMs) {
-            conversations_.FlushLogs();
             // The rest after a paint: a timer comes after the window's own pending work.
             QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
             return;
         }
     }
+}
+
+void TMainForm::WriteWaitingLogs() {
+    logWriteTimer_.stop();
     conversations_.FlushLogs();
 }
 
@@ -67,6 +77,8 @@ void TMainForm::BindEngineEvents() {
     IdIRC1->OnHandlerFailure = [this](const std::string& message) {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
+    logWriteTimer_.setSingleShot(true);
+    connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
     // A reader held back by a full queue must not keep a disconnect waiting.
     IdIRC1->OnStopRequested = [this] { events_.Release(); };
     // Each event is bound here, with HandOff, as its handler joins the window.

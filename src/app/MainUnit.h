@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QThread>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -27,7 +28,6 @@ class QLockFile;
 class QMenu;
 class QSystemTrayIcon;
 class QTextEdit;
-class QTimer;
 class QToolBar;
 class QToolButton;
 class TLoginForm;
@@ -81,6 +81,8 @@ public:
     // Forgets the events still queued: their connection has ended.
     void DropQueuedEvents();
     std::size_t QueuedEventCount() const { return events_.Size(); }
+    // Writes the logs whose lines the panes have taken since the last write.
+    void WriteWaitingLogs();
 
     // Binds an engine event to a handler that runs on the user-interface thread with copied,
     // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.
@@ -338,6 +340,7 @@ private:
     TConversations conversations_;
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
+    QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it

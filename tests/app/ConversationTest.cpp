@@ -512,7 +512,8 @@ TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
     EXPECT_EQ(form->RoomFrame1->Username->text(), "#b");
     EXPECT_EQ(RoomPane(), expected["#b"]);
     for (const QString name : {"#a", "#b", "carol"}) {
-        EXPECT_EQ(LogLines(name), expected[name]) << name.toStdString();
+        // The last lines reach the logs a moment after the panes.
+        EXPECT_TRUE(Soon([&] { return LogLines(name); }, expected[name])) << name.toStdString();
     }
 }
 

@@ -102,9 +102,8 @@ protected:
         if (::testing::AssertionResult pane = Soon([&] { return RoomPane(); }, lines); !pane) {
             return pane << "\n(in the pane)";
         }
-        if (LogLines(room) != lines) {
-            return ::testing::AssertionFailure()
-                   << "log: " << ::testing::PrintToString(LogLines(room));
+        if (::testing::AssertionResult log = Soon([&] { return LogLines(room); }, lines); !log) {
+            return log << "\n(in the log)";
         }
         return ::testing::AssertionSuccess();
     }
@@ -187,7 +186,7 @@ protected:
         EXPECT_EQ(TabButton("carla")->toolTip(), "Switch to: carla");
         EXPECT_EQ(TabButton("carol"), nullptr);
         EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("carol")));
-        EXPECT_EQ(LogLines("carla"), privateChat);
+        EXPECT_TRUE(Soon([&] { return LogLines("carla"); }, privateChat));
 
         // The private chat shows the renamed log and loses its attention; back in the room, the
         // server's names fill the list again.
@@ -247,8 +246,8 @@ TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnNgircd) {
     EXPECT_TRUE(RoomShows("#a", roomA));
     EXPECT_EQ(UserList(), (QStringList{"alice", "dave"}));
 
-    EXPECT_EQ(LogLines("#b"),
-              (QStringList{"*** You have joined room #b", "<carol> over here in b"}));
+    EXPECT_TRUE(Soon([&] { return LogLines("#b"); },
+                     QStringList{"*** You have joined room #b", "<carol> over here in b"}));
     EXPECT_EQ(TabRow(),
               (std::vector<Tab>{
                   {"carla", 4, false}, {"#b", 1, false}, {"#a", 1, false}, {"Status", 0, false}}));
