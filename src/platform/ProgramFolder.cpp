@@ -52,6 +52,10 @@ bool SeedUserFolder(const QString& userFolder, const QStringList& seedFolders) {
     return true;
 }
 
+bool IsInstalledLayout(const QString& exeFolder) {
+    return QFileInfo(QDir::cleanPath(exeFolder + "/../share/") + '/' + kDataFolderName).isDir();
+}
+
 QString ChooseProgramFolder(const QString& exeFolder, bool exeFolderWritable,
                             const QString& userFolder, const QStringList& installedDataFolders) {
     if (exeFolderWritable || userFolder.isEmpty()) {
@@ -79,7 +83,10 @@ QString ProgramFolder() {
             installed << folder + '/' + kDataFolderName;
         }
     }
-    return ChooseProgramFolder(exeFolder, IsWritableFolder(exeFolder), userFolder, installed);
+    // An installed program keeps its files in the user's folder even under a prefix the user can
+    // write to; only a portable copy keeps them beside itself.
+    const bool portable = IsWritableFolder(exeFolder) && !IsInstalledLayout(exeFolder);
+    return ChooseProgramFolder(exeFolder, portable, userFolder, installed);
 }
 
 } // namespace platform

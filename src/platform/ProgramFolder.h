@@ -21,8 +21,13 @@ bool IsWritableFolder(const QString& folder);
 // folder cannot be created.
 bool SeedUserFolder(const QString& userFolder, const QStringList& seedFolders);
 
-// The program folder for a program in exeFolder: exeFolder itself when it can be written,
-// otherwise userFolder, seeded from exeFolder and then the installed data folders. Ends in '/'.
+// Whether the program in exeFolder was installed: <prefix>/bin beside <prefix>/share/norvale-irc,
+// as an install lays it out, wherever the prefix is (a user's ~/.local included).
+bool IsInstalledLayout(const QString& exeFolder);
+
+// The program folder for a program in exeFolder: exeFolder itself when the program runs as a
+// portable copy (its folder can be written and it was not installed), otherwise userFolder,
+// seeded from exeFolder and then the installed data folders. Ends in '/'.
 QString ChooseProgramFolder(const QString& exeFolder, bool exeFolderWritable,
                             const QString& userFolder, const QStringList& installedDataFolders);
 

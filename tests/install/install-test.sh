@@ -81,3 +81,23 @@ kill -0 "$pid" 2>/dev/null || fail "the installed program ended after setting up
 [[ -z $(find "$tmp/readonly" -newer "$tmp/started") ]] ||
   fail "the program wrote into its read-only installation"
 echo "installed program keeps its files in $user"
+
+# An installation the user can write to (a prefix such as ~/.local) is still an installation:
+# the program keeps its files in the user's folder, not beside itself.
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+rm -rf "$tmp/home/data"
+touch "$tmp/started"
+HOME=$tmp/home XDG_DATA_HOME=$tmp/home/data XDG_CONFIG_HOME=$tmp/home/config \
+  XDG_CACHE_HOME=$tmp/home/cache QT_QPA_PLATFORM=offscreen "$tmp/prefix/bin/norvale-irc" &
+pid=$!
+for _ in $(seq 200); do
+  [[ -f "$user/servers.ini" && -f "$user/welcome.rtf" ]] && break
+  kill -0 "$pid" 2>/dev/null || fail "the program in a writable prefix ended at start"
+  sleep 0.05
+done
+[[ -f "$user/servers.ini" ]] || fail "the program in a writable prefix did not use the user's folder"
+sleep 0.5
+[[ -z $(find "$tmp/prefix" -newer "$tmp/started") ]] ||
+  fail "the program wrote into its writable installation"
+echo "a program installed in a writable prefix keeps its files in $user too"

@@ -106,6 +106,14 @@ TEST(ProgramFolder, UncreatableUserFolderFallsBackToTheProgramFolder) {
     EXPECT_EQ(platform::ChooseProgramFolder(layout.exe, false, layout.user, {}), layout.exe + '/');
 }
 
+TEST(ProgramFolder, AProgramBesideItsInstalledDataCountsAsInstalled) {
+    Layout layout;
+    QDir().mkpath(layout.exe);
+    EXPECT_FALSE(platform::IsInstalledLayout(layout.exe)); // a build or portable folder
+    QDir().mkpath(layout.installed);
+    EXPECT_TRUE(platform::IsInstalledLayout(layout.exe)); // also when the prefix can be written
+}
+
 TEST(ProgramFolder, WritableFolderIsRecognised) {
     QTemporaryDir tmp;
     EXPECT_TRUE(platform::IsWritableFolder(tmp.path()));
