@@ -21,7 +21,7 @@ QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& capti
     // one size so that pictures and captions line up along the bar.
     const QSize size(24, 24);
     QPixmap pixmap = QApplication::style()->standardIcon(picture).pixmap(size);
-    if (pixmap.deviceIndependentSize().toSize() != size)
+    if (!pixmap.isNull() && pixmap.deviceIndependentSize().toSize() != size)
         pixmap = pixmap.scaled(size * pixmap.devicePixelRatio(), Qt::KeepAspectRatio,
                                Qt::SmoothTransformation);
     button->setIcon(QIcon(pixmap));

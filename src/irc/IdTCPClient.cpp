@@ -132,7 +132,7 @@ private:
 
 } // namespace
 
-TIdTCPClient::TIdTCPClient() : buffer_(BufferSize) {
+TIdTCPClient::TIdTCPClient() {
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wakeFd_ < 0) {
         throw EIdSocketError("Could not create the wake-up event: " + ErrnoText(errno), errno);
@@ -218,6 +218,7 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
         }
         if (code == 0) {
             ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
+            buffer_.resize(BufferSize); // taken when the first connection opens, not before
             begin_ = end_ = 0;
             discarding_ = eof_ = false;
             lastReadError_ = 0;
