@@ -218,11 +218,7 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
         }
         if (code == 0) {
             ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
-            buffer_.resize(BufferSize); // taken when the first connection opens, not before
-            begin_ = end_ = 0;
-            discarding_ = eof_ = false;
-            lastReadError_ = 0;
-            fd_.store(s);
+            Attach(s);
             return;
         }
         CloseQuietly(s);
@@ -234,6 +230,17 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
         }
     }
     throw EIdSocketError(lastError, lastCode);
+}
+
+void TIdTCPClient::Attach(int fd) {
+    if (fd_.load() >= 0) {
+        throw EIdAlreadyConnected("Already connected.");
+    }
+    buffer_.resize(BufferSize); // taken when the first connection opens, not before
+    begin_ = end_ = 0;
+    discarding_ = eof_ = false;
+    lastReadError_ = 0;
+    fd_.store(fd);
 }
 
 bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {

@@ -77,6 +77,11 @@ public:
     void Connect(const std::string& host, std::uint16_t port, int timeoutMs, bool reuseAddress,
                  const StatusFn& status);
 
+    // Takes over a stream socket that is already connected (one end of a socket pair, say) and
+    // reads and writes it as after Connect; the client closes it. Throws EIdAlreadyConnected
+    // while a connection is open.
+    void Attach(int fd);
+
     bool HasSocket() const { return fd_.load() >= 0; }
 
     // Reads one line, waiting at most timeoutMs (negative: no limit). The line points into the
