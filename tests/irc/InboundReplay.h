@@ -1,0 +1,292 @@
+#pragma once
+
+// Bytes as a server sends them, through the engine's line reader and its command table, with a
+// handler on every event that checks what it is given. The engine's regression test and its
+// fuzzer share this, so an input that once failed replays the same way in both.
+// Standard library and POSIX only: the fuzzer builds it without the test frameworks.
+
+#include "IdIRC.h"
+#include "IdTCPClient.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvale::test {
+
+// The lines a reader must make of bytes: cut at each line feed, one carriage return before the
+// line feed removed; an unterminated last line as it is; every line cut at MaxLineLength.
+inline std::vector<std::string> ExpectedLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const std::size_t lf = bytes.find('\n');
+        std::string_view line = bytes.substr(0, lf);
+        if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        lines.emplace_back(line.substr(0, TIdTCPClient::MaxLineLength));
+        bytes = lf == std::string_view::npos ? std::string_view{} : bytes.substr(lf + 1);
+    }
+    return lines;
+}
+
+// Writes bytes into one end of a socket pair in pieces of the given sizes (taken in turn, from
+// the start again when they run out) while client reads the other end, so lines arrive split
+// at every kind of place. Each line is handed to onLine as soon as it is read. The client is
+// closed again at the end and may be used for the next replay, as after a reconnect.
+template <typename OnLine>
+void ReplayInbound(TIdTCPClient& client, std::string_view bytes,
+                   const std::vector<std::size_t>& pieces, OnLine&& onLine) {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
+        throw std::runtime_error(std::string("socketpair: ") + std::strerror(errno));
+    }
+    const int server = ends[1];
+    client.Attach(ends[0]);
+
+    std::string_view line;
+    // Reads every line that is complete in what has arrived so far.
+    auto readArrived = [&] {
+        while (client.ReadLine(line, 0) == TIdReadResult::Line) {
+            onLine(line);
+        }
+    };
+    std::size_t turn = 0;
+    while (!bytes.empty()) {
+        const std::size_t size = pieces.empty() ? bytes.size() : pieces[turn++ % pieces.size()];
+        std::string_view piece = bytes.substr(0, std::max<std::size_t>(size, 1));
+        bytes.remove_prefix(piece.size());
+        while (!piece.empty()) {
+            // A piece larger than the socket holds goes in as the reader makes room.
+            const ssize_t sent =
+                ::send(server, piece.data(), piece.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+            if (sent > 0) {
+                piece.remove_prefix(static_cast<std::size_t>(sent));
+            } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                ::close(server);
+                throw std::runtime_error(std::string("send: ") + std::strerror(errno));
+            }
+            readArrived();
+        }
+    }
+    ::shutdown(server, SHUT_WR);
+    TIdReadResult result;
+    while ((result = client.ReadLine(line, 5000)) == TIdReadResult::Line) {
+        onLine(line);
+    }
+    client.Close();
+    ::close(server);
+    if (result != TIdReadResult::Closed) {
+        throw std::runtime_error("the reader did not reach the end of the input");
+    }
+}
+
+// Piece sizes for ReplayInbound drawn from the input's own bytes, so a failing input replays the
+// same way every time: mostly short pieces that cut lines anywhere, now and then a long one,
+// sometimes the whole input at once.
+inline std::vector<std::size_t> PiecesFor(std::string_view bytes) {
+    std::uint32_t hash = 2166136261u;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    }
+    if (hash % 4 == 0) {
+        return {};
+    }
+    std::vector<std::size_t> pieces;
+    for (int i = 0; i < 8; ++i) {
+        hash ^= hash << 13;
+        hash ^= hash >> 17;
+        hash ^= hash << 5;
+        pieces.push_back(hash % 8 == 0 ? 1 + hash % 20000 : 1 + hash % 64);
+    }
+    return pieces;
+}
+
+// Attaches a handler to every event of an engine that is not connected and dispatches lines
+// through it. Each handler reads every byte it is given (so freed or unset memory shows under a
+// sanitizer) and checks what the engine promises for one line: OnRaw once with the line less
+// its prefix, at most one other event, every text a piece of the line, lists of one line at
+// most. Broken promises are collected in Faults().
+class InboundChecker {
+public:
+    explicit InboundChecker(TIdIRC& irc) : irc_(irc) { Attach(); }
+
+    void Dispatch(std::string_view line) {
+        line_ = line;
+        raws_ = 0;
+        events_ = 0;
+        irc_.DispatchLine(line);
+        if (raws_ != 1) {
+            Fault("OnRaw ran " + std::to_string(raws_) + " times");
+        }
+        if (events_ > 1) {
+            Fault(std::to_string(events_) + " events for one line");
+        }
+        ++lines_;
+    }
+
+    std::size_t Lines() const { return lines_; }
+    // Events other than OnRaw raised so far.
+    std::size_t Events() const { return totalEvents_; }
+    // Sum of every byte handed to a handler; keeps the reads from being optimised away.
+    unsigned long Touched() const { return touched_; }
+    const std::vector<std::string>& Faults() const { return faults_; }
+    void ClearFaults() { faults_.clear(); }
+
+private:
+    using S = const std::string&;
+    using L = const TIdStrings&;
+
+    void Fault(const std::string& what) {
+        if (faults_.size() < 20) {
+            faults_.push_back(what + " on line \"" + std::string(line_.substr(0, 200)) + "\"");
+        }
+    }
+
+    void Sender(const char* event, TIdContext* sender) {
+        if (sender == nullptr || sender->Engine != &irc_) {
+            Fault(std::string(event) + ": wrong sender");
+        }
+    }
+
+    void Text(const char* event, S text) {
+        for (const char c : text) {
+            touched_ += static_cast<unsigned char>(c);
+        }
+        if (line_.find(text) == std::string_view::npos) {
+            Fault(std::string(event) + ": \"" + text.substr(0, 200) + "\" is not in the line");
+        }
+    }
+
+    void Event(const char* event, TIdContext* sender,
+               std::initializer_list<const std::string*> texts, const TIdStrings* list = nullptr) {
+        ++events_;
+        ++totalEvents_;
+        Sender(event, sender);
+        for (const std::string* text : texts) {
+            Text(event, *text);
+        }
+        if (list != nullptr) {
+            if (list->size() > 1) {
+                Fault(std::string(event) + ": list of " + std::to_string(list->size()) + " lines");
+            }
+            for (const std::string& item : *list) {
+                Text(event, item);
+            }
+        }
+    }
+
+    // What OnRaw must be given: the line without its prefix and the blank after it.
+    std::string_view Command() const {
+        if (line_.empty() || line_.front() != ':') {
+            return line_;
+        }
+        const std::size_t blank = line_.find(' ');
+        return blank == std::string_view::npos ? std::string_view{} : line_.substr(blank + 1);
+    }
+
+    void Attach() {
+        TIdIRC& irc = irc_;
+        irc.OnRaw = [this](TIdContext* sender, bool in, S message) {
+            ++raws_;
+            Sender("OnRaw", sender);
+            if (!in) {
+                Fault("OnRaw for an outbound line while not connected");
+            }
+            if (message != Command()) {
+                Fault("OnRaw: \"" + message.substr(0, 200) + "\" is not the command line");
+            }
+            Text("OnRaw", message);
+            Text("SenderNickname", irc_.SenderNickname());
+            Text("SenderHost", irc_.SenderHost());
+        };
+        // Nothing is connected, so none of these may run while a line is dispatched.
+        irc.OnStatus = [this](TIdContext*, TIdStatus, S text) { Fault("OnStatus " + text); };
+        irc.OnConnected = [this](TIdContext*) { Fault("OnConnected"); };
+        irc.OnDisconnected = [this](TIdContext*) { Fault("OnDisconnected"); };
+        irc.OnHandlerFailure = [this](S text) { Fault("OnHandlerFailure " + text); };
+
+        auto notify = [this](const char* name) {
+            return [this, name](TIdContext* c) { Event(name, c, {}); };
+        };
+        auto text2 = [this](const char* name) {
+            return [this, name](TIdContext* c, S a, S b) { Event(name, c, {&a, &b}); };
+        };
+        auto text3 = [this](const char* name) {
+            return [this, name](TIdContext* c, S a, S b, S d) { Event(name, c, {&a, &b, &d}); };
+        };
+        auto text4 = [this](const char* name) {
+            return [this, name](TIdContext* c, S a, S b, S d, S e) {
+                Event(name, c, {&a, &b, &d, &e});
+            };
+        };
+        auto text5 = [this](const char* name) {
+            return [this, name](TIdContext* c, S a, S b, S d, S e, S f) {
+                Event(name, c, {&a, &b, &d, &e, &f});
+            };
+        };
+        auto list = [this](const char* name) {
+            return [this, name](TIdContext* c, L l) { Event(name, c, {}, &l); };
+        };
+        auto textList = [this](const char* name) {
+            return [this, name](TIdContext* c, S a, L l) { Event(name, c, {&a}, &l); };
+        };
+
+        irc.OnServerWelcome = list("OnServerWelcome");
+        irc.OnPingPong = notify("OnPingPong");
+        irc.OnPrivateMessage = text4("OnPrivateMessage");
+        irc.OnNotice = text4("OnNotice");
+        irc.OnRehash = text2("OnRehash");
+        irc.OnSummon = text2("OnSummon");
+        irc.OnWallops = text3("OnWallops");
+        irc.OnIsOnIRC = text2("OnIsOnIRC");
+        irc.OnJoin = text3("OnJoin");
+        irc.OnPart = text3("OnPart");
+        irc.OnTopic = text4("OnTopic");
+        irc.OnKick = text5("OnKick");
+        irc.OnMOTD = list("OnMOTD");
+        irc.OnInviting = text2("OnInviting");
+        irc.OnInvite = text4("OnInvite");
+        irc.OnBanListReceived = textList("OnBanListReceived");
+        irc.OnExceptionListReceived = textList("OnExceptionListReceived");
+        irc.OnInvitationListReceived = textList("OnInvitationListReceived");
+        irc.OnServerListReceived = list("OnServerListReceived");
+        irc.OnNicknamesListReceived = textList("OnNicknamesListReceived");
+        irc.OnServerUsersListReceived = list("OnServerUsersListReceived");
+        irc.OnServerStatsReceived = list("OnServerStatsReceived");
+        irc.OnKnownServersListReceived = list("OnKnownServersListReceived");
+        irc.OnUserInfoReceived = list("OnUserInfoReceived");
+        irc.OnWho = list("OnWho");
+        irc.OnWhoIs = list("OnWhoIs");
+        irc.OnWhoWas = list("OnWhoWas");
+        irc.OnChannelMode = notify("OnChannelMode");
+        irc.OnUserMode = text3("OnUserMode");
+        irc.OnNicknameChange = text3("OnNicknameChange");
+        irc.OnKill = text4("OnKill");
+        irc.OnQuit = text3("OnQuit");
+        irc.OnServerTime = text2("OnServerTime");
+        irc.OnService = notify("OnService");
+        irc.OnServerVersion = text3("OnServerVersion");
+    }
+
+    TIdIRC& irc_;
+    std::string_view line_;
+    int raws_ = 0;
+    int events_ = 0;
+    std::size_t lines_ = 0;
+    std::size_t totalEvents_ = 0;
+    unsigned long touched_ = 0;
+    std::vector<std::string> faults_;
+};
+
+} // namespace norvale::test
