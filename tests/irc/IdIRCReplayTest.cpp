@@ -83,10 +83,14 @@ TEST(IdIRCReplay, TheCheckerReportsABrokenPromise) {
         raw(c, in, m);
     };
     checker.Dispatch("PING :x");
-    ASSERT_EQ(checker.Faults().size(), 2u);
+    irc.OnRaw = raw;
+    irc.OnJoin = nullptr;
+    checker.Dispatch(":bob!~b@h join #room");
+    ASSERT_EQ(checker.Faults().size(), 3u);
     EXPECT_NE(checker.Faults()[0].find("OnPart: \"#elsewhere\" is not in the line"),
               std::string::npos);
     EXPECT_NE(checker.Faults()[1].find("OnRaw ran 2 times"), std::string::npos);
+    EXPECT_NE(checker.Faults()[2].find("0 events where 1 belong"), std::string::npos);
 }
 
 TEST(IdIRCReplay, FuzzerSeedsAndFindingsKeepEveryPromise) {

@@ -115,8 +115,8 @@ inline std::vector<std::size_t> PiecesFor(std::string_view bytes) {
 // Attaches a handler to every event of an engine that is not connected and dispatches lines
 // through it. Each handler reads every byte it is given (so freed or unset memory shows under a
 // sanitizer) and checks what the engine promises for one line: OnRaw once with the line less
-// its prefix, at most one other event, every text a piece of the line, lists of one line at
-// most. Broken promises are collected in Faults().
+// its prefix, one other event exactly when the command word is in the table, every text a piece
+// of the line, lists of one line at most. Broken promises are collected in Faults().
 class InboundChecker {
 public:
     explicit InboundChecker(TIdIRC& irc) : irc_(irc) { Attach(); }
@@ -129,8 +129,10 @@ public:
         if (raws_ != 1) {
             Fault("OnRaw ran " + std::to_string(raws_) + " times");
         }
-        if (events_ > 1) {
-            Fault(std::to_string(events_) + " events for one line");
+        const int expected = RaisesEvent(Command()) ? 1 : 0;
+        if (events_ != expected) {
+            Fault(std::to_string(events_) + " events where " + std::to_string(expected) +
+                  " belong");
         }
         ++lines_;
     }
@@ -184,6 +186,21 @@ private:
                 Text(event, item);
             }
         }
+    }
+
+    // Whether a line with this command raises an event, by a plain search of the command words
+    // (the engine's own lookup is a faster one). Every handler is attached, so each word of the
+    // table raises one, except those that take the line silently.
+    static bool RaisesEvent(std::string_view command) {
+        std::string word(command.substr(0, command.find(' ')));
+        for (char& c : word) {
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+        }
+        static const auto words = TIdIRC::CommandWords();
+        return word != "235" && word != "381" &&
+               std::find(words.begin(), words.end(), word) != words.end();
     }
 
     // What OnRaw must be given: the line without its prefix and the blank after it.
