@@ -16,10 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace norvale::test {
@@ -120,6 +122,14 @@ inline std::vector<std::size_t> PiecesFor(std::string_view bytes) {
 class InboundChecker {
 public:
     explicit InboundChecker(TIdIRC& irc) : irc_(irc) { Attach(); }
+    // The engine may outlive the checker and raises events as it goes (OnStopRequested).
+    ~InboundChecker() {
+        for (const auto& detach : detach_) {
+            detach();
+        }
+    }
+    InboundChecker(const InboundChecker&) = delete;
+    InboundChecker& operator=(const InboundChecker&) = delete;
 
     void Dispatch(std::string_view line) {
         line_ = line;
@@ -212,9 +222,14 @@ private:
         return blank == std::string_view::npos ? std::string_view{} : line_.substr(blank + 1);
     }
 
+    template <typename Handler, typename Function> void Set(Handler& event, Function function) {
+        event = std::move(function);
+        detach_.push_back([&event] { event = nullptr; });
+    }
+
     void Attach() {
         TIdIRC& irc = irc_;
-        irc.OnRaw = [this](TIdContext* sender, bool in, S message) {
+        Set(irc.OnRaw, [this](TIdContext* sender, bool in, S message) {
             ++raws_;
             Sender("OnRaw", sender);
             if (!in) {
@@ -226,12 +241,13 @@ private:
             Text("OnRaw", message);
             Text("SenderNickname", irc_.SenderNickname());
             Text("SenderHost", irc_.SenderHost());
-        };
+        });
         // Nothing is connected, so none of these may run while a line is dispatched.
-        irc.OnStatus = [this](TIdContext*, TIdStatus, S text) { Fault("OnStatus " + text); };
-        irc.OnConnected = [this](TIdContext*) { Fault("OnConnected"); };
-        irc.OnDisconnected = [this](TIdContext*) { Fault("OnDisconnected"); };
-        irc.OnHandlerFailure = [this](S text) { Fault("OnHandlerFailure " + text); };
+        Set(irc.OnStatus, [this](TIdContext*, TIdStatus, S text) { Fault("OnStatus " + text); });
+        Set(irc.OnConnected, [this](TIdContext*) { Fault("OnConnected"); });
+        Set(irc.OnDisconnected, [this](TIdContext*) { Fault("OnDisconnected"); });
+        Set(irc.OnStopRequested, [this] { Fault("OnStopRequested"); });
+        Set(irc.OnHandlerFailure, [this](S text) { Fault("OnHandlerFailure " + text); });
 
         auto notify = [this](const char* name) {
             return [this, name](TIdContext* c) { Event(name, c, {}); };
@@ -259,41 +275,41 @@ private:
             return [this, name](TIdContext* c, S a, L l) { Event(name, c, {&a}, &l); };
         };
 
-        irc.OnServerWelcome = list("OnServerWelcome");
-        irc.OnPingPong = notify("OnPingPong");
-        irc.OnPrivateMessage = text4("OnPrivateMessage");
-        irc.OnNotice = text4("OnNotice");
-        irc.OnRehash = text2("OnRehash");
-        irc.OnSummon = text2("OnSummon");
-        irc.OnWallops = text3("OnWallops");
-        irc.OnIsOnIRC = text2("OnIsOnIRC");
-        irc.OnJoin = text3("OnJoin");
-        irc.OnPart = text3("OnPart");
-        irc.OnTopic = text4("OnTopic");
-        irc.OnKick = text5("OnKick");
-        irc.OnMOTD = list("OnMOTD");
-        irc.OnInviting = text2("OnInviting");
-        irc.OnInvite = text4("OnInvite");
-        irc.OnBanListReceived = textList("OnBanListReceived");
-        irc.OnExceptionListReceived = textList("OnExceptionListReceived");
-        irc.OnInvitationListReceived = textList("OnInvitationListReceived");
-        irc.OnServerListReceived = list("OnServerListReceived");
-        irc.OnNicknamesListReceived = textList("OnNicknamesListReceived");
-        irc.OnServerUsersListReceived = list("OnServerUsersListReceived");
-        irc.OnServerStatsReceived = list("OnServerStatsReceived");
-        irc.OnKnownServersListReceived = list("OnKnownServersListReceived");
-        irc.OnUserInfoReceived = list("OnUserInfoReceived");
-        irc.OnWho = list("OnWho");
-        irc.OnWhoIs = list("OnWhoIs");
-        irc.OnWhoWas = list("OnWhoWas");
-        irc.OnChannelMode = notify("OnChannelMode");
-        irc.OnUserMode = text3("OnUserMode");
-        irc.OnNicknameChange = text3("OnNicknameChange");
-        irc.OnKill = text4("OnKill");
-        irc.OnQuit = text3("OnQuit");
-        irc.OnServerTime = text2("OnServerTime");
-        irc.OnService = notify("OnService");
-        irc.OnServerVersion = text3("OnServerVersion");
+        Set(irc.OnServerWelcome, list("OnServerWelcome"));
+        Set(irc.OnPingPong, notify("OnPingPong"));
+        Set(irc.OnPrivateMessage, text4("OnPrivateMessage"));
+        Set(irc.OnNotice, text4("OnNotice"));
+        Set(irc.OnRehash, text2("OnRehash"));
+        Set(irc.OnSummon, text2("OnSummon"));
+        Set(irc.OnWallops, text3("OnWallops"));
+        Set(irc.OnIsOnIRC, text2("OnIsOnIRC"));
+        Set(irc.OnJoin, text3("OnJoin"));
+        Set(irc.OnPart, text3("OnPart"));
+        Set(irc.OnTopic, text4("OnTopic"));
+        Set(irc.OnKick, text5("OnKick"));
+        Set(irc.OnMOTD, list("OnMOTD"));
+        Set(irc.OnInviting, text2("OnInviting"));
+        Set(irc.OnInvite, text4("OnInvite"));
+        Set(irc.OnBanListReceived, textList("OnBanListReceived"));
+        Set(irc.OnExceptionListReceived, textList("OnExceptionListReceived"));
+        Set(irc.OnInvitationListReceived, textList("OnInvitationListReceived"));
+        Set(irc.OnServerListReceived, list("OnServerListReceived"));
+        Set(irc.OnNicknamesListReceived, textList("OnNicknamesListReceived"));
+        Set(irc.OnServerUsersListReceived, list("OnServerUsersListReceived"));
+        Set(irc.OnServerStatsReceived, list("OnServerStatsReceived"));
+        Set(irc.OnKnownServersListReceived, list("OnKnownServersListReceived"));
+        Set(irc.OnUserInfoReceived, list("OnUserInfoReceived"));
+        Set(irc.OnWho, list("OnWho"));
+        Set(irc.OnWhoIs, list("OnWhoIs"));
+        Set(irc.OnWhoWas, list("OnWhoWas"));
+        Set(irc.OnChannelMode, notify("OnChannelMode"));
+        Set(irc.OnUserMode, text3("OnUserMode"));
+        Set(irc.OnNicknameChange, text3("OnNicknameChange"));
+        Set(irc.OnKill, text4("OnKill"));
+        Set(irc.OnQuit, text3("OnQuit"));
+        Set(irc.OnServerTime, text2("OnServerTime"));
+        Set(irc.OnService, notify("OnService"));
+        Set(irc.OnServerVersion, text3("OnServerVersion"));
     }
 
     TIdIRC& irc_;
@@ -304,6 +320,7 @@ private:
     std::size_t totalEvents_ = 0;
     unsigned long touched_ = 0;
     std::vector<std::string> faults_;
+    std::vector<std::function<void()>> detach_;
 };
 
 } // namespace norvale::test
