@@ -198,8 +198,8 @@ private:
         }
     }
 
-    // Whether a line with this command raises an event, by a plain search of the command words
-    // (the engine's own lookup is a faster one). Every handler is attached, so each word of the
+    // Whether a line with this command raises an event, by a search of the command words of
+    // its own, apart from the engine's lookup. Every handler is attached, so each word of the
     // table raises one, except those that take the line silently.
     static bool RaisesEvent(std::string_view command) {
         std::string word(command.substr(0, command.find(' ')));
