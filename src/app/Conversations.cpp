@@ -1,6 +1,8 @@
 #include "Conversations.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
@@ -21,6 +23,8 @@ TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog)
     tabs_.push_back(
         TConversationTab{0, "Status", "View Status Information", tabimage::Status, false});
 }
+
+TConversations::~TConversations() = default;
 
 TConversationTab& TConversations::AddTab(const QString& caption, const QString& hint, int image,
                                          bool flashing) {
@@ -110,6 +114,13 @@ bool TConversations::WriteLine(ConversationKind kind, const char* operation, con
 bool TConversations::WriteShown(const char* operation, const QString& label, const QString& name,
                                 const QList<richtext::Piece>& pieces, const QString& text,
                                 QTextDocument& pane) {
+    if (batching_ && paneEditDocument_ != &pane) {
+        EndPaneEdit();
+        paneEdit_ = std::make_unique<QTextCursor>(&pane);
+        paneEdit_->beginEditBlock();
+        paneEditDocument_ = &pane;
+    }
+    ++paneEditLines_;
     bool added = true;
     try {
         if (richtext::LineCount(pane) > kMostLines) {
@@ -220,7 +231,34 @@ void TConversations::FlushPending(const QString& name) {
     }
 }
 
+QTextDocument* TConversations::EndPaneEdit() {
+    QTextDocument* const ended = paneEditDocument_;
+    if (paneEdit_ != nullptr) {
+        paneEdit_->endEditBlock();
+        paneEdit_.reset();
+    }
+    paneEditDocument_ = nullptr;
+    paneEditLines_ = 0;
+    return ended;
+}
+
+bool TConversations::FlushSomeLogs(qint64 budgetMs) {
+    EndPaneEdit();
+    QElapsedTimer spent;
+    spent.start();
+    while (!pending_.empty() && spent.elapsed() < budgetMs) {
+        const QString name = pending_.front().name; // the record goes away while it is written
+        FlushPending(name);
+    }
+    if (pending_.empty()) {
+        batching_ = false;
+        return false;
+    }
+    return true;
+}
+
 void TConversations::FlushLogs() {
+    EndPaneEdit(); // a pane is about to be read, changed or written out whole
     batching_ = false;
     while (!pending_.empty()) {
         const QString name = pending_.front().name; // the record goes away while it is written

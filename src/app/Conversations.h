@@ -9,8 +9,10 @@
 #include <QFont>
 #include <functional>
 #include <list>
+#include <memory>
 #include <optional>
 
+class QTextCursor;
 class QTextDocument;
 
 enum class ConversationKind { Status, Room, Private };
@@ -49,6 +51,7 @@ public:
 
     using ErrorSink = std::function<void(const QString&)>;
     TConversations(TConversationLogStore& logs, ErrorSink errorLog);
+    ~TConversations();
 
     // --- tabs ---
     // The status tab exists from the start and is found last.
@@ -94,6 +97,14 @@ public:
     // text into a pane, flushes first.
     void BeginBatch() { batching_ = true; }
     void FlushLogs();
+    // Writes waiting logs, oldest first, until `budgetMs` has been spent; the batch stays open
+    // while any is left. Returns true when some are still waiting.
+    bool FlushSomeLogs(qint64 budgetMs);
+    // Within a batch a shown pane takes its lines in one edit, so that it is laid out once for
+    // all of them. Ends that edit; returns the pane's document, or null when there was none.
+    QTextDocument* EndPaneEdit();
+    // Lines the open pane edit holds: laying them out is the cost the edit's end still has.
+    int PaneEditLines() const { return paneEditLines_; }
 
     TConversationLogStore& Logs() { return logs_; }
 
@@ -127,5 +138,8 @@ private:
     int nextId_ = 1;
     bool flashPhase_ = false;
     bool batching_ = false;
+    std::unique_ptr<QTextCursor> paneEdit_; // the open edit of a shown pane, within a batch
+    QTextDocument* paneEditDocument_ = nullptr;
+    int paneEditLines_ = 0;
     std::list<PendingLog> pending_; // in the order the batch first wrote them
 };

@@ -10,12 +10,11 @@ bool TEventQueue::Push(std::function<void()> action) {
 
 void TEventQueue::WaitForRoom() {
     std::unique_lock lock(mutex_);
-    if (actions_.size() <= limit_) {
+    if (actions_.size() <= limit_ || released_) {
         return;
     }
-    const unsigned release = releases_;
     producerWaiting_ = true;
-    room_.wait(lock, [&] { return actions_.size() <= limit_ / 2 || releases_ != release; });
+    room_.wait(lock, [&] { return actions_.size() <= limit_ / 2 || released_; });
     producerWaiting_ = false;
 }
 
@@ -38,7 +37,6 @@ void TEventQueue::Clear() {
     {
         const std::lock_guard lock(mutex_);
         dropped.swap(actions_);
-        ++releases_;
         room_.notify_all();
     }
     // The dropped actions' captures are freed outside the lock.
@@ -46,8 +44,13 @@ void TEventQueue::Clear() {
 
 void TEventQueue::Release() {
     const std::lock_guard lock(mutex_);
-    ++releases_;
+    released_ = true;
     room_.notify_all();
+}
+
+void TEventQueue::Rearm() {
+    const std::lock_guard lock(mutex_);
+    released_ = false;
 }
 
 std::size_t TEventQueue::Size() const {

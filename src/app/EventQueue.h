@@ -17,15 +17,18 @@ public:
     // caller then arranges for the window to start.
     bool Push(std::function<void()> action);
     // Blocks the calling (producing) thread while more than the limit are waiting, until the
-    // queue is down to half the limit or Release is called.
+    // queue is down to half the limit. Never blocks after Release, until Rearm.
     void WaitForRoom();
     // Takes the oldest action. With none left it returns false, and the next Push starts the
     // window again.
     bool TakeNext(std::function<void()>& action);
-    // Drops every waiting action (their connection has ended) and releases a waiting producer.
+    // Drops every waiting action (their connection has ended); a waiting producer goes on.
     void Clear();
-    // Ends any wait in WaitForRoom; later waits block again.
+    // Ends any wait in WaitForRoom, and keeps the producer from waiting again: its connection is
+    // ending, and whoever ends it waits for the producer.
     void Release();
+    // Lets the next producer be held back again (a new connection starts).
+    void Rearm();
     std::size_t Size() const;
 
 private:
@@ -35,5 +38,5 @@ private:
     std::deque<std::function<void()>> actions_; // oldest first
     bool taking_ = false;                       // a drain is posted or running
     bool producerWaiting_ = false;
-    unsigned releases_ = 0;
+    bool released_ = false;
 };

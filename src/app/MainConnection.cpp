@@ -111,8 +111,10 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
 }
 
 void TMainForm::ConnectWithDialogFields() {
-    // Whatever an ended connection still had queued belongs to it, not to this one.
+    // Whatever an ended connection still had queued belongs to it, not to this one; the new
+    // connection's reader is held back when it outruns the window.
     EndConnection();
+    events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
     const QString host = TrimControls(LoginForm->ServerHost->text());
     const QString nickname = TrimControls(LoginForm->Username->text());

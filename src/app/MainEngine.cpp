@@ -2,9 +2,12 @@
 #include "MainUnit.h"
 
 #include "IdIRC.h"
+#include "PrivateFrameUnit.h"
+#include "RoomFrameUnit.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QTextEdit>
 #include <QTimer>
 #include <exception>
 
@@ -12,6 +15,8 @@ namespace {
 
 // How long the window hands itself to engine events before it paints and takes input again.
 constexpr qint64 kHandOffSliceMs = 8;
+// A slice also ends once the shown pane has this many new lines to lay out (a few milliseconds of work).
+constexpr int kPaneLinesPerSlice = 50;
 // How long lines may wait in the panes before their logs are written. Nothing reads a log without
 // writing what waits first, so the wait is invisible; under a flood it turns a write per slice
 // into a few writes a second.
@@ -55,17 +60,36 @@ void TMainForm::DrainHandOff() {
     while (events_.TakeNext(next)) {
         RunGuarded(next);
         next = nullptr;
-        if (slice.elapsed() >= kHandOffSliceMs) {
+        if (slice.elapsed() >= kHandOffSliceMs ||
+            conversations_.PaneEditLines() >= kPaneLinesPerSlice) {
+            EndPaneEdit();
             // The rest after a paint: a timer comes after the window's own pending work.
             QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
             return;
+        }
+    }
+    EndPaneEdit();
+}
+
+void TMainForm::EndPaneEdit() {
+    // The pane is laid out now, for all of the slice's lines, and shows the last of them.
+    if (QTextDocument* document = conversations_.EndPaneEdit()) {
+        for (QTextEdit* output : {RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
+            if (output->document() == document) {
+                output->moveCursor(QTextCursor::End);
+                output->ensureCursorVisible();
+            }
         }
     }
 }
 
 void TMainForm::WriteWaitingLogs() {
     logWriteTimer_.stop();
-    conversations_.FlushLogs();
+    EndPaneEdit();
+    // A few logs at a time, with the window's own work between them.
+    if (conversations_.FlushSomeLogs(kHandOffSliceMs)) {
+        logWriteTimer_.start(0);
+    }
 }
 
 void TMainForm::DropQueuedEvents() {

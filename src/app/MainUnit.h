@@ -83,6 +83,8 @@ public:
     std::size_t QueuedEventCount() const { return events_.Size(); }
     // Writes the logs whose lines the panes have taken since the last write.
     void WriteWaitingLogs();
+    // Ends a slice's edit of the shown pane: laid out once, scrolled to its last line.
+    void EndPaneEdit();
 
     // Binds an engine event to a handler that runs on the user-interface thread with copied,
     // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.

@@ -151,7 +151,7 @@ protected:
         ASSERT_TRUE(seen) << "the window did not take the server's lines within " << deadlineMs
                           << " ms";
         // What the timer would write a moment later, written now for the checks to read.
-        form->WriteWaitingLogs();
+        form->Conversations().FlushLogs();
     }
 
     // Runs the window until `done`, looking again every few milliseconds; unlike qWaitFor it
