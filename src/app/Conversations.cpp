@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -258,10 +259,6 @@ bool TConversations::FlushSomeLogs(qint64 budgetMs) {
 }
 
 void TConversations::FlushLogs() {
-    EndPaneEdit(); // a pane is about to be read, changed or written out whole
-    batching_ = false;
-    while (!pending_.empty()) {
-        const QString name = pending_.front().name; // the record goes away while it is written
-        FlushPending(name);
-    }
+    // A pane is about to be read, changed or written out whole: everything waiting goes now.
+    FlushSomeLogs(std::numeric_limits<qint64>::max());
 }
