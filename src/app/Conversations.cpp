@@ -115,33 +115,57 @@ bool TConversations::WriteLine(ConversationKind kind, const char* operation, con
 bool TConversations::WriteShown(const char* operation, const QString& label, const QString& name,
                                 const QList<richtext::Piece>& pieces, const QString& text,
                                 QTextDocument& pane) {
-    if (batching_ && paneEditDocument_ != &pane) {
-        EndPaneEdit();
-        paneEdit_ = std::make_unique<QTextCursor>(&pane);
-        paneEdit_->beginEditBlock();
-        paneEditDocument_ = &pane;
-    }
-    ++paneEditLines_;
-    bool added = true;
-    try {
-        if (richtext::LineCount(pane) > kMostLines) {
-            richtext::DeleteOldestLines(pane, kLinesAfterCut);
-        }
-        richtext::AppendLine(pane, pieces);
-    } catch (const std::exception& e) {
-        added = false;
-        errorLog_(QString(operation) + " Exception (" + label + "). Type: " + Described(e) +
-                  "\nMessage: " + text);
-    }
-    if (batching_) {
-        PendingLog& pending = Pending(name);
-        pending.operation = operation;
-        pending.label = label;
-        pending.pane = &pane;
+    if (!batching_) {
+        const int lines = richtext::LineCount(pane);
+        const bool added = AddToPane(pane, {WaitingLine{pieces, operation, label, text}},
+                                     lines > kMostLines ? kLinesAfterCut : lines, true);
+        // The log always holds what the pane shows, so a switch never has to save anything.
+        SaveShown(operation, label, name, pane);
         return added;
     }
-    // The log always holds what the pane shows, so a switch never has to save anything.
-    SaveShown(operation, label, name, pane);
+    if (paneWaitingDocument_ != &pane) {
+        ShowWaiting(false);
+        paneWaitingDocument_ = &pane;
+        paneLinesAfterWaiting_ = richtext::LineCount(pane);
+    }
+    // The count the pane reaches line by line: cut down before a line once it is long.
+    if (paneLinesAfterWaiting_ > kMostLines) {
+        paneLinesAfterWaiting_ = kLinesAfterCut;
+    }
+    ++paneLinesAfterWaiting_;
+    paneWaiting_.append(WaitingLine{pieces, operation, label, text});
+    // The pane ends with its newest lines, never more than it holds now plus those still to
+    // come: a waiting line further back can never be shown.
+    if (paneWaiting_.size() > paneLinesAfterWaiting_) {
+        paneWaiting_.remove(0, paneWaiting_.size() - paneLinesAfterWaiting_);
+    }
+    PendingLog& pending = Pending(name);
+    pending.operation = operation;
+    pending.label = label;
+    pending.pane = &pane;
+    return true;
+}
+
+bool TConversations::AddToPane(QTextDocument& pane, const QList<WaitingLine>& lines, int linesKept,
+                               bool logFailures) {
+    // The oldest lines go in an edit of their own: the pane then lays out only the lines added
+    // below, not again the lines that stay.
+    richtext::DeleteOldestLines(pane, linesKept);
+    bool added = true;
+    QTextCursor edit(&pane);
+    edit.beginEditBlock();
+    for (const WaitingLine& line : lines) {
+        try {
+            richtext::AppendLine(pane, line.pieces);
+        } catch (const std::exception& e) {
+            added = false;
+            if (logFailures) {
+                errorLog_(QString(line.operation) + " Exception (" + line.label +
+                          "). Type: " + Described(e) + "\nMessage: " + line.text);
+            }
+        }
+    }
+    edit.endEditBlock();
     return added;
 }
 
@@ -232,33 +256,56 @@ void TConversations::FlushPending(const QString& name) {
     }
 }
 
-QTextDocument* TConversations::EndPaneEdit() {
-    QTextDocument* const ended = paneEditDocument_;
-    if (paneEdit_ != nullptr) {
-        paneEdit_->endEditBlock();
-        paneEdit_.reset();
+QTextDocument* TConversations::ShowWaiting(bool newestOnly) {
+    QTextDocument* const pane = paneWaitingDocument_;
+    if (pane == nullptr) {
+        return nullptr;
     }
-    paneEditDocument_ = nullptr;
-    paneEditLines_ = 0;
-    return ended;
+    // The pane keeps its newest lines that are still there once the waiting ones are in.
+    const int keptFromPane = paneLinesAfterWaiting_ - int(paneWaiting_.size());
+    if (newestOnly && keptFromPane == 0) {
+        // Every line the pane will hold is waiting: it shows the newest for now, and all of them
+        // go on waiting.
+        AddToPane(*pane, paneWaiting_.mid(qMax(0, paneWaiting_.size() - kNewestOnlyLines)), 0,
+                  false);
+        paneShowsNewestOnly_ = true;
+    } else {
+        paneShowsNewestOnly_ = false;
+        AddToPane(*pane, paneWaiting_, keptFromPane, true);
+        paneWaiting_.clear();
+        paneWaitingDocument_ = nullptr;
+    }
+    if (paneChanged_) {
+        paneChanged_(pane);
+    }
+    return pane;
 }
 
 bool TConversations::FlushSomeLogs(qint64 budgetMs) {
-    EndPaneEdit();
     QElapsedTimer spent;
     spent.start();
-    while (!pending_.empty() && spent.elapsed() < budgetMs) {
-        const QString name = pending_.front().name; // the record goes away while it is written
+    bool moreToWrite = false;
+    for (auto next = pending_.begin(); next != pending_.end();) {
+        // A shown pane's log is written from the pane: it waits as long as lines wait for it.
+        if (next->pane != nullptr && next->pane == paneWaitingDocument_) {
+            ++next;
+            continue;
+        }
+        if (spent.elapsed() >= budgetMs) {
+            moreToWrite = true;
+            break;
+        }
+        const QString name = (next++)->name; // the record goes away while it is written
         FlushPending(name);
     }
     if (pending_.empty()) {
         batching_ = false;
-        return false;
     }
-    return true;
+    return moreToWrite;
 }
 
 void TConversations::FlushLogs() {
     // A pane is about to be read, changed or written out whole: everything waiting goes now.
+    ShowWaiting(false);
     FlushSomeLogs(std::numeric_limits<qint64>::max());
 }

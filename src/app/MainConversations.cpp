@@ -223,6 +223,10 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     output->setUpdatesEnabled(false);
     conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
     output->setUpdatesEnabled(true);
+    if (drainingEvents_) {
+        return; // the pane takes the slice's lines together
+    }
+    ShowWaitingLines();
     output->moveCursor(QTextCursor::End);
     output->ensureCursorVisible();
 }

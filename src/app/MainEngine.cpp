@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QTimer>
 #include <exception>
@@ -14,13 +15,19 @@
 namespace {
 
 // How long the window hands itself to engine events before it paints and takes input again.
-constexpr qint64 kHandOffSliceMs = 8;
-// A slice also ends once the shown pane has this many new lines to lay out (a few milliseconds of work).
-constexpr int kPaneLinesPerSlice = 50;
+// Short, so that the window answers within a frame even under a flood.
+constexpr qint64 kHandOffSliceMs = 3;
+// While events keep coming, the shown pane takes its new lines at most this often. Laying out
+// is the costliest part of a line, and a pane that takes many lines at once lays out only those
+// it keeps; 25 times a second still reads as a pane that moves with the talk.
+constexpr qint64 kPaneRefreshMs = 40;
 // How long lines may wait in the panes before their logs are written. Nothing reads a log without
 // writing what waits first, so the wait is invisible; under a flood it turns a write per slice
 // into a few writes a second.
 constexpr int kLogWriteDelayMs = 100;
+// How long one turn of log writing may take before the window's own work; a log takes about a
+// millisecond.
+constexpr qint64 kLogWriteBudgetMs = 3;
 
 } // namespace
 
@@ -53,42 +60,61 @@ void TMainForm::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
     conversations_.BeginBatch();
+    wholePaneTimer_.stop(); // the flood goes on
     if (!logWriteTimer_.isActive()) {
         logWriteTimer_.start(kLogWriteDelayMs);
     }
+    // Lines that have waited long enough are laid out first; the handlers have the rest of the
+    // slice, so that laying out and handling never add up to a long slice.
+    if (conversations_.HasWaitingLines() && waitingShownAt_.elapsed() >= kPaneRefreshMs) {
+        ShowWaitingLines(true);
+    }
+    const QScopedValueRollback draining(drainingEvents_, true);
     std::function<void()> next;
-    while (events_.TakeNext(next)) {
-        RunGuarded(next);
-        next = nullptr;
-        if (slice.elapsed() >= kHandOffSliceMs ||
-            conversations_.PaneEditLines() >= kPaneLinesPerSlice) {
-            EndPaneEdit();
-            // The rest after a paint: a timer comes after the window's own pending work.
-            QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
+    while (slice.elapsed() < kHandOffSliceMs) {
+        if (!events_.TakeNext(next)) {
+            ShowCaughtUp();
             return;
         }
+        RunGuarded(next);
+        next = nullptr;
     }
-    EndPaneEdit();
+    // The rest after a paint: a timer comes after the window's own pending work.
+    QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
 }
 
-void TMainForm::EndPaneEdit() {
-    // The pane is laid out now, for all of the slice's lines, and shows the last of them.
-    if (QTextDocument* document = conversations_.EndPaneEdit()) {
-        for (QTextEdit* output : {RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
-            if (output->document() == document) {
-                output->moveCursor(QTextCursor::End);
-                output->ensureCursorVisible();
-            }
+void TMainForm::ShowCaughtUp() {
+    if (!conversations_.ShowsNewestOnly()) {
+        ShowWaitingLines(); // the pane shows everything at once
+        return;
+    }
+    // A flood is pausing, perhaps only while the next lines are read: the newest lines show now,
+    // and the whole pane once nothing has come for a moment.
+    ShowWaitingLines(true);
+    wholePaneTimer_.start(kPaneRefreshMs);
+}
+
+void TMainForm::ShowWaitingLines(bool newestOnly) {
+    conversations_.ShowWaiting(newestOnly);
+    waitingShownAt_.restart();
+}
+
+void TMainForm::ShowNewestLine(QTextDocument* document) {
+    for (QTextEdit* output : {RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
+        if (output->document() == document) {
+            output->moveCursor(QTextCursor::End);
+            output->ensureCursorVisible();
         }
     }
 }
 
 void TMainForm::WriteWaitingLogs() {
     logWriteTimer_.stop();
-    EndPaneEdit();
     // A few logs at a time, with the window's own work between them.
-    if (conversations_.FlushSomeLogs(kHandOffSliceMs)) {
+    if (conversations_.FlushSomeLogs(kLogWriteBudgetMs)) {
         logWriteTimer_.start(0);
+    } else if (conversations_.HasWaitingLogs()) {
+        logWriteTimer_.start(kLogWriteDelayMs); // the shown pane's log waits for its lines
     }
 }
 
@@ -101,6 +127,11 @@ void TMainForm::BindEngineEvents() {
     IdIRC1->OnHandlerFailure = [this](const std::string& message) {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
+    conversations_.SetPaneChangedHook(
+        [this](QTextDocument* document) { ShowNewestLine(document); });
+    waitingShownAt_.start();
+    wholePaneTimer_.setSingleShot(true);
+    connect(&wholePaneTimer_, &QTimer::timeout, this, [this] { ShowWaitingLines(); });
     logWriteTimer_.setSingleShot(true);
     connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
     // A reader held back by a full queue must not keep a disconnect waiting.

@@ -228,6 +228,7 @@ void TMainForm::SavePaneTextAs(const QTextEdit* output, const QString& title,
     if (!choice) {
         return;
     }
+    ShowWaitingLines(); // the file holds what the pane holds, lines still waiting included
     // The name decides the format: ".txt" in any letter case is plain text, anything else RTF.
     const QString path = choice->path;
     QString error;

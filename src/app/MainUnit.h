@@ -10,6 +10,7 @@
 #include "ServerList.h"
 #include "UiHandOff.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QThread>
@@ -83,8 +84,13 @@ public:
     std::size_t QueuedEventCount() const { return events_.Size(); }
     // Writes the logs whose lines the panes have taken since the last write.
     void WriteWaitingLogs();
-    // Ends a slice's edit of the shown pane: laid out once, scrolled to its last line.
-    void EndPaneEdit();
+    // Gives the shown pane the lines waiting for it, laid out once for all of them; with
+    // `newestOnly`, while a flood goes on, perhaps only the newest (see TConversations).
+    void ShowWaitingLines(bool newestOnly = false);
+    // The handed-over events are all done: the shown pane shows its lines.
+    void ShowCaughtUp();
+    // Scrolls the pane that shows `document` to its last line.
+    void ShowNewestLine(QTextDocument* document);
 
     // Binds an engine event to a handler that runs on the user-interface thread with copied,
     // converted arguments (see UiHandOff.h). A handler that throws is logged, never propagated.
@@ -343,6 +349,9 @@ private:
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
     QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting
+    QElapsedTimer waitingShownAt_;           // when the shown pane last took its waiting lines
+    QTimer wholePaneTimer_;                  // shows the whole pane once a flood has paused
+    bool drainingEvents_ = false;            // handed-over events are running
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
