@@ -263,7 +263,7 @@ QTextDocument* TConversations::ShowWaiting(bool newestOnly) {
     }
     // The pane keeps its newest lines that are still there once the waiting ones are in.
     const int keptFromPane = paneLinesAfterWaiting_ - int(paneWaiting_.size());
-    if (newestOnly && keptFromPane == 0) {
+    if (newestOnly && keptFromPane == 0 && paneWaiting_.size() > kNewestOnlyLines) {
         // Every line the pane will hold is waiting: it shows the newest for now, and all of them
         // go on waiting.
         AddToPane(*pane, paneWaiting_.mid(qMax(0, paneWaiting_.size() - kNewestOnlyLines)), 0,

@@ -6,7 +6,11 @@
 #include "UserList.h"
 #include "UserListRules.h"
 
+#include <QFile>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -111,5 +115,85 @@ TEST_F(TabsTest, FlashingTabsBlinkInStepWithOnePhase) {
         EXPECT_EQ(room.image, tabimage::Room);
     }
 }
+
+// A shown pane that takes its lines late, in one go or first only its newest, must end exactly as
+// a pane that took each line as it came; so must the log written from it.
+struct PaneStep {
+    int lines; // written while the batch is open
+    enum { None, NewestOnly, All } show;
+};
+
+struct PaneCase {
+    const char* label;
+    int linesBefore;
+    std::vector<PaneStep> steps;
+};
+
+class WaitingPaneLines : public ::testing::TestWithParam<PaneCase> {};
+
+TEST_P(WaitingPaneLines, EndAsLinesWrittenOneAtATime) {
+    const PaneCase& c = GetParam();
+    testsupport::TempProgramFolder folder;
+    TConversationLogStore logs{folder.Path()};
+    QStringList errors;
+    TConversations conversations{logs, [&](const QString& e) { errors << e; }};
+    QTextDocument pane, expected;
+    int next = 0;
+    const auto piecesOf = [](int n) {
+        return QList<richtext::Piece>{{"<n" + QString::number(n % 7) + "> ", QColor(0, 0, 255)},
+                                      {"line " + QString::number(n), QColor(n % 256, 0, 0)}};
+    };
+    const auto write = [&](int count) {
+        for (int i = 0; i < count; ++i, ++next) {
+            conversations.WriteLine(ConversationKind::Room, "AddRoomMessage", "#a", piecesOf(next),
+                                    "", &pane, {});
+            if (richtext::LineCount(expected) > TConversations::kMostLines) {
+                richtext::DeleteOldestLines(expected, TConversations::kLinesAfterCut);
+            }
+            richtext::AppendLine(expected, piecesOf(next));
+        }
+    };
+    write(c.linesBefore); // outside a batch: line by line
+    conversations.BeginBatch();
+    for (const PaneStep& step : c.steps) {
+        write(step.lines);
+        if (step.show == PaneStep::NewestOnly) {
+            conversations.ShowWaiting(true);
+            // Whatever it shows ends with the newest line.
+            EXPECT_EQ(pane.lastBlock().text(), expected.lastBlock().text());
+            if (conversations.ShowsNewestOnly()) {
+                EXPECT_EQ(richtext::LineCount(pane), TConversations::kNewestOnlyLines);
+            }
+        } else if (step.show == PaneStep::All) {
+            conversations.ShowWaiting();
+            EXPECT_EQ(richtext::WriteRtf(pane), richtext::WriteRtf(expected));
+        }
+    }
+    conversations.FlushLogs();
+    EXPECT_FALSE(conversations.ShowsNewestOnly());
+    EXPECT_EQ(richtext::WriteRtf(pane), richtext::WriteRtf(expected));
+    QFile log(logs.ConversationLogPath("#a"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), richtext::WriteRtf(expected));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WaitingPaneLines,
+    ::testing::Values(
+        PaneCase{"IntoAnEmptyPane", 0, {{30, PaneStep::None}}},
+        PaneCase{"ShownAcrossTheCut", 480, {{30, PaneStep::All}, {200, PaneStep::All}}},
+        PaneCase{"ExactlyAtTheCut", 500, {{1, PaneStep::All}, {1, PaneStep::All}}},
+        PaneCase{"NewestOnlyKeepsLinesThatStay", 100, {{50, PaneStep::NewestOnly}}},
+        PaneCase{"NewestOnlyThenMoreThenAll",
+                 450,
+                 {{700, PaneStep::NewestOnly},
+                  {20, PaneStep::NewestOnly},
+                  {5, PaneStep::None},
+                  {150, PaneStep::All}}},
+        PaneCase{
+            "NewestOnlyEndedByTheFlush", 0, {{1200, PaneStep::NewestOnly}, {3, PaneStep::None}}},
+        PaneCase{"FewerLinesThanTheNewestShown", 0, {{20, PaneStep::NewestOnly}}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
