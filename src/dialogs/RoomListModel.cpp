@@ -23,7 +23,7 @@ void SortByKeys(RowKeyIt first, RowKeyIt last, const std::vector<TRoomRow>& rows
     constexpr qsizetype kKeyChars = 4;
     bool goesOn = false; // some text is longer than the key reaches
     for (auto it = first; it != last; ++it) {
-        const QString& text = rows[size_t(it->row)].texts[c];
+        const QStringView text = rows[size_t(it->row)].Text(int(c));
         quint64 key = 0;
         // A missing character counts as 0, so that a text that begins another comes first.
         for (qsizetype i = depth; i < depth + kKeyChars; ++i)
@@ -41,7 +41,8 @@ void SortByKeys(RowKeyIt first, RowKeyIt last, const std::vector<TRoomRow>& rows
             // Equal keys and nothing beyond them: the texts differ at most in trailing
             // characters 0, and the shorter comes first.
             std::stable_sort(run, end, [&](const RowKey& a, const RowKey& b) {
-                return rows[size_t(a.row)].texts[c].size() < rows[size_t(b.row)].texts[c].size();
+                return rows[size_t(a.row)].Text(int(c)).size() <
+                       rows[size_t(b.row)].Text(int(c)).size();
             });
         }
         run = end;
@@ -49,6 +50,27 @@ void SortByKeys(RowKeyIt first, RowKeyIt last, const std::vector<TRoomRow>& rows
 }
 
 } // namespace
+
+TRoomRow::TRoomRow(QStringView name, QStringView users, QStringView description) {
+    texts_.reserve(name.size() + users.size() + description.size());
+    texts_.append(name);
+    ends_[0] = texts_.size();
+    texts_.append(users);
+    ends_[1] = texts_.size();
+    texts_.append(description);
+}
+
+QStringView TRoomRow::Text(int column) const {
+    const QStringView all(texts_);
+    switch (column) {
+    case RoomNameColumn:
+        return all.first(ends_[0]);
+    case RoomUsersColumn:
+        return all.sliced(ends_[0], ends_[1] - ends_[0]);
+    default:
+        return all.sliced(ends_[1]);
+    }
+}
 
 int CompareRoomTexts(QStringView a, QStringView b) {
     const qsizetype common = std::min(a.size(), b.size());
@@ -80,7 +102,7 @@ QVariant TRoomListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     if (role == Qt::DisplayRole)
-        return Row(index.row()).texts[size_t(index.column())];
+        return Row(index.row()).Text(index.column()).toString();
     if (role == Qt::DecorationRole && index.column() == RoomNameColumn)
         return roomIcon_;
     return {};

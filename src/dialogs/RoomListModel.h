@@ -14,9 +14,17 @@ enum RoomColumn { RoomNameColumn, RoomUsersColumn, RoomDescriptionColumn, RoomCo
 // code; a text that begins another comes first. Negative, zero or positive.
 int CompareRoomTexts(QStringView a, QStringView b);
 
-// One listed room: name, user count and description, each exactly as the server sent it.
-struct TRoomRow {
-    std::array<QString, RoomColumnCount> texts;
+// One listed room: name, user count and description, each exactly as the server sent it. The
+// three are kept in one text, so that a listing of 100 000 rooms costs one allocation a room.
+class TRoomRow {
+public:
+    TRoomRow() = default;
+    TRoomRow(QStringView name, QStringView users, QStringView description);
+    QStringView Text(int column) const;
+
+private:
+    QString texts_;                   // name, users and description, one after the other
+    std::array<qsizetype, 2> ends_{}; // where the name and the users end
 };
 
 // The rows of the rooms list, held in one vector; the view asks for the few it shows.

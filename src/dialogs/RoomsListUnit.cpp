@@ -202,7 +202,7 @@ void TRoomsForm::JoinBtnClick() {
         dialogs_.ShowMessage(this, QStringLiteral("You Must Select A Room To Join!"));
         return;
     }
-    CloseAndJoin(model_->Row(selected.first().row()).texts[RoomNameColumn]);
+    CloseAndJoin(model_->Row(selected.first().row()).Text(RoomNameColumn).toString());
 }
 
 void TRoomsForm::NewBtnClick() {
@@ -248,7 +248,7 @@ void TRoomsForm::StepRoomListProgress() {
 
 void TRoomsForm::AddRoomRow(const QString& name, const QString& users, const QString& description) {
     StepRoomListProgress();
-    waiting_.push_back(TRoomRow{{name, users, description}});
+    waiting_.emplace_back(name, users, description);
     // During a reply the rows wait for its end, which puts them into the list all at once.
     if (!gathering_)
         ShowWaitingRows();
@@ -285,19 +285,19 @@ void TRoomsForm::ShowWaitingRows() {
 void TRoomsForm::FitColumns(const std::vector<TRoomRow>& added) {
     const QFontMetrics rowFont = RoomListView->fontMetrics();
     for (size_t column : {size_t(RoomNameColumn), size_t(RoomDescriptionColumn)}) {
-        std::vector<const QString*> longest;
+        std::vector<QStringView> longest;
         longest.reserve(added.size());
         for (const TRoomRow& row : added)
-            longest.push_back(&row.texts[column]);
+            longest.push_back(row.Text(int(column)));
         const size_t sample = std::min(kFitSample, longest.size());
         if (sample > 0 && sample < longest.size()) {
-            std::nth_element(
-                longest.begin(), longest.begin() + std::ptrdiff_t(sample - 1), longest.end(),
-                [](const QString* a, const QString* b) { return a->size() > b->size(); });
+            std::nth_element(longest.begin(), longest.begin() + std::ptrdiff_t(sample - 1),
+                             longest.end(),
+                             [](QStringView a, QStringView b) { return a.size() > b.size(); });
         }
         for (size_t i = 0; i < sample; ++i)
             fitWidths_[column] =
-                std::max(fitWidths_[column], rowFont.horizontalAdvance(*longest[i]));
+                std::max(fitWidths_[column], rowFont.horizontalAdvance(longest[i].toString()));
     }
     ApplyColumnWidths();
 }
@@ -362,9 +362,9 @@ QStringList TRoomsForm::RowTexts(int column) const {
     const size_t c = size_t(std::clamp(column, 0, RoomColumnCount - 1));
     texts.reserve(model_->rowCount() + qsizetype(waiting_.size()));
     for (int row = 0; row < model_->rowCount(); ++row)
-        texts << model_->Row(row).texts[c];
+        texts << model_->Row(row).Text(int(c)).toString();
     for (const TRoomRow& row : waiting_)
-        texts << row.texts[c];
+        texts << row.Text(int(c)).toString();
     return texts;
 }
 
