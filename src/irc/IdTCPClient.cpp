@@ -319,7 +319,7 @@ TIdReadResult TIdTCPClient::ReadLineWaiting(std::string_view& line, int timeoutM
                 return TIdReadResult::Line;
             }
             if (pending > MaxLineLength) {
-                line = std::string_view(data + begin_, MaxLineLength);
+                line = std::string_view(data + begin_, CutLength(data + begin_, pending));
                 begin_ = end_ = 0;
                 discarding_ = true;
                 return TIdReadResult::Line;

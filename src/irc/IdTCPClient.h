@@ -133,7 +133,23 @@ private:
             --length;
         }
         begin_ = static_cast<std::size_t>(lf - buffer_.data()) + 1;
-        return std::string_view(start, length < MaxLineLength ? length : MaxLineLength);
+        return std::string_view(start, CutLength(start, length));
+    }
+
+    // A line longer than MaxLineLength is cut there, or up to three bytes before when that would
+    // split a UTF-8 character: a split character would leave the whole line unreadable as UTF-8.
+    // `start` holds more than MaxLineLength bytes whenever length is over it.
+    static std::size_t CutLength(const char* start, std::size_t length) {
+        if (length <= MaxLineLength) {
+            return length;
+        }
+        const auto continues = [&](std::size_t i) { return (start[i] & 0xC0) == 0x80; };
+        std::size_t cut = MaxLineLength;
+        while (cut > MaxLineLength - 3 && continues(cut)) {
+            --cut;
+        }
+        const bool startsCharacter = (start[cut] & 0xC0) == 0xC0;
+        return cut < MaxLineLength && startsCharacter ? cut : MaxLineLength;
     }
 
     std::atomic<int> fd_{-1};

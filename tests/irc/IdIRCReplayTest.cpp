@@ -48,6 +48,12 @@ TEST(IdIRCReplay, LinesReadTheSameWhereverTheInputIsSplit) {
         {x + "\r", {x}},
         {x + x + x + "\nnext", {x, "next"}},
         {"\n" + x + "z", {"", x}},
+        // A UTF-8 character across the cut goes whole; Windows-1252 bytes are cut where they are.
+        {x.substr(1) + "\xC3\xA9\nnext\n", {x.substr(1), "next"}},
+        {x.substr(3) + "\xF0\x9F\x98\x80tail\n", {x.substr(3)}},
+        {x + "\xC3\xA9\n", {x}},
+        {x.substr(1) + "\xA9\xA9\n", {x.substr(1) + "\xA9"}},
+        {x.substr(2) + "\xE2\x82\xAC", {x.substr(2)}},
     };
     // Tiny pieces first, so short cases are cut everywhere; then pieces that end at the edges of
     // the longest line.

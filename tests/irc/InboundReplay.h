@@ -27,7 +27,9 @@
 namespace norvale::test {
 
 // The lines a reader must make of bytes: cut at each line feed, one carriage return before the
-// line feed removed; an unterminated last line as it is; every line cut at MaxLineLength.
+// line feed removed; an unterminated last line as it is; every line cut at MaxLineLength, or
+// before a UTF-8 character (a lead byte and one to three continuation bytes) that the cut
+// would split.
 inline std::vector<std::string> ExpectedLines(std::string_view bytes) {
     std::vector<std::string> lines;
     while (!bytes.empty()) {
@@ -36,7 +38,18 @@ inline std::vector<std::string> ExpectedLines(std::string_view bytes) {
         if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        lines.emplace_back(line.substr(0, TIdTCPClient::MaxLineLength));
+        std::size_t keep = std::min(line.size(), TIdTCPClient::MaxLineLength);
+        if (keep < line.size()) {
+            // The character that the byte after the cut belongs to, if it is a continuation.
+            std::size_t lead = keep;
+            while (lead + 3 > keep && (static_cast<unsigned char>(line[lead]) >> 6) == 2) {
+                --lead;
+            }
+            if (lead != keep && static_cast<unsigned char>(line[lead]) >= 0xC0) {
+                keep = lead;
+            }
+        }
+        lines.emplace_back(line.substr(0, keep));
         bytes = lf == std::string_view::npos ? std::string_view{} : bytes.substr(lf + 1);
     }
     return lines;
