@@ -202,6 +202,10 @@ void TMainForm::EndConnection() {
     if (!connecting_) {
         IdIRC1->Disconnect();
         DropQueuedEvents();
+        // A close that the reader saw first is still told, once, as the engine tells its own.
+        if (closeQueued_.exchange(false)) {
+            IdIRC1Status(nullptr, hsDisconnected, QStringLiteral("Disconnected."));
+        }
     }
 }
 

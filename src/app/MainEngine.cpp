@@ -137,7 +137,19 @@ void TMainForm::BindEngineEvents() {
     // A reader held back by a full queue must not keep a disconnect waiting.
     IdIRC1->OnStopRequested = [this] { events_.Release(); };
     // Each event is bound here, with HandOff, as its handler joins the window.
-    HandOff(IdIRC1->OnStatus, &TMainForm::IdIRC1Status);
+    // The end of a connection is never dropped with the events queued behind it: a close the
+    // reader saw is remembered until its notice has run (see EndConnection).
+    IdIRC1->OnStatus = [this](TIdContext* context, TIdStatus status, const std::string& text) {
+        if (status == hsDisconnected) {
+            closeQueued_ = true;
+        }
+        RunOnUiThread([this, context, status, text = handoff::ToUi(text)] {
+            if (status == hsDisconnected) {
+                closeQueued_ = false;
+            }
+            IdIRC1Status(context, status, text);
+        });
+    };
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
     HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
     HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <tuple>
@@ -352,6 +353,7 @@ private:
     QElapsedTimer waitingShownAt_;           // when the shown pane last took its waiting lines
     QTimer wholePaneTimer_;                  // shows the whole pane once a flood has paused
     bool drainingEvents_ = false;            // handed-over events are running
+    std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it

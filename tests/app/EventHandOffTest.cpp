@@ -73,6 +73,9 @@ TEST_F(EventHandOffTest, TheButtonDisconnectsWhileTheServersCloseIsStillQueued) 
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_EQ(form->QueuedEventCount(), 0u);
+    // The close the reader saw is told once, though the rest of the queue went.
+    EXPECT_EQ(StatusLines().count("*** Disconnected."), 1)
+        << StatusLines().join('\n').toStdString();
 
     // The next click connects again.
     FakeIrcServer next;
