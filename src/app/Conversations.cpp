@@ -20,7 +20,12 @@ QString Described(const std::exception& e) {
 } // namespace
 
 TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog)
-    : logs_(logs), errorLog_(std::move(errorLog)) {
+    : logs_(logs), errorLog_(std::move(errorLog)),
+      paneLines_(kMostLines, kLinesAfterCut,
+                 [this](const TWaitingLines::Line& line, const std::exception& e) {
+                     errorLog_(QString(line.operation) + " Exception (" + line.label +
+                               "). Type: " + Described(e) + "\nMessage: " + line.text);
+                 }) {
     tabs_.push_back(
         TConversationTab{0, "Status", "View Status Information", tabimage::Status, false});
 }
@@ -115,58 +120,22 @@ bool TConversations::WriteLine(ConversationKind kind, const char* operation, con
 bool TConversations::WriteShown(const char* operation, const QString& label, const QString& name,
                                 const QList<richtext::Piece>& pieces, const QString& text,
                                 QTextDocument& pane) {
+    TWaitingLines::Line line{pieces, operation, label, text};
     if (!batching_) {
-        const int lines = richtext::LineCount(pane);
-        const bool added = AddToPane(pane, {WaitingLine{pieces, operation, label, text}},
-                                     lines > kMostLines ? kLinesAfterCut : lines, true);
+        const bool added = paneLines_.AddNow(pane, line);
         // The log always holds what the pane shows, so a switch never has to save anything.
         SaveShown(operation, label, name, pane);
         return added;
     }
-    if (paneWaitingDocument_ != &pane) {
-        ShowWaiting(false);
-        paneWaitingDocument_ = &pane;
-        paneLinesAfterWaiting_ = richtext::LineCount(pane);
+    if (paneLines_.Pane() != &pane) {
+        ShowWaiting();
     }
-    // The count the pane reaches line by line: cut down before a line once it is long.
-    if (paneLinesAfterWaiting_ > kMostLines) {
-        paneLinesAfterWaiting_ = kLinesAfterCut;
-    }
-    ++paneLinesAfterWaiting_;
-    paneWaiting_.append(WaitingLine{pieces, operation, label, text});
-    // The pane ends with its newest lines, never more than it holds now plus those still to
-    // come: a waiting line further back can never be shown.
-    if (paneWaiting_.size() > paneLinesAfterWaiting_) {
-        paneWaiting_.remove(0, paneWaiting_.size() - paneLinesAfterWaiting_);
-    }
+    paneLines_.Add(pane, std::move(line));
     PendingLog& pending = Pending(name);
     pending.operation = operation;
     pending.label = label;
     pending.pane = &pane;
     return true;
-}
-
-bool TConversations::AddToPane(QTextDocument& pane, const QList<WaitingLine>& lines, int linesKept,
-                               bool logFailures) {
-    // The oldest lines go in an edit of their own: the pane then lays out only the lines added
-    // below, not again the lines that stay.
-    richtext::DeleteOldestLines(pane, linesKept);
-    bool added = true;
-    QTextCursor edit(&pane);
-    edit.beginEditBlock();
-    for (const WaitingLine& line : lines) {
-        try {
-            richtext::AppendLine(pane, line.pieces);
-        } catch (const std::exception& e) {
-            added = false;
-            if (logFailures) {
-                errorLog_(QString(line.operation) + " Exception (" + line.label +
-                          "). Type: " + Described(e) + "\nMessage: " + line.text);
-            }
-        }
-    }
-    edit.endEditBlock();
-    return added;
 }
 
 bool TConversations::SaveShown(const QString& operation, const QString& label, const QString& name,
@@ -257,25 +226,8 @@ void TConversations::FlushPending(const QString& name) {
 }
 
 QTextDocument* TConversations::ShowWaiting(bool newestOnly) {
-    QTextDocument* const pane = paneWaitingDocument_;
-    if (pane == nullptr) {
-        return nullptr;
-    }
-    // The pane keeps its newest lines that are still there once the waiting ones are in.
-    const int keptFromPane = paneLinesAfterWaiting_ - int(paneWaiting_.size());
-    if (newestOnly && keptFromPane == 0 && paneWaiting_.size() > kNewestOnlyLines) {
-        // Every line the pane will hold is waiting: it shows the newest for now, and all of them
-        // go on waiting.
-        AddToPane(*pane, paneWaiting_.mid(qMax(0, paneWaiting_.size() - kNewestOnlyLines)), 0,
-                  false);
-        paneShowsNewestOnly_ = true;
-    } else {
-        paneShowsNewestOnly_ = false;
-        AddToPane(*pane, paneWaiting_, keptFromPane, true);
-        paneWaiting_.clear();
-        paneWaitingDocument_ = nullptr;
-    }
-    if (paneChanged_) {
+    QTextDocument* const pane = paneLines_.Show(newestOnly);
+    if (pane != nullptr && paneChanged_) {
         paneChanged_(pane);
     }
     return pane;
@@ -287,7 +239,7 @@ bool TConversations::FlushSomeLogs(qint64 budgetMs) {
     bool moreToWrite = false;
     for (auto next = pending_.begin(); next != pending_.end();) {
         // A shown pane's log is written from the pane: it waits as long as lines wait for it.
-        if (next->pane != nullptr && next->pane == paneWaitingDocument_) {
+        if (next->pane != nullptr && next->pane == paneLines_.Pane()) {
             ++next;
             continue;
         }

@@ -5,6 +5,7 @@
 
 #include "ConversationLogStore.h"
 #include "RichText.h"
+#include "WaitingLines.h"
 
 #include <QFont>
 #include <functional>
@@ -99,19 +100,13 @@ public:
     // while any is left. A shown pane's log waits while lines wait for the pane. Returns true
     // when the budget ran out before every log that could be written was.
     bool FlushSomeLogs(qint64 budgetMs);
-    // Within a batch a shown pane does not take its lines one by one: they wait, and ShowWaiting
-    // gives them to the pane in one edit, so that it is laid out once for all of them. Lines that
-    // the pane would have cut again before then are never added. The pane ends exactly as
-    // line-by-line writing leaves it. Returns the pane's document, or null when none waited.
-    // With `newestOnly`, when none of the pane's present lines would stay, the pane shows only
-    // its newest kNewestOnlyLines for now and every line goes on waiting: under a flood the
-    // pane moves on without laying out hundreds of lines that the next lines push out.
+    // Within a batch a shown pane's lines wait, and ShowWaiting gives them to the pane together
+    // (see TWaitingLines). Returns the pane's document, or null when none waited.
     QTextDocument* ShowWaiting(bool newestOnly = false);
-    static constexpr int kNewestOnlyLines = 60;
-    // The shown pane holds only the newest of its lines, all of which still wait.
-    bool ShowsNewestOnly() const { return paneShowsNewestOnly_; }
+    static constexpr int kNewestOnlyLines = TWaitingLines::kNewestOnlyLines;
+    bool ShowsNewestOnly() const { return paneLines_.ShowsNewestOnly(); }
     bool HasWaitingLogs() const { return !pending_.empty(); }
-    bool HasWaitingLines() const { return paneWaitingDocument_ != nullptr; }
+    bool HasWaitingLines() const { return paneLines_.Pane() != nullptr; }
     // Called with a pane's document each time it has taken its waiting lines, so that the window
     // can show the newest of them.
     void SetPaneChangedHook(std::function<void(QTextDocument*)> hook) {
@@ -121,14 +116,6 @@ public:
     TConversationLogStore& Logs() { return logs_; }
 
 private:
-    // A line waiting for the shown pane.
-    struct WaitingLine {
-        QList<richtext::Piece> pieces;
-        const char* operation;
-        QString label;
-        QString text;
-    };
-
     // What a log of the batch still needs.
     struct PendingLog {
         QString name;
@@ -144,10 +131,6 @@ private:
                     const QList<richtext::Piece>& pieces, const QString& text, QTextDocument& pane);
     bool WriteStored(const char* operation, const QString& label, const QString& name,
                      const QList<richtext::Piece>& pieces, const QString& text, const QFont& font);
-    // Adds `lines` to the end of `pane` in one edit, after cutting it down to its newest
-    // `linesKept` lines.
-    bool AddToPane(QTextDocument& pane, const QList<WaitingLine>& lines, int linesKept,
-                   bool logFailures);
     bool SaveShown(const QString& operation, const QString& label, const QString& name,
                    const QTextDocument& pane);
     bool AppendStored(const QString& operation, const QString& label, const QString& name,
@@ -162,11 +145,7 @@ private:
     int nextId_ = 1;
     bool flashPhase_ = false;
     bool batching_ = false;
-    QTextDocument* paneWaitingDocument_ = nullptr; // the shown pane that has lines waiting
-    QList<WaitingLine> paneWaiting_; // only those the pane will keep (may include the lines
-                                     // a newest-only show put in the pane)
-    int paneLinesAfterWaiting_ = 0;
-    bool paneShowsNewestOnly_ = false; // the pane's line count once they are in
+    TWaitingLines paneLines_; // of the shown pane, within a batch
     std::function<void(QTextDocument*)> paneChanged_;
     std::list<PendingLog> pending_; // in the order the batch first wrote them
 };

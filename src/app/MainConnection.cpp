@@ -132,6 +132,7 @@ void TMainForm::ConnectWithDialogFields() {
     IdIRC1->SetUsername(Wire(nickname));
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
+    statusLines_.Show(); // what the ended connection still had to say goes, with the rest
     StatusFrame1->OutputArea->clear();
     StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
     QCoreApplication::processEvents();

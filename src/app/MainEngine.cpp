@@ -4,6 +4,7 @@
 #include "IdIRC.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
+#include "StatusFrameUnit.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
@@ -66,7 +67,8 @@ void TMainForm::DrainHandOff() {
     }
     // Lines that have waited long enough are laid out first; the handlers have the rest of the
     // slice, so that laying out and handling never add up to a long slice.
-    if (conversations_.HasWaitingLines() && waitingShownAt_.elapsed() >= kPaneRefreshMs) {
+    const bool linesWait = conversations_.HasWaitingLines() || statusLines_.Pane() != nullptr;
+    if (linesWait && waitingShownAt_.elapsed() >= kPaneRefreshMs) {
         ShowWaitingLines(true);
     }
     const QScopedValueRollback draining(drainingEvents_, true);
@@ -84,7 +86,7 @@ void TMainForm::DrainHandOff() {
 }
 
 void TMainForm::ShowCaughtUp() {
-    if (!conversations_.ShowsNewestOnly()) {
+    if (!conversations_.ShowsNewestOnly() && !statusLines_.ShowsNewestOnly()) {
         ShowWaitingLines(); // the pane shows everything at once
         return;
     }
@@ -96,6 +98,10 @@ void TMainForm::ShowCaughtUp() {
 
 void TMainForm::ShowWaitingLines(bool newestOnly) {
     conversations_.ShowWaiting(newestOnly);
+    if (statusLines_.Show(newestOnly) != nullptr) {
+        StatusFrame1->OutputArea->moveCursor(QTextCursor::End);
+        StatusFrame1->OutputArea->ensureCursorVisible();
+    }
     waitingShownAt_.restart();
 }
 

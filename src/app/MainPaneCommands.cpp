@@ -211,6 +211,7 @@ void TMainForm::ClearStatusText2Click() {
         return;
     }
     QTextEdit* output = StatusFrame1->OutputArea;
+    statusLines_.Show(); // lines that came before the click go with the rest
     output->clear();
     richtext::AppendLine(*output->document(), "Status text cleared at " + TimeOfDay(), QColor());
 }

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kMostStatusLines = 500;
-constexpr int kStatusLinesAfterCut = 400;
-
 // Desktop sound events by number.
 constexpr std::array<const char*, 5> kSoundNames = {
     "dialog-information", "dialog-warning", "dialog-error", "dialog-question", "button-pressed"};
@@ -38,28 +35,29 @@ void TMainForm::AddStatusNotice(const QString& line) {
 void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
                               const char* operation) {
     QTextEdit* output = StatusFrame1->OutputArea;
-    output->setUpdatesEnabled(false);
     try {
         QTextDocument& doc = *output->document();
-        // Cut only above the limit, and then well below it, so trims stay rare.
-        if (richtext::LineCount(doc) > kMostStatusLines) {
-            richtext::DeleteOldestLines(doc, kStatusLinesAfterCut);
-        }
         // The colour setting is read now: a changed setting applies from the next line on.
         // A line break inside the text starts a new line of the view.
         const QColor colour = SettingColour(colourKey);
         for (const QString& part : line.split(QLatin1Char('\n'))) {
-            richtext::AppendLine(doc, part, colour);
+            TWaitingLines::Line statusLine{{{part, colour}}, operation, {}, line};
+            if (drainingEvents_) {
+                statusLines_.Add(doc, std::move(statusLine)); // shown with the slice's others
+            } else {
+                statusLines_.AddNow(doc, statusLine);
+            }
         }
-        output->moveCursor(QTextCursor::End);
     } catch (const std::exception& e) {
         AppendErrorLog(QString(operation) + " Exception. Type: " + QString::fromUtf8(e.what()) +
                        "\nMessage: " + line);
     } catch (...) {
         AppendErrorLog(QString(operation) + " Exception. Type: unknown failure\nMessage: " + line);
     }
-    output->setUpdatesEnabled(true);
-    output->ensureCursorVisible();
+    if (!drainingEvents_) {
+        output->moveCursor(QTextCursor::End);
+        output->ensureCursorVisible();
+    }
 }
 
 void TMainForm::StatusFrame1Repaint() {

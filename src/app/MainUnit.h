@@ -9,6 +9,7 @@
 #include "IdIRC.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
+#include "WaitingLines.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -347,6 +348,7 @@ private:
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
     TConversations conversations_;
+    TWaitingLines statusLines_; // of the status view, within a slice of handed-over events
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
     QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting

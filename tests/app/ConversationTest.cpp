@@ -517,4 +517,26 @@ TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
     }
 }
 
+TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
+    QStringList expected = StatusLines();
+    constexpr int kLines = 1700;
+    std::thread engine([&] {
+        for (int i = 0; i < kLines; ++i) {
+            const QString text = "*** notice " + QString::number(i);
+            form->RunOnUiThread([&, text] { form->AddStatusMessage(text); });
+        }
+    });
+    for (int i = 0; i < kLines; ++i) {
+        if (expected.size() > 500) {
+            expected = expected.mid(expected.size() - 400);
+        }
+        expected << "*** notice " + QString::number(i);
+    }
+    const bool drained = WaitFor([&] { return form->QueuedEventCount() == 0; }, 30000);
+    engine.join();
+    ASSERT_TRUE(drained);
+    // A flood shows its newest lines first and the whole view once it pauses.
+    EXPECT_TRUE(Soon([&] { return StatusLines(); }, expected));
+}
+
 } // namespace
