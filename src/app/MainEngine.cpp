@@ -17,7 +17,7 @@ namespace {
 
 // How long the window hands itself to engine events before it paints and takes input again.
 // Short, so that the window answers within a frame even under a flood.
-constexpr qint64 kHandOffSliceMs = 3;
+constexpr qint64 kHandOffSliceMs = 2;
 // While events keep coming, the shown pane takes its new lines at most this often. Laying out
 // is the costliest part of a line, and a pane that takes many lines at once lays out only those
 // it keeps; 25 times a second still reads as a pane that moves with the talk.
@@ -28,7 +28,7 @@ constexpr qint64 kPaneRefreshMs = 40;
 constexpr int kLogWriteDelayMs = 100;
 // How long one turn of log writing may take before the window's own work; a log takes about a
 // millisecond.
-constexpr qint64 kLogWriteBudgetMs = 3;
+constexpr qint64 kLogWriteBudgetMs = 2;
 
 } // namespace
 
@@ -97,12 +97,17 @@ void TMainForm::ShowCaughtUp() {
 }
 
 void TMainForm::ShowWaitingLines(bool newestOnly) {
+    const QScopedValueRollback showing(showingWaitingLines_, true);
     conversations_.ShowWaiting(newestOnly);
+    ShowWaitingStatusLines(newestOnly);
+    waitingShownAt_.restart();
+}
+
+void TMainForm::ShowWaitingStatusLines(bool newestOnly) {
     if (statusLines_.Show(newestOnly) != nullptr) {
         StatusFrame1->OutputArea->moveCursor(QTextCursor::End);
         StatusFrame1->OutputArea->ensureCursorVisible();
     }
-    waitingShownAt_.restart();
 }
 
 void TMainForm::ShowNewestLine(QTextDocument* document) {
@@ -133,8 +138,14 @@ void TMainForm::BindEngineEvents() {
     IdIRC1->OnHandlerFailure = [this](const std::string& message) {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
-    conversations_.SetPaneChangedHook(
-        [this](QTextDocument* document) { ShowNewestLine(document); });
+    conversations_.SetPaneChangedHook([this](QTextDocument* document) {
+        ShowNewestLine(document);
+        // A pane that takes its lines on its own (before a log is read) takes the status
+        // view's along: a handler's lines show together.
+        if (!showingWaitingLines_) {
+            ShowWaitingStatusLines(false);
+        }
+    });
     waitingShownAt_.start();
     wholePaneTimer_.setSingleShot(true);
     connect(&wholePaneTimer_, &QTimer::timeout, this, [this] { ShowWaitingLines(); });

@@ -89,6 +89,7 @@ public:
     // Gives the shown pane the lines waiting for it, laid out once for all of them; with
     // `newestOnly`, while a flood goes on, perhaps only the newest (see TConversations).
     void ShowWaitingLines(bool newestOnly = false);
+    void ShowWaitingStatusLines(bool newestOnly);
     // The handed-over events are all done: the shown pane shows its lines.
     void ShowCaughtUp();
     // Scrolls the pane that shows `document` to its last line.
@@ -354,6 +355,7 @@ private:
     QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting
     QElapsedTimer waitingShownAt_;           // when the shown pane last took its waiting lines
     QTimer wholePaneTimer_;                  // shows the whole pane once a flood has paused
+    bool showingWaitingLines_ = false;       // ShowWaitingLines is under way
     bool drainingEvents_ = false;            // handed-over events are running
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
