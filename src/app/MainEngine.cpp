@@ -81,6 +81,9 @@ void TMainForm::DrainHandOff() {
         RunGuarded(next);
         next = nullptr;
     }
+    if (events_.Size() == 0) {
+        ShowCaughtUp(); // nothing more is queued (a handler may have ended the connection)
+    }
     // The rest after a paint: a timer comes after the window's own pending work.
     QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
 }
