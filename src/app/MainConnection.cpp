@@ -88,8 +88,8 @@ void TMainForm::GoConnect() {
     }
 
     const TSettings& settings = optionsForm_->Settings();
-    LoginForm->Username->setText(TrimControls(settings.Text(QStringLiteral("DefaultNickname"))));
-    if (dialogs_.ExecModal(*LoginForm) != QDialog::Accepted)
+    Login().Username->setText(TrimControls(settings.Text(QStringLiteral("DefaultNickname"))));
+    if (dialogs_.ExecModal(Login()) != QDialog::Accepted)
         return;
     ConnectWithDialogFields();
 }
@@ -97,16 +97,16 @@ void TMainForm::GoConnect() {
 void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& channel) {
     if (connecting_ || IdIRC1->Connected())
         return;
-    LoginForm->ServerHost->setText(host);
-    LoginForm->ServerPort->setText(QString::number(port));
-    LoginForm->Channel->setText(channel);
+    Login().ServerHost->setText(host);
+    Login().ServerPort->setText(QString::number(port));
+    Login().Channel->setText(channel);
     const QString nickname =
         TrimControls(optionsForm_->Settings().Text(QStringLiteral("DefaultNickname")));
     if (nickname.isEmpty()) {
         GoConnectBtnClick(); // the dialog opens filled in and asks for the nickname
         return;
     }
-    LoginForm->Username->setText(nickname);
+    Login().Username->setText(nickname);
     GuardConnect([this] { ConnectWithDialogFields(); });
 }
 
@@ -116,17 +116,17 @@ void TMainForm::ConnectWithDialogFields() {
     EndConnection();
     events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
-    const QString host = TrimControls(LoginForm->ServerHost->text());
-    const QString nickname = TrimControls(LoginForm->Username->text());
+    const QString host = TrimControls(Login().ServerHost->text());
+    const QString nickname = TrimControls(Login().Username->text());
     bool isNumber = false;
-    const uint portNumber = TrimControls(LoginForm->ServerPort->text()).toUInt(&isNumber);
+    const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
     IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
-    IdIRC1->SetPassword(Wire(TrimControls(LoginForm->Password->text())));
+    IdIRC1->SetPassword(Wire(TrimControls(Login().Password->text())));
     IdIRC1->SetPort(port);
     IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
     IdIRC1->SetUsername(Wire(nickname));
@@ -238,7 +238,7 @@ void TMainForm::IdIRC1Disconnected(TIdContext*) {
 void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     CurrentNickname = textcodec::DecodeWireText(IdIRC1->Username());
     GoRoomsBtn->setEnabled(true);
-    const QString channel = TrimControls(LoginForm->Channel->text());
+    const QString channel = TrimControls(Login().Channel->text());
     if (channel.isEmpty()) {
         AddStatusNotice(QStringLiteral(
             "*** Click the 'Rooms' button for a list of available Rooms/Channels. "));

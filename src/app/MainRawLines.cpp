@@ -130,7 +130,7 @@ void TMainForm::RawAway(const QString& line) {
 }
 
 void TMainForm::RawBeginRoomList(const QString&) {
-    RoomsForm->BeginRoomList();
+    Rooms().BeginRoomList();
 }
 
 // "322 <recipient> <room> <users> :<description>"; the name and the count keep the blank after
@@ -147,14 +147,14 @@ void TMainForm::RawRoomRow(const QString& line) {
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
     if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
-        RoomsForm->AddRoomRow(name, users, description);
+        Rooms().AddRoomRow(name, users, description);
     } else {
-        RoomsForm->StepRoomListProgress();
+        Rooms().StepRoomListProgress();
     }
 }
 
 void TMainForm::RawEndRoomList(const QString&) {
-    RoomsForm->EndRoomList();
+    Rooms().EndRoomList();
 }
 
 void TMainForm::RawNames(const QString& line) {

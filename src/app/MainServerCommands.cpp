@@ -40,6 +40,32 @@ void TMainForm::CreateServerDialogs() {
     LoginForm->SetServerBrowser(ServersForm);
 }
 
+TLoginForm& TMainForm::Login() {
+    CreateServerDialogsOnce();
+    return *LoginForm;
+}
+
+TRoomsForm& TMainForm::Rooms() {
+    CreateServerDialogsOnce();
+    return *RoomsForm;
+}
+
+TServersForm& TMainForm::Servers() {
+    CreateServerDialogsOnce();
+    return *ServersForm;
+}
+
+TNewServerForm& TMainForm::NewServer() {
+    CreateServerDialogsOnce();
+    return *NewServerForm;
+}
+
+void TMainForm::CreateServerDialogsOnce() {
+    if (LoginForm == nullptr) {
+        CreateServerDialogs();
+    }
+}
+
 void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
     connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
@@ -57,7 +83,7 @@ void TMainForm::BindServerCommands() {
 }
 
 void TMainForm::GoRoomsBtnClick() {
-    dialogs_.ExecModal(*RoomsForm); // every showing lists the rooms afresh
+    dialogs_.ExecModal(Rooms()); // every showing lists the rooms afresh
 }
 
 void TMainForm::ToolButton2Click() {
@@ -71,10 +97,10 @@ void TMainForm::ToolButton1Click() {
 void TMainForm::BrowseAndConnect(ServerListKind kind) {
     if (connecting_)
         return;
-    const auto entry = ServersForm->BrowseServerList(kind);
+    const auto entry = Servers().BrowseServerList(kind);
     if (!entry)
         return;
-    LoginForm->ApplyServerEntry(*entry);
+    Login().ApplyServerEntry(*entry);
     if (IdIRC1->Connected()) {
         if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Disconnect"),
                                QStringLiteral("Are You Sure You Want To Disconnect And Connect To "
@@ -95,12 +121,12 @@ void TMainForm::AddtoFavorites1Click() {
         if (room.startsWith(QLatin1Char('#')))
             proposal.channel = room;
     }
-    NewServerForm->AddServerFromDialog(ServerListKind::Favorites, QStringLiteral("Favorites"),
-                                       QStringLiteral("Add New Favorites"), proposal);
+    NewServer().AddServerFromDialog(ServerListKind::Favorites, QStringLiteral("Favorites"),
+                                    QStringLiteral("Add New Favorites"), proposal);
 }
 
 void TMainForm::AddNewIRCServer1Click() {
-    NewServerForm->AddServerFromDialog(
+    NewServer().AddServerFromDialog(
         ServerListKind::Servers, QStringLiteral("Server"), QStringLiteral("Add New Server"),
         {QString(), QString::number(kDefaultIrcPort), QString(), QString()});
 }

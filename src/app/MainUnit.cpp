@@ -74,6 +74,10 @@ void TMainForm::PlaceWindow() {
     }
 }
 
+void TMainForm::CreateStartupDialogs() {
+    CreateOptionsForm();
+}
+
 void TMainForm::CreateDialogs() {
     // The connect dialog, the rooms dialog, the server browser and the add-server dialog come
     // before the options dialog. (The server browser needs the add-server dialog, so that one

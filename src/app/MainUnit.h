@@ -59,8 +59,11 @@ public:
               platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent = nullptr);
     ~TMainForm() override;
 
-    // Creates the program's dialogs, once, after the window itself. The options dialog comes
-    // last: creating it loads the settings and fills the panes (fonts, colours, welcome text).
+    // Creates the dialogs the window needs before it shows: the options dialog, which loads the
+    // settings and fills the panes (fonts, colours, welcome text). The connect, rooms, server
+    // browser and add-server dialogs are created together when one of them is first needed.
+    void CreateStartupDialogs();
+    // Creates every dialog at once, the server dialogs first, after the window itself.
     void CreateDialogs();
 
     // --- shared state ---
@@ -305,6 +308,12 @@ private:
     void RunGuarded(const std::function<void()>& action) noexcept;
     void CreateOptionsForm();
     void CreateServerDialogs();
+    void CreateServerDialogsOnce();
+    // The server dialogs, created on first use.
+    TLoginForm& Login();
+    TRoomsForm& Rooms();
+    TServersForm& Servers();
+    TNewServerForm& NewServer();
     void BindServerCommands();
     void ConnectKeepingWindowAlive();
     // Makes sure the engine's reader is finished and forgets its queued events.

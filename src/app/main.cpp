@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
         STARTUP_MARK("sounds");
         TMainForm mainForm(platform::ProgramFolder(), dialogs, sounds, desktop);
         STARTUP_MARK("main window");
-        mainForm.CreateDialogs();
+        mainForm.CreateStartupDialogs();
         STARTUP_MARK("dialogs");
         mainForm.show();
         STARTUP_MARK("shown");

@@ -1,8 +1,10 @@
 #include "MainFormFixture.h"
 
 #include "IdIRC.h"
+#include "LoginUnit.h"
 #include "OptionsUnit.h"
 #include "RichText.h"
+#include "RoomsListUnit.h"
 #include "StatusFrameUnit.h"
 
 #include <QAbstractButton>
@@ -198,6 +200,34 @@ TEST_F(MainFormTest, TrayOpenRestoresAMinimisedWindow) {
     form->OpenIRCPathwick1->trigger();
     EXPECT_FALSE(form->isMinimized());
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(MainFormTest, ServerDialogsAreCreatedWhenFirstNeeded) {
+    form->CreateStartupDialogs();
+    form->show();
+    // The window starts with its settings loaded and without the server dialogs.
+    EXPECT_NE(form->OptionsForm(), nullptr);
+    EXPECT_EQ(form->LoginForm, nullptr);
+    EXPECT_EQ(form->RoomsForm, nullptr);
+    EXPECT_EQ(form->ServersForm, nullptr);
+    EXPECT_EQ(form->NewServerForm, nullptr);
+
+    // A listing the server sends unasked fills a rooms dialog made for it.
+    form->IdIRC1Raw(nullptr, true, "321 me Channel :Users  Name");
+    form->IdIRC1Raw(nullptr, true, "322 me #chat 12 :talk");
+    form->IdIRC1Raw(nullptr, true, "323 me :End of LIST");
+    ASSERT_NE(form->RoomsForm, nullptr);
+    EXPECT_EQ(form->RoomsForm->RowTexts(0), QStringList{"#chat "});
+
+    // The connect button opens the connect dialog, made together with the others.
+    const TRoomsForm* rooms = form->RoomsForm;
+    dialogs.AnswerModal([](QDialog&) { return int(QDialog::Rejected); });
+    form->GoConnectBtn->click();
+    ASSERT_NE(form->LoginForm, nullptr);
+    EXPECT_EQ(dialogs.Calls().last().kind, "ExecModal");
+    EXPECT_EQ(form->RoomsForm, rooms);
+    EXPECT_NE(form->ServersForm, nullptr);
+    EXPECT_NE(form->NewServerForm, nullptr);
 }
 
 TEST_F(MainFormTest, BothCloseItemsEndThroughTheUsualShutdown) {
