@@ -138,6 +138,7 @@ public:
     explicit FloodScript(int lines) : lines_(lines), visitorRoom_(kVisitors, -1) {}
 
     static std::string LastText() { return "end of the flood"; }
+    int Lines() const { return lines_; }
 
     // Appends the next line with its CR LF; false once every line is out.
     bool Next(std::string& out, const Effect& effect = {}) {
@@ -402,6 +403,37 @@ struct Window {
     std::unique_ptr<TMainForm> form;
 };
 
+// Sends a Script of `size` to the window while the probe ticks, until `done` holds, and gives
+// the figures every window case reports; `never` says what failed when it does not.
+template <typename Script>
+Figures MeasureFlood(Window& window, int size, std::function<bool()> done, const char* never) {
+    Figures figures;
+    figures["rss_before_mib"] = StatusMiB("VmRSS");
+    QEventLoop loop;
+    Probe probe(std::move(done), loop);
+    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
+    Script script(size);
+    const double cpuBefore = ProcessCpuMs();
+    probe.Start();
+    Sender sender(window.server, script);
+    loop.exec();
+    const double cpuAfter = ProcessCpuMs();
+    probe.Stop();
+    sender.Join();
+    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
+        throw std::runtime_error(never);
+    }
+    const double wallMs = Ms(probe.End() - sender.Start());
+    figures["lines"] = script.Lines();
+    figures["wall_ms"] = wallMs;
+    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
+    figures["lines_per_s"] = script.Lines() / wallMs * 1e3;
+    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
+               figures["gaps_over_50"]);
+    figures["peak_mib"] = StatusMiB("VmHWM");
+    return figures;
+}
+
 QStringList DocumentLines(const QTextDocument& doc) {
     return richtext::LineCount(doc) == 0 ? QStringList{}
                                          : richtext::PlainText(doc).split(QLatin1Char('\n'));
@@ -444,30 +476,9 @@ Figures RunWindowFlood(int lines) {
     QTextDocument& pane = *form.RoomFrame1->OutputArea->document();
     const QString lastLine = "<nick10> " + QString::fromStdString(FloodScript::LastText());
 
-    Figures figures;
-    figures["rss_before_mib"] = StatusMiB("VmRSS");
-    QEventLoop loop;
-    Probe probe([&] { return pane.lastBlock().text() == lastLine; }, loop);
-    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
-    FloodScript script(lines);
-    const double cpuBefore = ProcessCpuMs();
-    probe.Start();
-    Sender sender(window.server, script);
-    loop.exec();
-    const double cpuAfter = ProcessCpuMs();
-    probe.Stop();
-    sender.Join();
-    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
-        throw std::runtime_error("the flood's last line never showed");
-    }
-    const double wallMs = Ms(probe.End() - sender.Start());
-    figures["lines"] = lines;
-    figures["wall_ms"] = wallMs;
-    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
-    figures["lines_per_s"] = lines / wallMs * 1e3;
-    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
-               figures["gaps_over_50"]);
-    figures["peak_mib"] = StatusMiB("VmHWM");
+    Figures figures = MeasureFlood<FloodScript>(
+        window, lines, [&] { return pane.lastBlock().text() == lastLine; },
+        "the flood's last line never showed");
 
     // What each conversation was sent, its last lines kept.
     std::map<std::string, std::deque<std::string>> sent;
@@ -529,30 +540,9 @@ Figures RunListFlood(int rows) {
         !window.server.Received().WaitForLine("LIST")) {
         throw std::runtime_error("the rooms dialog never asked for the list");
     }
-    Figures figures;
-    figures["rss_before_mib"] = StatusMiB("VmRSS");
-    QEventLoop loop;
-    Probe probe([&] { return !rooms.IsListing() && model.rowCount() == rows; }, loop);
-    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
-    ListingScript script(rows);
-    const double cpuBefore = ProcessCpuMs();
-    probe.Start();
-    Sender sender(window.server, script);
-    loop.exec();
-    const double cpuAfter = ProcessCpuMs();
-    probe.Stop();
-    sender.Join();
-    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
-        throw std::runtime_error("the listing never filled the list");
-    }
-    const double wallMs = Ms(probe.End() - sender.Start());
-    figures["lines"] = script.Lines();
-    figures["wall_ms"] = wallMs;
-    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
-    figures["lines_per_s"] = script.Lines() / wallMs * 1e3;
-    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
-               figures["gaps_over_50"]);
-    figures["peak_mib"] = StatusMiB("VmHWM");
+    Figures figures = MeasureFlood<ListingScript>(
+        window, rows, [&] { return !rooms.IsListing() && model.rowCount() == rows; },
+        "the listing never filled the list");
 
     QStringList names = rooms.RowTexts(0);
     std::sort(names.begin(), names.end());
