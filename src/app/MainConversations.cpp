@@ -220,12 +220,14 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
         }
         return;
     }
+    if (drainingEvents_) {
+        // The line waits: the pane takes the slice's lines together, and repaints once for them.
+        conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
+        return;
+    }
     output->setUpdatesEnabled(false);
     conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
     output->setUpdatesEnabled(true);
-    if (drainingEvents_) {
-        return; // the pane takes the slice's lines together
-    }
     ShowWaitingLines();
     output->moveCursor(QTextCursor::End);
     output->ensureCursorVisible();
