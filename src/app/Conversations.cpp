@@ -2,7 +2,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
@@ -29,8 +28,6 @@ TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog)
     tabs_.push_back(
         TConversationTab{0, "Status", "View Status Information", tabimage::Status, false});
 }
-
-TConversations::~TConversations() = default;
 
 TConversationTab& TConversations::AddTab(const QString& caption, const QString& hint, int image,
                                          bool flashing) {

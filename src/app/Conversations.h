@@ -50,7 +50,6 @@ public:
 
     using ErrorSink = std::function<void(const QString&)>;
     TConversations(TConversationLogStore& logs, ErrorSink errorLog);
-    ~TConversations();
 
     // --- tabs ---
     // The status tab exists from the start and is found last.
