@@ -90,7 +90,7 @@ public:
     // Writes the logs whose lines the panes have taken since the last write.
     void WriteWaitingLogs();
     // Gives the shown pane the lines waiting for it, laid out once for all of them; with
-    // `newestOnly`, while a flood goes on, perhaps only the newest (see TConversations).
+    // `newestOnly`, while a flood goes on, perhaps only the newest (see TWaitingLines).
     void ShowWaitingLines(bool newestOnly = false);
     void ShowWaitingStatusLines(bool newestOnly);
     // The handed-over events are all done: the shown pane shows its lines.
