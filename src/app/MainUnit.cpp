@@ -39,6 +39,9 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();
+    // Only one copy runs on a folder, so a temporary file of a log write is left from a run
+    // that ended in the middle of one.
+    logStore_.RemoveInterruptedWrites();
 }
 
 TMainForm::~TMainForm() {

@@ -326,6 +326,19 @@ TEST_F(MainFormTest, ASecondWindowOnTheSameFolderOpensCascaded) {
 
 namespace {
 
+TEST_F(MainFormTest, TheTemporaryFilesOfALogWriteThatWasCutOffGoAtStart) {
+    folder.Write("#a.txt.Ab3xY9", "{\\rtf1 half a lo");
+    folder.Write("notes.txt.bak", "mine");
+    form.reset();
+    form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
+    EXPECT_FALSE(folder.Exists("#a.txt.Ab3xY9"));
+    EXPECT_TRUE(folder.Exists("notes.txt.bak"));
+}
+
+} // namespace
+
+namespace {
+
 TEST_F(MainFormTest, StatusPanelsKeepTheirWidthsAndGiveWayInANarrowWindow) {
     StartUp();
     QTest::qWait(50);
