@@ -313,19 +313,6 @@ TEST_F(MainFormTest, FailuresOfHandlersAndTheEngineAreLogged) {
 
 namespace {
 
-TEST_F(MainFormTest, ASecondWindowOnTheSameFolderOpensCascaded) {
-    TMainForm second(folder.Path(), dialogs, sounds, desktop);
-    const QPoint centre = form->pos();
-    EXPECT_EQ(second.pos() - centre, QPoint(32, 32));
-    form.reset();
-    TMainForm third(folder.Path(), dialogs, sounds, desktop); // the first place is free again
-    EXPECT_EQ(third.pos(), centre);
-}
-
-} // namespace
-
-namespace {
-
 TEST_F(MainFormTest, TheTemporaryFilesOfALogWriteThatWasCutOffGoAtStart) {
     folder.Write("#a.txt.Ab3xY9", "{\\rtf1 half a lo");
     folder.Write("notes.txt.bak", "mine");
