@@ -132,6 +132,8 @@ public:
     void AddNewIRCServer1Click();
     static QString QuitReason();
     void OptionsBtnClick();
+    // The connect dialog starts with the server and port of the last connection.
+    void OfferLastServer();
     void TrayIconDblClick();
     void Close1Click();
     void Close2Click();

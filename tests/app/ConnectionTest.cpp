@@ -250,7 +250,8 @@ TEST_F(ConnectionTest, AnIrcLinkConnectsWithTheDefaultNicknameOrOpensTheDialogFi
     EXPECT_TRUE(dialogs.Calls().isEmpty());
     form->GoDisconnect();
 
-    // Without a default nickname the dialog asks for one, with the link's server filled in.
+    // Without a default nickname the dialog asks for one, with the link's server filled in and the
+    // nickname used last offered.
     form->OptionsForm()->Settings().SetText("DefaultNickname", "");
     QStringList shown;
     dialogs.AnswerModal([&](QDialog&) {
@@ -259,7 +260,7 @@ TEST_F(ConnectionTest, AnIrcLinkConnectsWithTheDefaultNicknameOrOpensTheDialogFi
         return int(QDialog::Rejected);
     });
     form->ConnectToLink("irc.example.org", 6697, "#x");
-    EXPECT_EQ(shown, (QStringList{"irc.example.org", "6697", "#x", ""}));
+    EXPECT_EQ(shown, (QStringList{"irc.example.org", "6697", "#x", "linker"})); // the last one
 }
 
 } // namespace
