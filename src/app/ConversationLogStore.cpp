@@ -3,8 +3,10 @@
 #include "RichText.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -78,7 +80,18 @@ QString TConversationLogStore::SafeFileName(const QString& name) {
 }
 
 QString TConversationLogStore::ConversationLogPath(const QString& name) const {
-    return folder_ + SafeFileName(name) + ".txt";
+    if (const auto known = paths_.constFind(name); known != paths_.constEnd()) {
+        return *known;
+    }
+    const QString fileName = SafeFileName(name);
+    QString path = folder_ + fileName + ".txt";
+    // "%7E" appears in no other conversation's file name but after a hash of 16 hex digits, and
+    // "log" holds letters that are no hex digits: these names are this conversation's alone.
+    for (int n = 1; QFileInfo::exists(path) && !written_.contains(path); ++n) {
+        path = folder_ + fileName + "%7Elog" + QString::number(n) + ".txt";
+    }
+    paths_.insert(name, path);
+    return path;
 }
 
 bool TConversationLogStore::SaveLog(const QString& name, const QTextDocument& doc, QString* error) {
@@ -118,6 +131,20 @@ bool TConversationLogStore::DeleteLog(const QString& name) {
 
 void TConversationLogStore::RecordWritten(const QString& path) {
     written_.insert(path);
+}
+
+int TConversationLogStore::RemoveInterruptedWrites() const {
+    // The pattern of the temporary file a whole-file write replaces the log through.
+    static const QRegularExpression temporary(QStringLiteral("\\.txt\\.[A-Za-z0-9]{6}$"));
+    int removed = 0;
+    const QDir folder(folder_);
+    for (const QString& fileName : folder.entryList({QStringLiteral("*.txt.??????")},
+                                                    QDir::Files | QDir::Hidden | QDir::System)) {
+        if (temporary.match(fileName).hasMatch() && QFile::remove(folder.filePath(fileName))) {
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 void TConversationLogStore::DeleteWrittenLogs() {

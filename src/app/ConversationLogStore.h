@@ -1,7 +1,9 @@
 #pragma once
 // Where conversation logs live, and which of them this run wrote, so that shutdown deletes
-// exactly those.
+// exactly those. A file that is already in the program folder when a conversation first needs its
+// log is someone else's: that conversation keeps its log under another name for the whole run.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -13,7 +15,9 @@ public:
 
     // Program folder + file name for the conversation + ".txt". The name comes from a server, so
     // it is used unchanged only when it is a plain file name (see SafeFileName); the result
-    // always names a file directly inside the program folder.
+    // always names a file directly inside the program folder. When that file exists and this run
+    // did not write it, the log goes to a name no conversation's file name can take
+    // ("<file name>%7Elog<n>.txt"). A conversation keeps the path it was first given.
     QString ConversationLogPath(const QString& name) const;
 
     // Writes `doc` as RTF over the conversation's log and records it as written by this run.
@@ -36,7 +40,13 @@ public:
     // The file name (without ".txt") used for a conversation name.
     static QString SafeFileName(const QString& name);
 
+    // Deletes the temporary files that an interrupted whole-file write of a log leaves behind
+    // ("<log>.txt." and six letters or digits). Only while no other copy of the program uses the
+    // folder: its writes in progress look the same. Returns how many were deleted.
+    int RemoveInterruptedWrites() const;
+
 private:
     QString folder_;
     QSet<QString> written_;
+    mutable QHash<QString, QString> paths_; // conversation name -> its log for this run
 };

@@ -87,8 +87,7 @@ void TMainForm::GoConnect() {
         return;
     }
 
-    const TSettings& settings = optionsForm_->Settings();
-    Login().Username->setText(TrimControls(settings.Text(QStringLiteral("DefaultNickname"))));
+    Login().Username->setText(optionsForm_->Settings().OfferedNickname());
     if (dialogs_.ExecModal(Login()) != QDialog::Accepted)
         return;
     ConnectWithDialogFields();
@@ -123,6 +122,7 @@ void TMainForm::ConnectWithDialogFields() {
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
+    optionsForm_->Settings().RememberConnection(host, port, nickname);
     IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));

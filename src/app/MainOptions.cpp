@@ -1,6 +1,7 @@
 // The options dialog and the settings the window reads from it.
 #include "MainUnit.h"
 
+#include "LoginUnit.h"
 #include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
@@ -13,6 +14,23 @@ void TMainForm::CreateOptionsForm() {
         programFolder_, dialogs_,
         PaneOutputs{StatusFrame1->OutputArea, RoomFrame1->OutputArea, PrivateFrame1->OutputArea},
         [this](const QString& message) { AppendErrorLog(message); }, VersionTag, this);
+    // The tray alert switches are settings: they start as kept, and a click is kept at once.
+    for (QAction* item : {ShowConnectionAlerts1, ShowRoomAlerts1, ShowPrivateChatAlerts1}) {
+        item->setChecked(optionsForm_->Settings().Switch(item->objectName()));
+        connect(item, &QAction::toggled, this, [this, item](bool on) {
+            optionsForm_->Settings().SetSwitch(item->objectName(), on);
+        });
+    }
+    OfferLastServer();
+}
+
+void TMainForm::OfferLastServer() {
+    // Once both the settings and the connect dialog exist, whichever came first.
+    if (optionsForm_ != nullptr && LoginForm != nullptr) {
+        const TSettings& settings = optionsForm_->Settings();
+        LoginForm->OfferServer(settings.Text(QStringLiteral("LastServerHost")),
+                               settings.Text(QStringLiteral("LastServerPort")));
+    }
 }
 
 void TMainForm::OptionsBtnClick() {

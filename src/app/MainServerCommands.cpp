@@ -38,6 +38,7 @@ void TMainForm::CreateServerDialogs() {
     NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
     ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
     LoginForm->SetServerBrowser(ServersForm);
+    OfferLastServer();
 }
 
 TLoginForm& TMainForm::Login() {

@@ -105,6 +105,9 @@ void TMainForm::Away1Click() {
     if (message.isEmpty()) {
         return;
     }
+    if (optionsForm_) {
+        optionsForm_->Settings().SetText(QStringLiteral("AwayMessage"), message); // next default
+    }
     // The message is the line's last parameter: with the ":" a message of several words is
     // kept whole.
     SendLineOrDisconnect("AWAY :" + message, "CONNECTION ERROR (Set Away [" + message + "]) ");

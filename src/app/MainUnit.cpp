@@ -1,21 +1,16 @@
 // The main window's creation, its dialogs and its end.
 #include "MainUnit.h"
 
+#include "Dialogs.h"
 #include "Icons.h"
 #include "IdIRC.h"
+#include "IrcLink.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLockFile>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
-
-namespace {
-
-constexpr int kCascadeStep = 32; // pixels between two windows opened together
-
-} // namespace
 
 TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
                      platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
@@ -39,6 +34,9 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();
+    // Only one copy runs on a folder, so a temporary file of a log write is left from a run
+    // that ended in the middle of one.
+    logStore_.RemoveInterruptedWrites();
 }
 
 TMainForm::~TMainForm() {
@@ -61,17 +59,37 @@ void TMainForm::BuildWindow() {
 }
 
 void TMainForm::PlaceWindow() {
-    // 671 by 546 below the menu bar, centred on the screen; a second window of the same program
-    // folder opens a step down and to the right, so that it never hides the first.
+    // 671 by 546 below the menu bar, centred on the screen.
     resize(671, 546 + menuBar()->sizeHint().height());
-    instanceLock_ = std::make_unique<QLockFile>(programFolder_ + ".norvale-irc.lock");
-    instanceLock_->setStaleLockTime(0); // only a live process holds it
-    const bool second = !instanceLock_->tryLock(0);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft() + (second ? QPoint(kCascadeStep, kCascadeStep) : QPoint()));
+        move(frame.topLeft());
     }
+}
+
+void TMainForm::OfferLink(const QString& text) {
+    TrayIconDblClick(); // the window comes to the front to ask
+    const std::optional<platform::IrcLink> link = platform::ParseIrcLink(text);
+    if (!link) {
+        dialogs_.ShowMessage(this, platform::NotAnIrcLinkMessage(text));
+        return;
+    }
+    QString target = link->host + ':' + QString::number(link->port);
+    if (!link->channel.isEmpty()) {
+        target += " and join " + link->channel;
+    }
+    const bool busy = connecting_ || IdIRC1->Connected() || connectionShown_;
+    const QString question =
+        busy ? "Disconnect from the current server and connect to " + target + '?'
+             : "Connect to " + target + '?';
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Open IRC Link"), question)) {
+        return;
+    }
+    if (busy) {
+        GoDisconnect();
+    }
+    ConnectToLink(link->host, link->port, link->channel);
 }
 
 void TMainForm::CreateStartupDialogs() {

@@ -27,7 +27,6 @@ class QActionGroup;
 class QButtonGroup;
 class QFrame;
 class QLabel;
-class QLockFile;
 class QMenu;
 class QSystemTrayIcon;
 class QTextEdit;
@@ -120,6 +119,8 @@ public:
     // Connects to a server named by an irc:// link: at once with the default nickname, or
     // through the connect dialog, filled in, when there is none.
     void ConnectToLink(const QString& host, quint16 port, const QString& channel);
+    // A link that a later start of the program handed over: the window asks before it connects.
+    void OfferLink(const QString& text);
     void GoDisconnect(); // safe in any state; ends the connection and resets the controls
     void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
     void IdIRC1Connected(TIdContext* Sender);
@@ -131,6 +132,8 @@ public:
     void AddNewIRCServer1Click();
     static QString QuitReason();
     void OptionsBtnClick();
+    // The connect dialog starts with the server and port of the last connection.
+    void OfferLastServer();
     void TrayIconDblClick();
     void Close1Click();
     void Close2Click();
@@ -371,7 +374,6 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    bool connecting_ = false;                 // the engine's connect is under way
-    bool connectionShown_ = false;            // the connect button reads "Disconnect"
-    std::unique_ptr<QLockFile> instanceLock_; // held while this window runs on its folder
+    bool connecting_ = false;      // the engine's connect is under way
+    bool connectionShown_ = false; // the connect button reads "Disconnect"
 };

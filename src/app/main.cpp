@@ -3,6 +3,7 @@
 #include "IrcLink.h"
 #include "MainUnit.h"
 #include "ProgramFolder.h"
+#include "ProgramInstance.h"
 #include "QtDesktop.h"
 #include "QtDialogs.h"
 
@@ -55,8 +56,22 @@ int main(int argc, char* argv[]) {
         platform::CanberraSoundPlayer sounds;
         platform::QtDesktop desktop;
         STARTUP_MARK("sounds");
-        TMainForm mainForm(platform::ProgramFolder(), dialogs, sounds, desktop);
+        const QString programFolder = platform::ProgramFolder();
+        const QStringList arguments = QApplication::arguments().mid(1);
+        // One copy per folder: a second one would write and delete the first one's logs.
+        platform::ProgramInstance instance(programFolder);
+        if (!instance.Claim()) {
+            platform::HandOverToRunningCopy(instance, programFolder, arguments, dialogs);
+            return 0;
+        }
+        TMainForm mainForm(programFolder, dialogs, sounds, desktop);
         STARTUP_MARK("main window");
+        if (!instance.ListenError().isEmpty()) {
+            mainForm.AppendErrorLog("LINK ERROR - Links of later starts cannot be taken " +
+                                    instance.ListenError());
+        }
+        QObject::connect(&instance, &platform::ProgramInstance::TextReceived, &mainForm,
+                         &TMainForm::OfferLink, Qt::QueuedConnection);
         mainForm.CreateStartupDialogs();
         STARTUP_MARK("dialogs");
         mainForm.show();
@@ -64,17 +79,13 @@ int main(int argc, char* argv[]) {
         QTimer::singleShot(0, [] { STARTUP_MARK("first events"); });
         // The desktop starts the program with the irc:// link the user opened; it is followed
         // once the window runs its message loop.
-        const QStringList arguments = QApplication::arguments();
-        if (arguments.size() > 1) {
-            if (const auto link = platform::ParseIrcLink(arguments.at(1))) {
+        if (!arguments.isEmpty()) {
+            if (const auto link = platform::ParseIrcLink(arguments.first())) {
                 QTimer::singleShot(0, &mainForm, [&mainForm, link = *link] {
                     mainForm.ConnectToLink(link.host, link.port, link.channel);
                 });
             } else {
-                dialogs.ShowMessage(&mainForm, QString("\"%1\" is not an IRC link. A link reads "
-                                                       "irc://host, irc://host:port or "
-                                                       "irc://host:port/#room.")
-                                                   .arg(arguments.at(1)));
+                dialogs.ShowMessage(&mainForm, platform::NotAnIrcLinkMessage(arguments.first()));
             }
         }
         return QApplication::exec();

@@ -138,6 +138,17 @@ void TLoginForm::ApplyServerEntry(const ServerEntry& entry) {
     Password->clear();
 }
 
+void TLoginForm::OfferServer(const QString& host, const QString& port) {
+    if (!host.trimmed().isEmpty()) {
+        ServerHost->setText(host.trimmed());
+    }
+    bool isNumber = false;
+    const int number = port.toInt(&isNumber, 10);
+    if (isNumber && number >= 1 && number <= 65535) {
+        ServerPort->setText(QString::number(number));
+    }
+}
+
 void TLoginForm::ShowDescription(const QString& text) {
     // The label's width is only known once the dialog has been laid out.
     layout()->activate();

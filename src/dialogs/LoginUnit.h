@@ -25,6 +25,9 @@ public:
 
     // Fills the dialog from a list entry; "--" stands for an empty channel or description.
     void ApplyServerEntry(const ServerEntry& entry);
+    // Fills host and port with those of an earlier connection; a host that is empty, or a port
+    // that is no number from 1 to 65535, leaves its field as it is.
+    void OfferServer(const QString& host, const QString& port);
 
     void GoBtnClick();
     void FavBtnClick();

@@ -80,6 +80,13 @@ TOptionsForm::TOptionsForm(const QString& programFolder, platform::Dialogs& dial
     BuildControls();
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
     FormCreate();
+    // A setting changed while the dialog is open is saved when it closes; one changed anywhere
+    // else (the tray menu, the away prompt, a connection) is saved at once.
+    settings_.SetChangeListener([this](const QString&) {
+        if (!open_) {
+            SaveSettings();
+        }
+    });
 }
 
 QString TOptionsForm::VersionText(const QString& versionTag) {
@@ -362,6 +369,7 @@ void TOptionsForm::FormCreate() {
 }
 
 void TOptionsForm::OptionsBtnClick() {
+    open_ = true;
     // Other parts of the program may have changed a setting since the dialog was last shown.
     ShowSettings();
     RefreshSwatches();
@@ -371,10 +379,15 @@ void TOptionsForm::OptionsBtnClick() {
     if (!savedSinceOpen_) {
         FormClose();
     }
+    open_ = false;
 }
 
 void TOptionsForm::FormClose() {
     savedSinceOpen_ = true;
+    SaveSettings();
+}
+
+void TOptionsForm::SaveSettings() {
     QString error;
     if (!settings_.SaveFile(ConfigPath(), &error)) {
         appendErrorLog_("Config Save Error " + error);

@@ -2,7 +2,8 @@
 // The options dialog: the window in which the user sees and changes the settings. It owns the
 // settings model; every other part of the program reads a setting from it by key when needed.
 // Created once, hidden, after the panes exist: creation loads config.ini, applies fonts and
-// backgrounds to the panes and writes the welcome text. Every close saves config.ini.
+// backgrounds to the panes and writes the welcome text. Every close saves config.ini, and so does
+// a change of a setting made anywhere else while the dialog is closed.
 
 #include "Settings.h"
 
@@ -66,6 +67,7 @@ private:
 
     void FormCreate();
     void FormClose();
+    void SaveSettings();
     void ShowSettings();
     void RefreshSwatches();
     void ColourChanged(const QString& key, int index);
@@ -81,6 +83,7 @@ private:
     QString versionTag_;
     TSettings settings_;
     bool savedSinceOpen_ = false;
+    bool open_ = false; // shown by OptionsBtnClick: changes are saved when it closes
 
     QTabWidget* PageControl = nullptr;
     QHash<QString, QLabel*> samples_;

@@ -56,6 +56,14 @@ constexpr Row kRows[] = {
     {"StripColCodesChk", Kind::Switch, "StripColCodesChk", 0, 0, ""},
     {"DebugInChk", Kind::Switch, "DebugInChk", 0, 0, ""},
     {"DebugOutChk", Kind::Switch, "DebugOutChk", 0, 0, ""},
+    // Keys added later follow, so that older files still load and the keys above keep their
+    // order. A file written before them lacks them: they take their initial value then.
+    {"ShowConnectionAlerts1", Kind::Switch, "ShowConnectionAlerts1", 1, 1, ""},
+    {"ShowRoomAlerts1", Kind::Switch, "ShowRoomAlerts1", 1, 1, ""},
+    {"ShowPrivateChatAlerts1", Kind::Switch, "ShowPrivateChatAlerts1", 1, 1, ""},
+    {"LastServerHost", Kind::Text, "ServerHost", 0, 0, ""},
+    {"LastServerPort", Kind::Text, "ServerPort", 0, 0, ""},
+    {"LastNickname", Kind::Text, "Username", 0, 0, ""},
 };
 
 const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),
@@ -178,7 +186,8 @@ void TSettings::Read(const QList<QString>& lines) {
                 isNumber ? (palette::IsEntry(number) ? number : palette::kNoEntry) : row.fallback;
             break;
         case Kind::Switch:
-            switches_[name] = value == QLatin1String("1");
+            // Only "1" is on; a switch the file does not hold at all takes its fallback.
+            switches_[name] = value ? *value == QLatin1String("1") : row.fallback != 0;
             break;
         case Kind::Text:
             texts_[name] = Readable(value) ? *value : QString();
@@ -236,8 +245,43 @@ bool TSettings::LoadFile(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         return false;
     }
+    // Loading changes no setting in the user's sense: the listener is kept and not told.
+    std::function<void(const QString&)> listener = std::move(changed_);
     *this = FromBytes(bytes);
+    changed_ = std::move(listener);
     return true;
+}
+
+void TSettings::SetChangeListener(std::function<void(const QString&)> listener) {
+    changed_ = std::move(listener);
+}
+
+void TSettings::Changed(const QString& key) {
+    if (changed_) {
+        changed_(key);
+    }
+}
+
+QString TSettings::OfferedNickname() const {
+    const QString nickname = textcodec::TrimControls(Text(QStringLiteral("DefaultNickname")));
+    return nickname.isEmpty() ? textcodec::TrimControls(Text(QStringLiteral("LastNickname")))
+                              : nickname;
+}
+
+void TSettings::RememberConnection(const QString& host, quint16 port, const QString& nickname) {
+    // The three change together: the listener is told once.
+    bool changed = false;
+    for (const auto& [key, text] :
+         {std::pair{QStringLiteral("LastServerHost"), host},
+          std::pair{QStringLiteral("LastServerPort"), QString::number(port)},
+          std::pair{QStringLiteral("LastNickname"), nickname}}) {
+        QString& held = texts_[key];
+        changed = changed || held != text;
+        held = text;
+    }
+    if (changed) {
+        Changed(QStringLiteral("LastServerHost"));
+    }
 }
 
 bool TSettings::SaveFile(const QString& path, QString* error) const {
@@ -257,8 +301,9 @@ bool TSettings::Switch(const QString& key) const {
 }
 
 void TSettings::SetSwitch(const QString& key, bool on) {
-    if (auto it = switches_.find(key); it != switches_.end()) {
+    if (auto it = switches_.find(key); it != switches_.end() && *it != on) {
         *it = on;
+        Changed(key);
     }
 }
 
@@ -267,8 +312,9 @@ QString TSettings::Text(const QString& key) const {
 }
 
 void TSettings::SetText(const QString& key, const QString& text) {
-    if (auto it = texts_.find(key); it != texts_.end()) {
+    if (auto it = texts_.find(key); it != texts_.end() && *it != text) {
         *it = text;
+        Changed(key);
     }
 }
 
@@ -277,8 +323,10 @@ int TSettings::PaletteIndex(const QString& key) const {
 }
 
 void TSettings::SetPaletteIndex(const QString& key, int index) {
-    if (auto it = indices_.find(key); it != indices_.end()) {
-        *it = palette::IsEntry(index) ? index : palette::kNoEntry;
+    const int chosen = palette::IsEntry(index) ? index : palette::kNoEntry;
+    if (auto it = indices_.find(key); it != indices_.end() && *it != chosen) {
+        *it = chosen;
+        Changed(key);
     }
 }
 
@@ -304,6 +352,7 @@ void TSettings::SetFont(const QString& sampleName, const QFont& font) {
     if (value == nullptr) {
         return;
     }
+    const FontValue before = *value;
     if (!font.family().isEmpty()) {
         value->family = font.family();
     }
@@ -314,6 +363,10 @@ void TSettings::SetFont(const QString& sampleName, const QFont& font) {
         value->pointSize = std::max(1, static_cast<int>(std::lround(font.pixelSize() * 0.75)));
     }
     value->style = StyleOf(font);
+    if (value->family != before.family || value->pointSize != before.pointSize ||
+        value->style != before.style) {
+        Changed(sampleName);
+    }
 }
 
 int TSettings::StyleOf(const QFont& font) {

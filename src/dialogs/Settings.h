@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <array>
+#include <functional>
 #include <optional>
 
 class TSettings {
@@ -22,7 +23,8 @@ public:
         QString holder; // the control holding the value: a font sample label for font keys
     };
 
-    // The 33 keys in the order config.ini is read and written.
+    // The keys in the order config.ini is read and written: the 33 the file has always held, then
+    // the tray alert switches and the last connection's server, port and nickname.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.
@@ -44,6 +46,16 @@ public:
 
     // Reads `path`; false (settings unchanged) when the file cannot be read.
     bool LoadFile(const QString& path);
+
+    // Told the key (the sample label's name for a font) whenever a setter changes a value; a
+    // setter that leaves the value as it was, and loading a file, tell nothing.
+    void SetChangeListener(std::function<void(const QString&)> listener);
+
+    // The nickname the connect dialog offers: the default nickname, or the last one used when no
+    // default is set. Trimmed.
+    QString OfferedNickname() const;
+    // Keeps the server, port and nickname of a connection being started.
+    void RememberConnection(const QString& host, quint16 port, const QString& nickname);
     // Replaces `path` whole; on failure the old file stays and `error` gets the description.
     bool SaveFile(const QString& path, QString* error = nullptr) const;
 
@@ -79,9 +91,11 @@ private:
     FontValue* FindFont(const QString& sampleName);
     const FontValue* FindFont(const QString& sampleName) const;
     void Read(const QList<QString>& lines);
+    void Changed(const QString& key);
 
     std::array<FontValue, 3> fonts_; // StatusFont, RoomFont, PrivateFont
     QHash<QString, int> indices_;
     QHash<QString, bool> switches_;
     QHash<QString, QString> texts_;
+    std::function<void(const QString&)> changed_;
 };

@@ -61,4 +61,10 @@ std::optional<IrcLink> ParseIrcLink(const QString& text) {
     return link;
 }
 
+QString NotAnIrcLinkMessage(const QString& text) {
+    return QString("\"%1\" is not an IRC link. A link reads irc://host, irc://host:port or "
+                   "irc://host:port/#room.")
+        .arg(text);
+}
+
 } // namespace platform

@@ -18,4 +18,7 @@ struct IrcLink {
 // given without '#' gets one; "%23room" is the escaped form of "#room".
 std::optional<IrcLink> ParseIrcLink(const QString& text);
 
+// What the user is told about a text that is no usable link.
+QString NotAnIrcLinkMessage(const QString& text);
+
 } // namespace platform

@@ -28,6 +28,8 @@ public:
     void Append(const QString& text, const RunFormat& format);
     // Ends the current line.
     void BreakLine();
+    // Whether text was appended since the last line break.
+    bool LineHasText() const { return currentHasText_; }
 
     const std::vector<Segment>& segments() const { return segments_; }
     const QList<RunFormat>& formats() const { return formats_; }
@@ -46,8 +48,7 @@ private:
     bool breakPending_ = false;
 };
 
-// Reads file content: RTF when it begins with "{\rtf" and its outermost group closes,
-// otherwise plain text.
+// Reads file content: RTF when it begins with "{\rtf", otherwise plain text.
 ParsedText ParseFile(const QByteArray& bytes);
 
 // The text of a piece as it goes into a line: line and frame breaks would split the line.

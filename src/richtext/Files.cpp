@@ -40,12 +40,7 @@ ParsedText ParsePlainText(const QByteArray& bytes) {
 } // namespace
 
 ParsedText ParseFile(const QByteArray& bytes) {
-    if (bytes.startsWith("{\\rtf")) {
-        if (std::optional<ParsedText> rtf = ParseRtf(bytes)) {
-            return std::move(*rtf);
-        }
-    }
-    return ParsePlainText(bytes);
+    return bytes.startsWith("{\\rtf") ? ParseRtf(bytes) : ParsePlainText(bytes);
 }
 
 namespace {

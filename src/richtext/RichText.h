@@ -36,9 +36,9 @@ QByteArray WriteRtf(const QTextDocument& doc);
 // The document's text, one line per line, joined with line feeds.
 QString PlainText(const QTextDocument& doc);
 
-// Replaces the document's content with `bytes`: RTF when they begin with "{\rtf" and the
-// group that opens there closes, otherwise plain text, one line per text line. Never fails; RTF
-// that is damaged inside keeps what could be read.
+// Replaces the document's content with `bytes`: RTF when they begin with "{\rtf", otherwise
+// plain text, one line per text line. Never fails; RTF that is damaged or cut short keeps what
+// could be read.
 void Load(QTextDocument& doc, const QByteArray& bytes);
 
 // Adds a line to a log without building a document. The result is byte for byte what this gives:

@@ -66,7 +66,7 @@ public:
     explicit Parser(const QByteArray& bytes)
         : p_(bytes.constData()), end_(bytes.constData() + bytes.size()) {}
 
-    std::optional<ParsedText> Run();
+    ParsedText Run();
 
 private:
     void OpenGroup();
@@ -115,15 +115,13 @@ private:
     std::map<int, std::unique_ptr<CodePageDecoder>> decoders_;
 };
 
-std::optional<ParsedText> Parser::Run() {
-    bool closed = false;
+ParsedText Parser::Run() {
     while (p_ < end_) {
         const char c = *p_++;
         if (c == '{') {
             OpenGroup();
         } else if (c == '}') {
             if (!CloseGroup()) {
-                closed = true;
                 break;
             }
         } else if (c == '\\') {
@@ -140,11 +138,9 @@ std::optional<ParsedText> Parser::Run() {
             TextByte(c);
         }
     }
+    // A file cut short ends here, with what it held up to the cut.
     FlushBytes();
     FlushText();
-    if (!closed) {
-        return std::nullopt;
-    }
     return std::move(out_);
 }
 
@@ -318,6 +314,15 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
         break;
     case Kind::Par:
         BreakLine();
+        break;
+    case Kind::Section:
+        // Writers end a section's last paragraph with \par and then mark the section: that is
+        // one line end, not two. A section mark alone ends the line it closes.
+        FlushBytes();
+        FlushText();
+        if (out_.LineHasText()) {
+            BreakLine();
+        }
         break;
     case Kind::Plain:
         state_.font = -1;
@@ -587,7 +592,7 @@ CodePageDecoder& Parser::DecoderFor(int codePage) {
 
 } // namespace
 
-std::optional<ParsedText> ParseRtf(const QByteArray& bytes) {
+ParsedText ParseRtf(const QByteArray& bytes) {
     return Parser(bytes).Run();
 }
 

@@ -5,16 +5,13 @@
 
 #include <QByteArray>
 
-#include <optional>
-
 namespace richtext {
 
 // Deepest group nesting the reader follows; deeper groups are skipped.
 inline constexpr int kMaxGroupDepth = 256;
 
-// Reads RTF as word processors write it. Damaged input yields what could be read, and work and
-// memory stay proportional to the input's size. Nothing when the outermost group never closes:
-// then the bytes are not RTF, only text that happens to begin like it.
-std::optional<ParsedText> ParseRtf(const QByteArray& bytes);
+// Reads RTF as word processors write it. Never fails: damaged input, a file cut short included,
+// yields what could be read, and work and memory stay proportional to the input's size.
+ParsedText ParseRtf(const QByteArray& bytes);
 
 } // namespace richtext

@@ -10,7 +10,7 @@ const Word* FindWord(std::string_view name) {
             {"par", {Kind::Par}},
             {"line", {Kind::Par}},
             {"row", {Kind::Par}},
-            {"sect", {Kind::Par}},
+            {"sect", {Kind::Section}},
             {"page", {Kind::Par}},
             {"column", {Kind::Par}},
             {"tab", {Kind::Char, u'\t'}},

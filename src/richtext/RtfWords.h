@@ -6,9 +6,10 @@
 namespace richtext {
 
 enum class Kind {
-    Char,  // inserts `ch`
-    Par,   // ends the line
-    Plain, // resets the character attributes
+    Char,    // inserts `ch`
+    Par,     // ends the line
+    Section, // ends the line unless a paragraph mark has just ended it
+    Plain,   // resets the character attributes
     Bold,
     Italic,
     Underline,

@@ -5,6 +5,7 @@
 #include "Loopback.h"
 #include "NewServerUnit.h"
 #include "OptionsUnit.h"
+#include "ProgramInstance.h"
 #include "RoomFrameUnit.h"
 #include "ServersUnit.h"
 
@@ -249,7 +250,8 @@ TEST_F(ConnectionTest, AnIrcLinkConnectsWithTheDefaultNicknameOrOpensTheDialogFi
     EXPECT_TRUE(dialogs.Calls().isEmpty());
     form->GoDisconnect();
 
-    // Without a default nickname the dialog asks for one, with the link's server filled in.
+    // Without a default nickname the dialog asks for one, with the link's server filled in and the
+    // nickname used last offered.
     form->OptionsForm()->Settings().SetText("DefaultNickname", "");
     QStringList shown;
     dialogs.AnswerModal([&](QDialog&) {
@@ -258,7 +260,56 @@ TEST_F(ConnectionTest, AnIrcLinkConnectsWithTheDefaultNicknameOrOpensTheDialogFi
         return int(QDialog::Rejected);
     });
     form->ConnectToLink("irc.example.org", 6697, "#x");
-    EXPECT_EQ(shown, (QStringList{"irc.example.org", "6697", "#x", ""}));
+    EXPECT_EQ(shown, (QStringList{"irc.example.org", "6697", "#x", "linker"})); // the last one
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionTest, ALaterStartOnTheFolderHandsItsLinkToTheWindowWhichAsksBeforeConnecting) {
+    FakeIrcServer server;
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "linker");
+    platform::ProgramInstance running(folder.Path());
+    ASSERT_TRUE(running.Claim());
+    QObject::connect(&running, &platform::ProgramInstance::TextReceived, form.get(),
+                     &TMainForm::OfferLink);
+    const QString link = QString("irc://127.0.0.1:%1/#linked").arg(server.Port());
+    const auto startAgain = [&](const QStringList& arguments) {
+        testsupport::ScriptedDialogs itsDialogs;
+        platform::ProgramInstance later(folder.Path());
+        EXPECT_FALSE(later.Claim());
+        platform::HandOverToRunningCopy(later, folder.Path(), arguments, itsDialogs);
+        return itsDialogs.Messages().value(0);
+    };
+
+    dialogs.AnswerYesNo(false);
+    EXPECT_TRUE(startAgain({link}).endsWith("was handed to the running copy."));
+    ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }));
+    EXPECT_EQ(dialogs.Calls().back().caption, "Open IRC Link");
+    EXPECT_EQ(dialogs.Calls().back().text,
+              QString("Connect to 127.0.0.1:%1 and join #linked?").arg(server.Port()));
+    EXPECT_FALSE(form->IdIRC1->Connected()); // declined
+
+    dialogs.AnswerYesNo(true);
+    startAgain({link});
+    ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }));
+    ASSERT_TRUE(server.Received().WaitForLine("NICK linker"));
+    ASSERT_TRUE(server.WaitForClient());
+    server.SendLine(":irc.test.local 004 linker irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitForWire(server, "JOIN #linked"));
+
+    // While connected the question says the connection ends; a text that is no link is refused.
+    dialogs.AnswerYesNo(false);
+    startAgain({"irc://irc.example.net"});
+    ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }));
+    EXPECT_EQ(dialogs.Calls().back().text,
+              "Disconnect from the current server and connect to irc.example.net:6667?");
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    form->OfferLink("irc://bad host");
+    EXPECT_EQ(dialogs.Messages().value(0),
+              "\"irc://bad host\" is not an IRC link. A link reads irc://host, "
+              "irc://host:port or irc://host:port/#room.");
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "ConversationLogStore.h"
 #include "QtPrinting.h"
+#include "RichText.h"
 #include "TempProgramFolder.h"
 
 #include <QDir>
@@ -16,6 +17,10 @@ struct NameCase {
     QString name;
     QString expectedFile; // empty: only the general rules are checked
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class LogPath : public ::testing::TestWithParam<NameCase> {};
 
@@ -84,6 +89,57 @@ TEST(LogStore, DeletesOnlyTheLogsThisRunWrote) {
 
     EXPECT_EQ(folder.Files(),
               (QStringList{"ERRORLOG.TXT", "carol.txt", "errorlog.txt", "notes.txt"}));
+}
+
+TEST(LogStore, AFileThatWasThereBeforeIsNeitherWrittenNorDeleted) {
+    TempProgramFolder folder;
+    folder.Write("bob.txt", "notes of my own");
+    folder.Write("bob%7Elog1.txt", "a file named like a moved log");
+    folder.Write("carol.txt", "another file of my own");
+    TConversationLogStore store(folder.Path());
+    QTextDocument doc("line");
+
+    // The conversation's log goes to a name of its own, and keeps it for the run.
+    ASSERT_TRUE(store.SaveLog("bob", doc));
+    const QString bobLog = store.ConversationLogPath("bob");
+    EXPECT_EQ(bobLog, folder.FilePath("bob%7Elog2.txt"));
+    ASSERT_TRUE(store.SaveLog("bob", QTextDocument("second")));
+    EXPECT_EQ(store.ConversationLogPath("bob"), bobLog);
+    QTextDocument read;
+    ASSERT_TRUE(richtext::LoadFile(read, bobLog));
+    EXPECT_EQ(richtext::PlainText(read), "second");
+
+    // A log renamed to such a name moves beside it; leaving a conversation whose log was never
+    // written deletes nothing.
+    ASSERT_TRUE(store.SaveLog("dave", doc));
+    EXPECT_TRUE(store.RenameLog("dave", "carol"));
+    EXPECT_EQ(store.ConversationLogPath("carol"), folder.FilePath("carol%7Elog1.txt"));
+    EXPECT_FALSE(store.DeleteLog("#quiet"));
+    // The names of the moved logs are no conversation's own file name.
+    for (const QString name : {"bob%7Elog2", "carol%7Elog1"}) {
+        EXPECT_NE(TConversationLogStore::SafeFileName(name), name);
+    }
+
+    store.DeleteWrittenLogs();
+    EXPECT_EQ(folder.Files(), (QStringList{"bob%7Elog1.txt", "bob.txt", "carol.txt"}));
+    EXPECT_EQ(folder.Read("bob.txt"), "notes of my own");
+    EXPECT_EQ(folder.Read("carol.txt"), "another file of my own");
+}
+
+TEST(LogStore, RemovesOnlyTheTemporaryFilesOfInterruptedLogWrites) {
+    TempProgramFolder folder;
+    const QStringList left = {"#a.txt.Ab3xY9", "bob.txt.000000", ".txt.qwerty"};
+    const QStringList kept = {"bob.txt",      "notes.txt.backup1", "x.txt.bak",
+                              "x.txt.ab-cd_", "config.ini.Ab3xY9", "x.txt.Ab3xY9.txt",
+                              "ERRORLOG.TXT"};
+    for (const QString& name : left + kept) {
+        folder.Write(name, "x");
+    }
+    TConversationLogStore store(folder.Path());
+    EXPECT_EQ(store.RemoveInterruptedWrites(), left.size());
+    QStringList expected = kept;
+    expected.sort();
+    EXPECT_EQ(folder.Files(), expected);
 }
 
 } // namespace

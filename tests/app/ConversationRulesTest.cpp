@@ -129,6 +129,10 @@ struct PaneCase {
     std::vector<PaneStep> steps;
 };
 
+void PrintTo(const PaneCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class WaitingPaneLines : public ::testing::TestWithParam<PaneCase> {};
 
 TEST_P(WaitingPaneLines, EndAsLinesWrittenOneAtATime) {

@@ -207,11 +207,12 @@ TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
 }
 
 TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLogIsKept) {
-    // A folder where a log should be: it can be neither read nor replaced.
+    // A folder appears where this run keeps a log: it can be neither read nor replaced.
+    const QString roomLog = form->LogStore().ConversationLogPath("#dir");
+    const QString privateLog = form->LogStore().ConversationLogPath("pat");
+    ASSERT_EQ(roomLog, folder.FilePath("#dir.txt"));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("#dir.txt"));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("pat.txt"));
-    const QString roomLog = folder.FilePath("#dir.txt");
-    const QString privateLog = folder.FilePath("pat.txt");
     form->AddRoomMessage("#dir", "bob", "lost");
     form->AddPrivateNotice("pat", "SYSTEM", "lost");
     EXPECT_EQ(
@@ -453,6 +454,26 @@ TEST_F(ConversationTest, HostileNamesStayInsideTheProgramFolderAndLoseNothing) {
     EXPECT_EQ(folder.Read("ERRORLOG.TXT"), QByteArray());
     form.reset(); // shutdown removes every log it wrote, and nothing else
     EXPECT_EQ(folder.Files(), (QStringList{"ERRORLOG.TXT", "config.ini", "welcome.rtf"}));
+}
+
+TEST_F(ConversationTest, FilesThatWereThereBeforeAreNeitherReadNorWrittenNorDeleted) {
+    folder.Write("bob.txt", "my notes on bob");
+    folder.Write("#a.txt", "{\\rtf1 an older run's line\\par}");
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "hello");
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "again");
+    EXPECT_EQ(LogLines("#a"), QStringList{"*** You have joined room #a"});
+    Click("bob");
+    EXPECT_EQ(PrivatePane(), (QStringList{"<bob> hello", "<bob> again"}));
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "shown");
+    EXPECT_EQ(LogLines("bob"), (QStringList{"<bob> hello", "<bob> again", "<bob> shown"}));
+    EXPECT_EQ(folder.Read("bob.txt"), "my notes on bob");
+    EXPECT_TRUE(ErrorLogMessages().isEmpty()) << ErrorLogMessages().join('\n').toStdString();
+
+    form.reset();
+    EXPECT_EQ(folder.Files(), (QStringList{"#a.txt", "ERRORLOG.TXT", "bob.txt", "welcome.rtf"}));
+    EXPECT_EQ(folder.Read("bob.txt"), "my notes on bob");
+    EXPECT_EQ(folder.Read("#a.txt"), "{\\rtf1 an older run's line\\par}");
 }
 
 // A burst handed over from the engine's thread is written in slices, each log once per slice; a

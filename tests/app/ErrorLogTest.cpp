@@ -25,6 +25,11 @@ struct AppendCase {
     QByteArray (*encode)(const QString&);
 };
 
+// A failing case names itself by its label rather than by its bytes.
+void PrintTo(const AppendCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 QByteArray Windows1252(const QString& text) {
     return textcodec::EncodeWindows1252(text);
 }

@@ -185,6 +185,10 @@ protected:
             const QString name = path.mid(inside.size());
             if (name == "ERRORLOG.TXT") {
                 EXPECT_TRUE(bytes && bytes->startsWith(kOldErrorLog)) << "error log rewritten";
+            } else if (name == "config.ini") {
+                // Connecting keeps the server in the settings; nothing after it changes them.
+                EXPECT_TRUE(old != before_.end() && old->second == bytes) << "config.ini changed";
+                EXPECT_TRUE(bytes && bytes->contains("\r\nDefaultNickname=me\r\n"));
             } else if (kKeptFiles.contains(name)) {
                 EXPECT_EQ(bytes, kKeptFiles.at(name)) << name.toStdString() << " changed";
             } else if (name == "welcome.rtf") {

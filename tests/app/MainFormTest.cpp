@@ -313,13 +313,13 @@ TEST_F(MainFormTest, FailuresOfHandlersAndTheEngineAreLogged) {
 
 namespace {
 
-TEST_F(MainFormTest, ASecondWindowOnTheSameFolderOpensCascaded) {
-    TMainForm second(folder.Path(), dialogs, sounds, desktop);
-    const QPoint centre = form->pos();
-    EXPECT_EQ(second.pos() - centre, QPoint(32, 32));
+TEST_F(MainFormTest, TheTemporaryFilesOfALogWriteThatWasCutOffGoAtStart) {
+    folder.Write("#a.txt.Ab3xY9", "{\\rtf1 half a lo");
+    folder.Write("notes.txt.bak", "mine");
     form.reset();
-    TMainForm third(folder.Path(), dialogs, sounds, desktop); // the first place is free again
-    EXPECT_EQ(third.pos(), centre);
+    form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
+    EXPECT_FALSE(folder.Exists("#a.txt.Ab3xY9"));
+    EXPECT_TRUE(folder.Exists("notes.txt.bak"));
 }
 
 } // namespace

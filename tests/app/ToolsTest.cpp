@@ -3,6 +3,7 @@
 
 #include "FakeIrcServer.h"
 #include "IdIRC.h"
+#include "LoginUnit.h"
 #include "OptionsUnit.h"
 
 #include "PrivateFrameUnit.h"
@@ -82,6 +83,49 @@ TEST_F(ToolsTest, AwayAndBackFollowTheServersReplies) {
     EXPECT_EQ(dialogs.Messages(),
               (QStringList{"You Are Already Set As AWAY.", "You Are Already Set As NOT AWAY."}));
     EXPECT_EQ(Sent(), (std::vector<std::string>{"AWAY :Out to lunch", "AWAY"}));
+}
+
+TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNextTime) {
+    const auto config = [&] { return QString::fromUtf8(folder.Read("config.ini")).split("\r\n"); };
+    const QString port = QString::number(server.Port());
+    // The options were never opened: the connection made in SetUp wrote the file.
+    EXPECT_TRUE(config().contains("LastServerHost=127.0.0.1"));
+    EXPECT_TRUE(config().contains("LastServerPort=" + port));
+    EXPECT_TRUE(config().contains("LastNickname=alice"));
+
+    dialogs.AnswerInput(" gone fishing ");
+    form->Away1->trigger();
+    ASSERT_TRUE(WaitForWire(server, "AWAY :gone fishing"));
+    EXPECT_TRUE(config().contains("AwayMessage=gone fishing"));
+    form->ShowRoomAlerts1->trigger();
+    EXPECT_TRUE(config().contains("ShowRoomAlerts1=0"));
+    EXPECT_TRUE(config().contains("ShowPrivateChatAlerts1=1"));
+
+    // A window started later on the folder shows and offers what was kept.
+    form->GoDisconnect();
+    TMainForm next(folder.Path(), dialogs, sounds, desktop);
+    next.CreateDialogs();
+    EXPECT_FALSE(next.ShowRoomAlerts1->isChecked());
+    EXPECT_TRUE(next.ShowConnectionAlerts1->isChecked());
+    QStringList offered;
+    dialogs.AnswerModal([&](QDialog&) {
+        offered = {next.LoginForm->ServerHost->text(), next.LoginForm->ServerPort->text(),
+                   next.LoginForm->Username->text()};
+        return int(QDialog::Rejected);
+    });
+    next.GoConnectBtnClick();
+    EXPECT_EQ(offered, (QStringList{"127.0.0.1", port, "alice"}));
+    // The away prompt's default.
+    EXPECT_EQ(next.OptionsForm()->Settings().Text("AwayMessage"), "gone fishing");
+
+    // A default nickname is offered before the last one used.
+    next.OptionsForm()->Settings().SetText("DefaultNickname", "dora");
+    dialogs.AnswerModal([&](QDialog&) {
+        offered = {next.LoginForm->Username->text()};
+        return int(QDialog::Rejected);
+    });
+    next.GoConnectBtnClick();
+    EXPECT_EQ(offered, QStringList{"dora"});
 }
 
 TEST_F(ToolsTest, EveryCommandNeedsAConnection) {

@@ -112,7 +112,7 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
     EXPECT_FALSE(QFile::exists(dir.filePath("config.ini")));
     EXPECT_TRUE(errorLog.isEmpty());
 
-    const QStringList keys = {
+    QStringList keys = {
         "StatusFontName",   "StatusFontSize",  "StausFontStyle",   "RoomFontName",
         "RoomFontSize",     "RoomFontStyle",   "PrivateFontName",  "PrivateFontSize",
         "PrivateFontStyle", "ColMyMsg",        "ColOtherMsg",      "ColNoticeMsg",
@@ -121,6 +121,9 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
         "SndRoomChk",       "SndPrivateChk",   "SndJoinChk",       "SndQuitChk",
         "SndErrorChk",      "AltNickname",     "RealName",         "AwayMessage",
         "WelcomeTxtChk",    "StripColCodesChk"};
+    keys << "ShowConnectionAlerts1"
+         << "ShowRoomAlerts1"
+         << "ShowPrivateChatAlerts1"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
@@ -207,6 +210,7 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
         EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
         dialog.findChild<QLineEdit*>("AwayMessage")->setText("   ");
         dialog.findChild<QLineEdit*>("DefaultNickname")->setText(" bob ");
+        EXPECT_FALSE(QFile::exists(dir.filePath("config.ini"))); // written when it closes
     });
     form->OptionsBtnClick();
     EXPECT_EQ(form->Settings().Text("DefaultNickname"), " bob ");
@@ -217,8 +221,10 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
     EXPECT_TRUE(lines.contains("DefaultNickname=bob"));
     EXPECT_FALSE(ConfigKeys().contains("AwayMessage"));
 
-    // A setting changed elsewhere shows in the control the next time the dialog opens.
+    // A setting changed elsewhere is written at once and shows in the control the next time
+    // the dialog opens.
     form->Settings().SetSwitch("SndQuitChk", true);
+    EXPECT_TRUE(ConfigLines().contains("SndQuitChk=1"));
     ScriptOpening([](QDialog& dialog) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("SndQuitChk")->isChecked());
     });

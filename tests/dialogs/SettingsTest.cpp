@@ -45,6 +45,10 @@ const QByteArray kInitialFile = "StatusFontName=Tahoma\r\n"
                                 "AwayMessage=Sorry, I Am Busy Right Now.\r\n"
                                 "WelcomeTxtChk=1\r\n"
                                 "StripColCodesChk=0\r\n";
+// The keys added later, with their initial values, as they follow the keys above.
+const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
+                              "ShowRoomAlerts1=1\r\n"
+                              "ShowPrivateChatAlerts1=1\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -83,7 +87,33 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
              EXPECT_TRUE(s.Switch("SndConnectChk"));
          },
          {},
-         kInitialFile},
+         kInitialFile + kAddedKeys},
+        {"a file an older version wrote: it loads whole, and the added keys follow its keys",
+         kInitialFile,
+         {{"ShowRoomAlerts1", "1"}, {"LastServerHost", std::nullopt}},
+         [](const TSettings& s) {
+             EXPECT_TRUE(s.Switch("ShowConnectionAlerts1"));
+             EXPECT_EQ(s.OfferedNickname(), "");
+         },
+         {},
+         kInitialFile + kAddedKeys},
+        {"the tray switches and the last connection are read and written last, in order",
+         "LastNickname= carol \r\nLastServerPort=6697\r\nShowRoomAlerts1=0\r\n"
+         "LastServerHost=irc.example.org\r\nShowConnectionAlerts1=yes\r\n",
+         {{"LastNickname", "carol"}},
+         [](const TSettings& s) {
+             EXPECT_FALSE(s.Switch("ShowConnectionAlerts1"));
+             EXPECT_FALSE(s.Switch("ShowRoomAlerts1"));
+             EXPECT_TRUE(s.Switch("ShowPrivateChatAlerts1")); // not in the file
+             EXPECT_EQ(s.OfferedNickname(), "carol");         // no default nickname
+             EXPECT_TRUE(s.ToBytes().endsWith("StripColCodesChk=0\r\n"
+                                              "ShowConnectionAlerts1=0\r\n"
+                                              "ShowRoomAlerts1=0\r\n"
+                                              "ShowPrivateChatAlerts1=1\r\n"
+                                              "LastServerHost=irc.example.org\r\n"
+                                              "LastServerPort=6697\r\n"
+                                              "LastNickname=carol\r\n"));
+         }},
         {"an empty file: every fallback",
          QByteArray(""),
          {{"StatusFontName", "Tahoma"},
@@ -96,6 +126,7 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
           {"ColRemoteStatus", "12"},
           {"SndConnectChk", "0"},
           {"WelcomeTxtChk", "0"},
+          {"ShowRoomAlerts1", "1"},
           {"AltNickname", std::nullopt},
           {"RealName", std::nullopt},
           {"AwayMessage", std::nullopt}}},
@@ -259,6 +290,40 @@ TEST(SettingsFile, DesktopEntriesFollowTheThemeWhenRead) {
     EXPECT_EQ(settings.Colour("ColChatBg"), QColor(1, 2, 3));
     EXPECT_EQ(palette::Name(38), "clInfoBk");
     QGuiApplication::setPalette(before);
+}
+
+TEST(SettingsFile, ChangesAreToldOnceAndLoadingTellsNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("config.ini");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("DefaultNickname=dave\r\nShowRoomAlerts1=0\r\nColMyMsg=3\r\n");
+    file.close();
+
+    TSettings settings;
+    QStringList told;
+    settings.SetChangeListener([&](const QString& key) { told.append(key); });
+    ASSERT_TRUE(settings.LoadFile(path));
+    EXPECT_TRUE(told.isEmpty());
+    EXPECT_EQ(settings.OfferedNickname(), "dave"); // the default wins over the last one used
+
+    // Setters that keep the value tell nothing; a connection's three values tell once.
+    settings.SetSwitch("ShowRoomAlerts1", false);
+    settings.SetPaletteIndex("ColMyMsg", 3);
+    settings.SetText("DefaultNickname", "dave");
+    settings.SetFont("RoomFont", settings.Font("RoomFont"));
+    EXPECT_TRUE(told.isEmpty());
+    settings.SetSwitch("ShowRoomAlerts1", true);
+    settings.SetPaletteIndex("ColMyMsg", 99);
+    settings.SetText("AwayMessage", "out");
+    settings.SetFont("RoomFont", QFont("Courier", 12));
+    settings.RememberConnection("irc.example.org", 6697, "erin");
+    settings.RememberConnection("irc.example.org", 6697, "erin");
+    EXPECT_EQ(told, (QStringList{"ShowRoomAlerts1", "ColMyMsg", "AwayMessage", "RoomFont",
+                                 "LastServerHost"}));
+    EXPECT_EQ(settings.Text("LastServerPort"), "6697");
+    EXPECT_EQ(settings.Text("LastNickname"), "erin");
 }
 
 } // namespace

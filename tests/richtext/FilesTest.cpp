@@ -44,13 +44,6 @@ TEST(PlainTextLoad, DecodesAndSplitsLines) {
         {"blank lines count", "\n\nx\n\n", {"", "", "x", ""}},
         {"empty file", "", {}},
         {"almost RTF", " {\\rtf1 x}", {" {\\rtf1 x}"}},
-        {"begins like RTF but never closes its group",
-         "{\\rtf1 is how RTF begins; {\\b marks bold}\nsecond line\n",
-         {"{\\rtf1 is how RTF begins; {\\b marks bold}", "second line"}},
-        {"RTF cut short", "{\\rtf1 one\\par tw\\par\\b", {"{\\rtf1 one\\par tw\\par\\b"}},
-        {"RTF whose binary data runs past the end",
-         "{\\rtf1 a\\bin99 }}}}",
-         {"{\\rtf1 a\\bin99 }}}}"}},
         {"braces and backslashes are text", "{\\b bold}", {"{\\b bold}"}},
     };
     for (const Case& c : cases) {

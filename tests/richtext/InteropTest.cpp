@@ -65,6 +65,14 @@ TEST(OfficeFiles, OtherScriptsAndLinks) {
     EXPECT_TRUE(FormatOf(doc, "example site").value().underline);
 }
 
+TEST(OfficeFiles, SectionsEndOneLineEach) {
+    // Each section ends with a paragraph mark followed by a section mark.
+    QTextDocument doc;
+    Load(doc, test::ReadData("libreoffice/sections.rtf"));
+    EXPECT_EQ(Lines(doc), (QStringList{"First section line one", "First section line two",
+                                       "Second section line", "Third section line"}));
+}
+
 // Runs the office suite headless on a private profile, so that it never meets a running one.
 class OfficeSuite : public testing::Test {
 protected:

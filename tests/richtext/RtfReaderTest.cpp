@@ -32,6 +32,12 @@ TEST(RtfReader, TextOfTheDocument) {
         {"section, page and column breaks end lines",
          "{\\rtf1 a\\sect b\\page c\\column d\\par}",
          {"a", "b", "c", "d"}},
+        {"a section mark after a paragraph mark ends no second line",
+         "{\\rtf1 a\\par \\sect\\sectd b\\par\\sect}",
+         {"a", "b"}},
+        {"an empty paragraph before a section mark stays",
+         "{\\rtf1 a\\par\\par\\sect b}",
+         {"a", "", "b"}},
         {"text after the last paragraph mark", "{\\rtf1 one\\par two}", {"one", "two"}},
         {"empty paragraphs", "{\\rtf1 \\par\\par x\\par\\par}", {"", "", "x", ""}},
         {"no text at all", "{\\rtf1\\ansi }", {}},
@@ -109,6 +115,15 @@ TEST(RtfReader, DamagedInputKeepsWhatCouldBeRead) {
     const QByteArray deep =
         "{\\rtf1 a" + QByteArray(100000, '{') + "lost" + QByteArray(100000, '}') + "b\\par c}";
     const Case cases[] = {
+        {"cut short in a word", "{\\rtf1 one\\par tw\\par\\b", {"one", "tw"}},
+        {"cut short in a line",
+         "{\\rtf1\\ansi first line\\par second line\\par third li",
+         {"first line", "second line", "third li"}},
+        {"cut short in a hex byte", "{\\rtf1 x\\'", {"x"}},
+        {"cut short after a backslash", "{\\rtf1 x\\", {"x"}},
+        {"unclosed groups", "{\\rtf1 {\\b a{\\i b", {"ab"}},
+        {"unclosed font table", "{\\rtf1{\\fonttbl{\\f0 Arial", {}},
+        {"binary length beyond the end", "{\\rtf1 a\\bin99999999 }}}}", {"a"}},
         {"huge numbers",
          "{\\rtf1 \\fs99999999999999999999 \\u99999999999?\\cf-5 x\\f2147483647 y}",
          {"\ufffdxy"}},
