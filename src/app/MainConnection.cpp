@@ -39,6 +39,8 @@ QString TMainForm::QuitReason() {
 
 void TMainForm::SetConnectButton(bool connected, const QString& caption) {
     connectionShown_ = connected;
+    // The menu item says what it does, as the button does.
+    Connect1->setText(connected ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
     GoConnectBtn->setIcon(
         icons::Make(connected ? icons::Picture::Disconnect : icons::Picture::Connect));
     GoConnectBtn->setProperty("imageIndex", connected ? 1 : 0);
@@ -222,7 +224,6 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
 }
 
 void TMainForm::IdIRC1Connected(TIdContext*) {
-    Connect1->setChecked(true);
     setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
     if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);
@@ -231,7 +232,6 @@ void TMainForm::IdIRC1Connected(TIdContext*) {
 void TMainForm::IdIRC1Disconnected(TIdContext*) {
     if (SettingOn(QStringLiteral("SndDisconnectChk")))
         DoSound(1);
-    Connect1->setChecked(false);
     GoDisconnect();
 }
 

@@ -33,7 +33,8 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
     EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
     EXPECT_EQ(ConnectImage(), 1);
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Disconnect"); // the menu says what it will do
+    EXPECT_FALSE(form->Connect1->isCheckable());
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     EXPECT_EQ(form->StatusPanels[1]->text(), "Connected.");
     EXPECT_EQ(sounds.played, QStringList{"dialog-warning"});
@@ -47,7 +48,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
               form->OptionsForm()->Settings().Colour("ColRemoteStatus"));
 
     sounds.played.clear();
-    form->GoConnectBtnClick();
+    form->Connect1->trigger();
     ASSERT_TRUE(server.Received().WaitForLine(kQuit.toStdString()));
     EXPECT_EQ(StatusLines().mid(StatusLines().indexOf("*** Disconnecting.")),
               QStringList({"*** Disconnecting.", "*** Disconnected."}));
@@ -55,7 +56,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(ConnectImage(), 0);
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
-    EXPECT_FALSE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     EXPECT_FALSE(form->IdIRC1->Connected());
 }
@@ -92,7 +93,7 @@ TEST_F(ConnectionTest, WelcomeWithoutChannelOrWithABadOnePointsToRooms) {
         WaitForStatusLine("*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
 }
 
-TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
+TEST_F(ConnectionTest, ServerClosingIsToldOnceAndResetsTheControls) {
     FakeIrcServer server;
     AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
     form->GoConnectBtnClick();
@@ -104,7 +105,7 @@ TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
     QTest::qWait(50);
     EXPECT_EQ(StatusLines().count("*** Disconnected."), 1);
     EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
 

@@ -81,7 +81,7 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
     EXPECT_FALSE(form->IdIRC1->Connected());
 }
 
-TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
+TEST_F(ConnectE2E, ServerGoingAwayResetsTheControls) {
     StartServer();
     AnswerConnectDialog("127.0.0.1", port, "");
     form->GoConnectBtnClick();
@@ -92,7 +92,7 @@ TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
 
     server->Stop();
     ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
@@ -116,7 +116,7 @@ TEST_F(ConnectE2E, ClosedPortGivesTheFailureNoticeAndLogEntry) {
               "CONNECT FAILED: Host: 127.0.0.1 Port: " + closed + " Details: " + details);
     EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
-    EXPECT_FALSE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
 }
 
 } // namespace
