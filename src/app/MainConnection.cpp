@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -122,16 +123,19 @@ void TMainForm::ConnectWithDialogFields() {
     const QString nickname = TrimControls(Login().Username->text());
     bool isNumber = false;
     const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
+    const QString alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
-    IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
+    IdIRC1->SetAltNickname(Wire(alternative));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
     IdIRC1->SetPassword(Wire(TrimControls(Login().Password->text())));
     IdIRC1->SetPort(port);
     IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
     IdIRC1->SetUsername(Wire(nickname));
+
+    nicknames_.Begin(nickname, alternative);
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
     statusLines_.Show(); // what the ended connection still had to say goes, with the rest
@@ -196,6 +200,7 @@ void TMainForm::GoDisconnect() {
         }
     }
     EndConnection();
+    nicknames_.End();
     ShowDisconnectedState();
 }
 
@@ -236,7 +241,11 @@ void TMainForm::IdIRC1Disconnected(TIdContext*) {
 }
 
 void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
-    CurrentNickname = textcodec::DecodeWireText(IdIRC1->Username());
+    if (!nicknames_.Registered()) {
+        // No 001 came first: the server took the nickname we registered with.
+        nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
+    }
+    CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
     const QString channel = TrimControls(Login().Channel->text());
     if (channel.isEmpty()) {
@@ -252,4 +261,29 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         AppendErrorLog("CONNECTION ERROR (Auto Join) " + ReasonOf(e));
         GoDisconnect();
     }
+}
+
+void TMainForm::RawFirstWelcome(const QString& line) {
+    // The reply's first parameter is the nickname the server registered us with: perhaps one
+    // of the tries, not the one the user chose.
+    nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
+    CurrentNickname = nicknames_.Current();
+    RawWelcomeLine(line);
+}
+
+void TMainForm::NicknameRefused(const QString& line, const QString& serverText) {
+    if (nicknames_.Registered()) {
+        // A change the server refused: the connection and the nickname stay as they are.
+        AddStatusNotice("*** " + serverText);
+        return;
+    }
+    const std::optional<QString> next = nicknames_.NextAfterRefusal();
+    if (!next) {
+        AddStatusNotice("*** ERROR " + line);
+        GoDisconnect();
+        return;
+    }
+    AddStatusNotice("*** " + serverText);
+    AddStatusNotice("*** Trying Nickname: " + *next);
+    SendLineOrDisconnect("NICK " + *next, "CONNECTION ERROR (Nickname Try [" + *next + "]) ");
 }

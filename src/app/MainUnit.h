@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "NicknameChoice.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
@@ -184,6 +185,7 @@ public:
     // --- replies read from the raw lines, each rule's effect ---
     void IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage);
     void RawWelcomeLine(const QString& line);
+    void RawFirstWelcome(const QString& line); // 001: registered, under the nickname it names
     void RawAwayReply(const QString& line);
     void RawNotAway(const QString& line);
     void RawAway(const QString& line);
@@ -322,6 +324,8 @@ private:
     void GuardConnect(const std::function<void()>& step); // a failure is reported, then disconnect
     void SetConnectButton(bool connected, const QString& caption);
     void ShowDisconnectedState();
+    // A nickname error from the server: another try while registering, else only shown.
+    void NicknameRefused(const QString& line, const QString& serverText);
     bool SettingOn(const QString& key) const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
@@ -373,5 +377,6 @@ private:
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;                 // the engine's connect is under way
     bool connectionShown_ = false;            // the connect button reads "Disconnect"
+    TNicknameChoice nicknames_;               // of the current connection
     std::unique_ptr<QLockFile> instanceLock_; // held while this window runs on its folder
 };

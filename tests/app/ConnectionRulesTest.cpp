@@ -1,0 +1,63 @@
+// The connection's rules without a window: the nickname tries.
+#include "NicknameChoice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NicknameChoiceTest, RefusalsWhileRegisteringTryTheAlternativeThenUnderscores) {
+    struct Case {
+        QString alternative;
+        QStringList tries;
+    };
+    const Case cases[] = {
+        {"alicia", {"alicia", "alice_", "alice__"}},
+        {"", {"alice_", "alice__", "alice___"}},
+        {"alice", {"alice_", "alice__", "alice___"}}, // the same nickname is no alternative
+    };
+    for (const Case& c : cases) {
+        TNicknameChoice choice;
+        choice.Begin("alice", c.alternative);
+        EXPECT_EQ(choice.Current(), "alice");
+        QStringList offered;
+        while (const std::optional<QString> next = choice.NextAfterRefusal()) {
+            offered << *next;
+            EXPECT_EQ(choice.Current(), *next);
+        }
+        EXPECT_EQ(offered, c.tries) << c.alternative.toStdString();
+        EXPECT_FALSE(choice.Registered());
+
+        // A new connection starts the tries again.
+        choice.Begin("alice", c.alternative);
+        EXPECT_EQ(choice.NextAfterRefusal(), c.tries.front());
+    }
+}
+
+TEST(NicknameChoiceTest, TheWelcomeNamesTheNicknameAndEndsTheTries) {
+    TNicknameChoice choice;
+    choice.Begin("alice", "alicia");
+    ASSERT_EQ(choice.NextAfterRefusal(), "alicia");
+    choice.Welcome("alicia");
+    EXPECT_TRUE(choice.Registered());
+    EXPECT_EQ(choice.Current(), "alicia");
+    EXPECT_EQ(choice.NextAfterRefusal(), std::nullopt); // a refused change keeps the nickname
+    EXPECT_EQ(choice.Current(), "alicia");
+
+    choice.End();
+    EXPECT_FALSE(choice.Registered());
+    EXPECT_TRUE(choice.Current().isEmpty());
+}
+
+TEST(NicknameChoiceTest, RefusalsAreTheNicknameErrorsOnly) {
+    for (const char* line : {"431 * :No nickname given", "432 * b@d :Erroneous Nickname",
+                             "433 * alice :Nickname is already in use", "436 alice :collision",
+                             "437 * alice :Nick/channel is temporarily unavailable", "433"}) {
+        EXPECT_TRUE(TNicknameChoice::IsRefusal(QString(line))) << line;
+    }
+    for (const char* line : {"430 x", "434 x", "438 alice bob :too fast", "4330 x", "43", "",
+                             "401 alice bob :No such nick"}) {
+        EXPECT_FALSE(TNicknameChoice::IsRefusal(QString(line))) << line;
+    }
+}
+
+} // namespace

@@ -1,0 +1,98 @@
+// Registering with the server: refused nicknames.
+#include "ConnectionFixture.h"
+
+#include "FakeIrcServer.h"
+#include "IdIRC.h"
+#include "OptionsUnit.h"
+
+#include <QAction>
+
+namespace {
+
+using norvale::test::FakeIrcServer;
+
+class RegistrationTest : public ConnectionTest {
+protected:
+    void Connect(const QString& alternative) {
+        form->OptionsForm()->Settings().SetText("AltNickname", alternative);
+        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+        form->GoConnectBtnClick();
+        ASSERT_TRUE(server.WaitForClient());
+    }
+    // The server refuses `nickname` once the window has offered it.
+    void Refuse(const std::string& nickname) {
+        ASSERT_TRUE(WaitForWire(server, "NICK " + nickname)) << nickname;
+        server.SendLine(":irc.test 433 * " + nickname + " :Nickname is already in use");
+    }
+    std::vector<std::string> NickLines() const {
+        std::vector<std::string> nicks;
+        for (const std::string& line : server.Received().Lines()) {
+            if (line.rfind("NICK ", 0) == 0)
+                nicks.push_back(line);
+        }
+        return nicks;
+    }
+    FakeIrcServer server;
+};
+
+TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheOneAccepted) {
+    Connect("alicia");
+    ASSERT_NO_FATAL_FAILURE(Refuse("alice"));
+    ASSERT_TRUE(WaitForWire(server, "NICK alicia"));
+    server.SendLine(":irc.test 001 alicia :Welcome to the test net alicia");
+    server.SendLine(":irc.test 004 alicia irc.test v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
+
+    EXPECT_EQ(form->CurrentNickname, "alicia");
+    const QStringList lines = StatusLines();
+    EXPECT_EQ(lines.mid(lines.indexOf("*** Connected.") + 1, 3),
+              (QStringList{"*** Nickname is already in use", "*** Trying Nickname: alicia",
+                           "*** Welcome to the test net alicia"}));
+    EXPECT_TRUE(form->IdIRC1->Connected());
+
+    // Own lines are known by the nickname the server accepted.
+    server.SendLine(":alicia!u@h JOIN :#a");
+    ASSERT_TRUE(WaitForStatusLine("*** You have joined room #a"));
+}
+
+TEST_F(RegistrationTest, AfterThreeTriesTheConnectionEndsWithTheError) {
+    Connect("");
+    for (const std::string nickname : {"alice", "alice_", "alice__", "alice___"}) {
+        ASSERT_NO_FATAL_FAILURE(Refuse(nickname));
+    }
+    ASSERT_TRUE(WaitForWire(server, "QUIT :" + TMainForm::QuitReason().toStdString()));
+    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    EXPECT_EQ(NickLines(), (std::vector<std::string>{"NICK alice", "NICK alice_", "NICK alice__",
+                                                     "NICK alice___"}));
+    const QStringList lines = StatusLines();
+    EXPECT_EQ(lines.count("*** Nickname is already in use"), 3);
+    for (const QString nickname : {"alice_", "alice__", "alice___"})
+        EXPECT_TRUE(lines.contains("*** Trying Nickname: " + nickname)) << nickname.toStdString();
+    EXPECT_TRUE(lines.contains("*** ERROR 433 * alice___ :Nickname is already in use"));
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
+}
+
+TEST_F(RegistrationTest, ARefusedChangeAfterTheWelcomeKeepsTheConnectionAndTheNickname) {
+    Connect("alicia");
+    server.SendLine(":irc.test 001 alice :Welcome");
+    server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+    // In answer to a change, each nickname error is shown and nothing more.
+    const char* refusals[] = {"433 alice bob :Nickname is already in use",
+                              "432 alice b@d :Erroneous Nickname",
+                              "437 alice carol :Nick/channel is temporarily unavailable"};
+    for (const char* refusal : refusals) {
+        server.SendLine(":irc.test " + std::string(refusal));
+    }
+    server.SendLine("PING :sync");
+    ASSERT_TRUE(WaitForWire(server, "PONG sync"));
+    const QStringList lines = StatusLines();
+    EXPECT_EQ(lines.mid(lines.size() - 3),
+              (QStringList{"*** Nickname is already in use", "*** Erroneous Nickname",
+                           "*** Nick/channel is temporarily unavailable"}));
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_EQ(NickLines(), std::vector<std::string>{"NICK alice"}); // no alternative tried
+}
+
+} // namespace
