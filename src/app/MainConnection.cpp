@@ -144,6 +144,7 @@ void TMainForm::ConnectWithDialogFields() {
     QCoreApplication::processEvents();
 
     try {
+        registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
         ConnectKeepingWindowAlive();
     } catch (const EIdConnectCancelled&) {
         // The user ended it (or the program is closing): no failure to report.
@@ -200,8 +201,13 @@ void TMainForm::GoDisconnect() {
         }
     }
     EndConnection();
-    nicknames_.End();
+    ConnectionEnded();
     ShowDisconnectedState();
+}
+
+void TMainForm::ConnectionEnded() {
+    registrationWatch_.Stop();
+    nicknames_.End();
 }
 
 void TMainForm::EndConnection() {
@@ -244,6 +250,7 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     if (!nicknames_.Registered()) {
         // No 001 came first: the server took the nickname we registered with.
         nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
+        registrationWatch_.Stop();
     }
     CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
@@ -267,6 +274,7 @@ void TMainForm::RawFirstWelcome(const QString& line) {
     // The reply's first parameter is the nickname the server registered us with: perhaps one
     // of the tries, not the one the user chose.
     nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
+    registrationWatch_.Stop();
     CurrentNickname = nicknames_.Current();
     RawWelcomeLine(line);
 }
@@ -286,4 +294,23 @@ void TMainForm::NicknameRefused(const QString& line, const QString& serverText) 
     AddStatusNotice("*** " + serverText);
     AddStatusNotice("*** Trying Nickname: " + *next);
     SendLineOrDisconnect("NICK " + *next, "CONNECTION ERROR (Nickname Try [" + *next + "]) ");
+}
+
+void TMainForm::RegistrationTimerFired() {
+    if (!registrationWatch_.TimerFired()) {
+        return;
+    }
+    const qint64 limitMs = IdIRC1->ConnectTimeout() + RegistrationGraceMs;
+    AddStatusNotice(QStringLiteral("*** The server did not welcome us in time. Disconnecting."));
+    AppendErrorLog("REGISTRATION TIMED OUT: Host: " + textcodec::DecodeWireText(IdIRC1->Host()) +
+                   " Port: " + QString::number(IdIRC1->Port()) + " Details: No welcome within " +
+                   QString::number(limitMs) + " ms");
+    if (SettingOn(QStringLiteral("SndFailedChk"))) {
+        DoSound(3);
+    }
+    if (connecting_) {
+        IdIRC1->Disconnect(); // the connect under way is cancelled and ends it
+        return;
+    }
+    GoDisconnect();
 }

@@ -8,10 +8,12 @@
 #include "EventQueue.h"
 #include "IdIRC.h"
 #include "NicknameChoice.h"
+#include "RegistrationWatch.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
@@ -126,6 +128,9 @@ public:
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
     void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
+    // How long the server may take to welcome us after the connect time-out has passed.
+    qint64 RegistrationGraceMs = TRegistrationWatch::kGraceMs;
+    bool WaitingForWelcome() const { return registrationWatch_.Running(); }
     void ToolButton2Click(); // Favorites
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
@@ -326,6 +331,9 @@ private:
     void ShowDisconnectedState();
     // A nickname error from the server: another try while registering, else only shown.
     void NicknameRefused(const QString& line, const QString& serverText);
+    void RegistrationTimerFired();
+    // Once per connection, when it ends.
+    void ConnectionEnded();
     bool SettingOn(const QString& key) const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
@@ -375,8 +383,13 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    bool connecting_ = false;                 // the engine's connect is under way
-    bool connectionShown_ = false;            // the connect button reads "Disconnect"
-    TNicknameChoice nicknames_;               // of the current connection
+    bool connecting_ = false;      // the engine's connect is under way
+    bool connectionShown_ = false; // the connect button reads "Disconnect"
+    TNicknameChoice nicknames_;    // of the current connection
+    QTimer registrationTimer_;
+    TRegistrationWatch registrationWatch_{
+        [] { return QDeadlineTimer::current().deadline(); },
+        [this](qint64 delayMs) { registrationTimer_.start(std::chrono::milliseconds(delayMs)); },
+        [this] { registrationTimer_.stop(); }};
     std::unique_ptr<QLockFile> instanceLock_; // held while this window runs on its folder
 };

@@ -1,7 +1,9 @@
-// The connection's rules without a window: the nickname tries.
+// The connection's rules without a window: the nickname tries and the time limit on registering.
 #include "NicknameChoice.h"
+#include "RegistrationWatch.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,51 @@ TEST(NicknameChoiceTest, RefusalsAreTheNicknameErrorsOnly) {
                              "401 alice bob :No such nick"}) {
         EXPECT_FALSE(TNicknameChoice::IsRefusal(QString(line))) << line;
     }
+}
+
+struct FakeClockTimer {
+    qint64 now = 0;
+    std::vector<qint64> armed; // delays, in the order the timer was set
+    bool active = false;
+    TRegistrationWatch watch{[this] { return now; },
+                             [this](qint64 delay) {
+                                 armed.push_back(delay);
+                                 active = true;
+                             },
+                             [this] { active = false; }};
+};
+
+TEST(RegistrationWatchTest, EndsOnlyOnceTheLimitHasPassed) {
+    FakeClockTimer t;
+    t.now = 1000;
+    t.watch.Start(40000);
+    EXPECT_TRUE(t.watch.Running());
+    EXPECT_EQ(t.armed, std::vector<qint64>{40000});
+
+    // A coarse timer that fires a little early is set again for the rest.
+    t.now = 39000;
+    EXPECT_FALSE(t.watch.TimerFired());
+    EXPECT_EQ(t.armed, (std::vector<qint64>{40000, 2000}));
+    EXPECT_TRUE(t.watch.Running());
+
+    t.now = 41000;
+    EXPECT_TRUE(t.watch.TimerFired());
+    EXPECT_FALSE(t.watch.Running());
+    EXPECT_FALSE(t.watch.TimerFired()); // only once
+}
+
+TEST(RegistrationWatchTest, TheWelcomeStopsIt) {
+    FakeClockTimer t;
+    t.watch.Start(500);
+    t.watch.Stop();
+    EXPECT_FALSE(t.active);
+    EXPECT_FALSE(t.watch.Running());
+    t.now = 10000;
+    EXPECT_FALSE(t.watch.TimerFired()); // a timeout already on its way changes nothing
+
+    t.watch.Start(500); // the next connection is watched afresh
+    t.now = 10600;
+    EXPECT_TRUE(t.watch.TimerFired());
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Registering with the server: refused nicknames.
+// Registering with the server: refused nicknames and a server that never welcomes us.
 #include "ConnectionFixture.h"
 
 #include "FakeIrcServer.h"
@@ -42,8 +42,10 @@ TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheO
     server.SendLine(":irc.test 001 alicia :Welcome to the test net alicia");
     server.SendLine(":irc.test 004 alicia irc.test v1 iosw biklmnopstv");
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
+    ASSERT_TRUE(WaitForStatusLine("*** Welcome to the test net alicia"));
 
     EXPECT_EQ(form->CurrentNickname, "alicia");
+    EXPECT_FALSE(form->WaitingForWelcome());
     const QStringList lines = StatusLines();
     EXPECT_EQ(lines.mid(lines.indexOf("*** Connected.") + 1, 3),
               (QStringList{"*** Nickname is already in use", "*** Trying Nickname: alicia",
@@ -61,14 +63,14 @@ TEST_F(RegistrationTest, AfterThreeTriesTheConnectionEndsWithTheError) {
         ASSERT_NO_FATAL_FAILURE(Refuse(nickname));
     }
     ASSERT_TRUE(WaitForWire(server, "QUIT :" + TMainForm::QuitReason().toStdString()));
-    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    ASSERT_TRUE(WaitForStatusLine("*** ERROR 433 * alice___ :Nickname is already in use"));
+    EXPECT_FALSE(form->IdIRC1->Connected());
     EXPECT_EQ(NickLines(), (std::vector<std::string>{"NICK alice", "NICK alice_", "NICK alice__",
                                                      "NICK alice___"}));
     const QStringList lines = StatusLines();
     EXPECT_EQ(lines.count("*** Nickname is already in use"), 3);
     for (const QString nickname : {"alice_", "alice__", "alice___"})
         EXPECT_TRUE(lines.contains("*** Trying Nickname: " + nickname)) << nickname.toStdString();
-    EXPECT_TRUE(lines.contains("*** ERROR 433 * alice___ :Nickname is already in use"));
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
 }
 
@@ -84,8 +86,7 @@ TEST_F(RegistrationTest, ARefusedChangeAfterTheWelcomeKeepsTheConnectionAndTheNi
     for (const char* refusal : refusals) {
         server.SendLine(":irc.test " + std::string(refusal));
     }
-    server.SendLine("PING :sync");
-    ASSERT_TRUE(WaitForWire(server, "PONG sync"));
+    ASSERT_TRUE(WaitForStatusLine("*** Nick/channel is temporarily unavailable"));
     const QStringList lines = StatusLines();
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{"*** Nickname is already in use", "*** Erroneous Nickname",
@@ -93,6 +94,23 @@ TEST_F(RegistrationTest, ARefusedChangeAfterTheWelcomeKeepsTheConnectionAndTheNi
     EXPECT_TRUE(form->IdIRC1->Connected());
     EXPECT_EQ(form->CurrentNickname, "alice");
     EXPECT_EQ(NickLines(), std::vector<std::string>{"NICK alice"}); // no alternative tried
+}
+
+TEST_F(RegistrationTest, AServerThatNeverWelcomesUsIsLeftAfterTheTimeLimit) {
+    form->IdIRC1->SetConnectTimeout(100);
+    form->RegistrationGraceMs = 100;
+    Connect("");
+    ASSERT_TRUE(WaitForStatusLine("*** Connected."));
+    EXPECT_TRUE(form->WaitingForWelcome());
+    ASSERT_TRUE(WaitForStatusLine("*** The server did not welcome us in time. Disconnecting."));
+    ASSERT_TRUE(WaitForWire(server, "QUIT :" + TMainForm::QuitReason().toStdString()));
+    ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
+    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(ErrorLogMessages().last(),
+              "REGISTRATION TIMED OUT: Host: 127.0.0.1 Port: " + QString::number(server.Port()) +
+                  " Details: No welcome within 200 ms");
+    EXPECT_TRUE(sounds.played.contains("dialog-error"));
 }
 
 } // namespace
