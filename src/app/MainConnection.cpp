@@ -19,6 +19,7 @@
 #include <exception>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -208,6 +209,24 @@ void TMainForm::GoDisconnect() {
 void TMainForm::ConnectionEnded() {
     registrationWatch_.Stop();
     nicknames_.End();
+    joinedRooms_.Clear();
+    if (!std::exchange(connectionOpened_, false)) {
+        return;
+    }
+    // The tabs stay open after the end: each says once that nothing more comes or goes.
+    QStringList names;
+    for (const TConversationTab& tab : conversations_.Tabs()) {
+        if (tab.id != conversations_.StatusTab().id) {
+            names << tab.caption;
+        }
+    }
+    for (const QString& name : names) {
+        const ConversationKind kind = TConversations::KindOf(name);
+        WriteConversationLine(kind, LineKind::Notice,
+                              kind == ConversationKind::Room ? "AddRoomNotice" : "AddPrivateNotice",
+                              name, QStringLiteral("SYSTEM"),
+                              QStringLiteral("*** Disconnected from the server."), false);
+    }
 }
 
 void TMainForm::EndConnection() {
@@ -235,6 +254,7 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
 }
 
 void TMainForm::IdIRC1Connected(TIdContext*) {
+    connectionOpened_ = true;
     setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
     if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);

@@ -85,6 +85,12 @@ void TMainForm::SendFromPane(ConversationKind kind) {
         room ? AddRoomNotice(target, "SYSTEM", line) : AddPrivateNotice(target, "SYSTEM", line);
         return;
     }
+    if (room && !joinedRooms_.Contains(target)) {
+        // Kicked, parted or from an ended connection: the server would drop the line.
+        AddRoomNotice(target, "SYSTEM",
+                      QStringLiteral("*** You are not in this room. Join it again from Rooms."));
+        return;
+    }
     const QString text = TypedLine(input);
     if (text.isEmpty()) {
         return;

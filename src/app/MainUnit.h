@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "JoinedRooms.h"
 #include "NicknameChoice.h"
 #include "RegistrationWatch.h"
 #include "ServerList.h"
@@ -332,7 +333,7 @@ private:
     // A nickname error from the server: another try while registering, else only shown.
     void NicknameRefused(const QString& line, const QString& serverText);
     void RegistrationTimerFired();
-    // Once per connection, when it ends.
+    // Once per connection, when it ends: the open conversations are told, the rooms forgotten.
     void ConnectionEnded();
     bool SettingOn(const QString& key) const;
     void BrowseAndConnect(ServerListKind kind);
@@ -345,8 +346,10 @@ private:
     void LoadConversation(QTextEdit* output, const QString& name);
     bool IsShown(ConversationKind kind, const QString& name) const;
     bool IsRoomPaneShown() const;
+    // `alert`: a line for a conversation that is not shown plays its sound.
     void WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
-                               const QString& name, const QString& nickname, const QString& text);
+                               const QString& name, const QString& nickname, const QString& text,
+                               bool alert = true);
     TLineStyle LineStyle() const;
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
@@ -383,9 +386,11 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    bool connecting_ = false;      // the engine's connect is under way
-    bool connectionShown_ = false; // the connect button reads "Disconnect"
-    TNicknameChoice nicknames_;    // of the current connection
+    bool connecting_ = false;       // the engine's connect is under way
+    bool connectionShown_ = false;  // the connect button reads "Disconnect"
+    bool connectionOpened_ = false; // the current connection got as far as "Connected."
+    TNicknameChoice nicknames_;     // of the current connection
+    TJoinedRooms joinedRooms_;      // of the current connection
     QTimer registrationTimer_;
     TRegistrationWatch registrationWatch_{
         [] { return QDeadlineTimer::current().deadline(); },

@@ -1,4 +1,6 @@
-// The connection's rules without a window: the nickname tries and the time limit on registering.
+// The connection's rules without a window: the nickname tries, the time limit on registering and
+// the rooms the user is in.
+#include "JoinedRooms.h"
 #include "NicknameChoice.h"
 #include "RegistrationWatch.h"
 
@@ -105,6 +107,20 @@ TEST(RegistrationWatchTest, TheWelcomeStopsIt) {
     t.watch.Start(500); // the next connection is watched afresh
     t.now = 10600;
     EXPECT_TRUE(t.watch.TimerFired());
+}
+
+TEST(JoinedRoomsTest, RoomsAreComparedWithoutTheCaseOfAToZ) {
+    TJoinedRooms rooms;
+    rooms.Add("#Chat");
+    rooms.Add("#b");
+    EXPECT_TRUE(rooms.Contains("#chat"));
+    EXPECT_TRUE(rooms.Contains("#CHAT"));
+    EXPECT_FALSE(rooms.Contains("#chat2"));
+    rooms.Remove("#CHAT");
+    EXPECT_FALSE(rooms.Contains("#Chat"));
+    EXPECT_TRUE(rooms.Contains("#b"));
+    rooms.Clear();
+    EXPECT_FALSE(rooms.Contains("#b"));
 }
 
 } // namespace
