@@ -4,8 +4,11 @@
 #include "FakeIrcServer.h"
 #include "IdIRC.h"
 #include "OptionsUnit.h"
+#include "PrivateFrameUnit.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -39,6 +42,11 @@ TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheO
     Connect("alicia");
     ASSERT_NO_FATAL_FAILURE(Refuse("alice"));
     ASSERT_TRUE(WaitForWire(server, "NICK alicia"));
+    // Not registered yet: a message would be dropped by the server, so it is not sent.
+    form->OpenConversationTab("bob");
+    form->PrivateFrame1->InputArea->setText("too soon");
+    form->PrivateFrame1->SendBtn->click();
+    EXPECT_EQ(form->PrivateFrame1->InputArea->text(), "too soon");
     server.SendLine(":irc.test 001 alicia :Welcome to the test net alicia");
     server.SendLine(":irc.test 004 alicia irc.test v1 iosw biklmnopstv");
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
@@ -55,6 +63,10 @@ TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheO
     // Own lines are known by the nickname the server accepted.
     server.SendLine(":alicia!u@h JOIN :#a");
     ASSERT_TRUE(WaitForStatusLine("*** You have joined room #a"));
+    form->PrivateFrame1->SendBtn->click();
+    ASSERT_TRUE(WaitForWire(server, "PRIVMSG bob :too soon"));
+    EXPECT_EQ(Lines(*form->PrivateFrame1->OutputArea->document()),
+              (QStringList{"*** You Are Not Connected", "<alicia> too soon"}));
 }
 
 TEST_F(RegistrationTest, AfterThreeTriesTheConnectionEndsWithTheError) {
