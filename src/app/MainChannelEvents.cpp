@@ -27,6 +27,7 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
         AddRoomUser(AChannel, ANickname);
         return;
     }
+    joinedRooms_.Add(AChannel);
     if (FindConversationTab(AChannel) == nullptr) {
         AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
     }
@@ -36,6 +37,9 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
 
 void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel) {
+    if (ANickname == CurrentNickname) {
+        joinedRooms_.Remove(AChannel);
+    }
     AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
     RemoveRoomUser(AChannel, ANickname);
 }
@@ -48,6 +52,7 @@ void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&
     AddRoomNotice(AChannel, kSystem,
                   "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
     if (ATarget == CurrentNickname) {
+        joinedRooms_.Remove(AChannel);
         AddRoomNotice(AChannel, kSystem,
                       "*** To rejoin this room click the Rooms button and select " + AChannel +
                           " from the list.");

@@ -17,7 +17,9 @@
 #include <QToolButton>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,6 +41,8 @@ QString TMainForm::QuitReason() {
 
 void TMainForm::SetConnectButton(bool connected, const QString& caption) {
     connectionShown_ = connected;
+    // The menu item says what it does, as the button does.
+    Connect1->setText(connected ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
     GoConnectBtn->setIcon(
         icons::Make(connected ? icons::Picture::Disconnect : icons::Picture::Connect));
     GoConnectBtn->setProperty("imageIndex", connected ? 1 : 0);
@@ -119,17 +123,20 @@ void TMainForm::ConnectWithDialogFields() {
     const QString nickname = TrimControls(Login().Username->text());
     bool isNumber = false;
     const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
+    const QString alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));
     // The dialog lets no port above 65535 through; a text that is no number means the default.
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
     optionsForm_->Settings().RememberConnection(host, port, nickname);
-    IdIRC1->SetAltNickname(Wire(TrimControls(settings.Text(QStringLiteral("AltNickname")))));
+    IdIRC1->SetAltNickname(Wire(alternative));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
     IdIRC1->SetPassword(Wire(TrimControls(Login().Password->text())));
     IdIRC1->SetPort(port);
     IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
     IdIRC1->SetUsername(Wire(nickname));
+
+    nicknames_.Begin(nickname, alternative);
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
     statusLines_.Show(); // what the ended connection still had to say goes, with the rest
@@ -138,6 +145,7 @@ void TMainForm::ConnectWithDialogFields() {
     QCoreApplication::processEvents();
 
     try {
+        registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
         ConnectKeepingWindowAlive();
     } catch (const EIdConnectCancelled&) {
         // The user ended it (or the program is closing): no failure to report.
@@ -194,7 +202,31 @@ void TMainForm::GoDisconnect() {
         }
     }
     EndConnection();
+    ConnectionEnded();
     ShowDisconnectedState();
+}
+
+void TMainForm::ConnectionEnded() {
+    registrationWatch_.Stop();
+    nicknames_.End();
+    joinedRooms_.Clear();
+    if (!std::exchange(connectionOpened_, false)) {
+        return;
+    }
+    // The tabs stay open after the end: each says once that nothing more comes or goes.
+    QStringList names;
+    for (const TConversationTab& tab : conversations_.Tabs()) {
+        if (tab.id != conversations_.StatusTab().id) {
+            names << tab.caption;
+        }
+    }
+    for (const QString& name : names) {
+        const ConversationKind kind = TConversations::KindOf(name);
+        WriteConversationLine(kind, LineKind::Notice,
+                              kind == ConversationKind::Room ? "AddRoomNotice" : "AddPrivateNotice",
+                              name, QStringLiteral("SYSTEM"),
+                              QStringLiteral("*** Disconnected from the server."), false);
+    }
 }
 
 void TMainForm::EndConnection() {
@@ -222,7 +254,7 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
 }
 
 void TMainForm::IdIRC1Connected(TIdContext*) {
-    Connect1->setChecked(true);
+    connectionOpened_ = true;
     setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
     if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);
@@ -231,12 +263,16 @@ void TMainForm::IdIRC1Connected(TIdContext*) {
 void TMainForm::IdIRC1Disconnected(TIdContext*) {
     if (SettingOn(QStringLiteral("SndDisconnectChk")))
         DoSound(1);
-    Connect1->setChecked(false);
     GoDisconnect();
 }
 
 void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
-    CurrentNickname = textcodec::DecodeWireText(IdIRC1->Username());
+    if (!nicknames_.Registered()) {
+        // No 001 came first: the server took the nickname we registered with.
+        nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
+        registrationWatch_.Stop();
+    }
+    CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
     const QString channel = TrimControls(Login().Channel->text());
     if (channel.isEmpty()) {
@@ -252,4 +288,49 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         AppendErrorLog("CONNECTION ERROR (Auto Join) " + ReasonOf(e));
         GoDisconnect();
     }
+}
+
+void TMainForm::RawFirstWelcome(const QString& line) {
+    // The reply's first parameter is the nickname the server registered us with: perhaps one
+    // of the tries, not the one the user chose.
+    nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
+    registrationWatch_.Stop();
+    CurrentNickname = nicknames_.Current();
+    RawWelcomeLine(line);
+}
+
+void TMainForm::NicknameRefused(const QString& line, const QString& serverText) {
+    if (nicknames_.Registered()) {
+        // A change the server refused: the connection and the nickname stay as they are.
+        AddStatusNotice("*** " + serverText);
+        return;
+    }
+    const std::optional<QString> next = nicknames_.NextAfterRefusal();
+    if (!next) {
+        AddStatusNotice("*** ERROR " + line);
+        GoDisconnect();
+        return;
+    }
+    AddStatusNotice("*** " + serverText);
+    AddStatusNotice("*** Trying Nickname: " + *next);
+    SendLineOrDisconnect("NICK " + *next, "CONNECTION ERROR (Nickname Try [" + *next + "]) ");
+}
+
+void TMainForm::RegistrationTimerFired() {
+    if (!registrationWatch_.TimerFired()) {
+        return;
+    }
+    const qint64 limitMs = IdIRC1->ConnectTimeout() + RegistrationGraceMs;
+    AddStatusNotice(QStringLiteral("*** The server did not welcome us in time. Disconnecting."));
+    AppendErrorLog("REGISTRATION TIMED OUT: Host: " + textcodec::DecodeWireText(IdIRC1->Host()) +
+                   " Port: " + QString::number(IdIRC1->Port()) + " Details: No welcome within " +
+                   QString::number(limitMs) + " ms");
+    if (SettingOn(QStringLiteral("SndFailedChk"))) {
+        DoSound(3);
+    }
+    if (connecting_) {
+        IdIRC1->Disconnect(); // the connect under way is cancelled and ends it
+        return;
+    }
+    GoDisconnect();
 }

@@ -207,7 +207,7 @@ TLineStyle TMainForm::LineStyle() const {
 
 void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
                                       const QString& name, const QString& nickname,
-                                      const QString& text) {
+                                      const QString& text, bool alert) {
     const bool room = kind == ConversationKind::Room;
     QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
     const bool shown = IsShown(kind, name);
@@ -215,7 +215,8 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     if (!shown) {
         conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
                                  output->document()->defaultFont());
-        if (SettingOn(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
+        if (alert &&
+            SettingOn(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
             DoSound(room ? 4 : 5);
         }
         return;

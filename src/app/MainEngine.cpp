@@ -154,6 +154,8 @@ void TMainForm::BindEngineEvents() {
     connect(&wholePaneTimer_, &QTimer::timeout, this, [this] { ShowWaitingLines(); });
     logWriteTimer_.setSingleShot(true);
     connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
+    registrationTimer_.setSingleShot(true);
+    connect(&registrationTimer_, &QTimer::timeout, this, &TMainForm::RegistrationTimerFired);
     // A reader held back by a full queue must not keep a disconnect waiting.
     IdIRC1->OnStopRequested = [this] { events_.Release(); };
     // Each event is bound here, with HandOff, as its handler joins the window.

@@ -40,8 +40,7 @@ void TMainForm::BuildMainMenu() {
     bar->setObjectName("MainMenu1");
 
     File1 = AddMenu(bar, "File1", "Connection", 'C');
-    Connect1 = AddItem(File1, "Connect1", "Connect");
-    Connect1->setCheckable(true); // ticked while connected
+    Connect1 = AddItem(File1, "Connect1", "&Connect"); // "&Disconnect" while connected
     File1->addSeparator()->setObjectName("N3");
     File1->addSeparator()->setObjectName("N4");
     Close2 = AddItem(File1, "Close2", "Close");

@@ -80,9 +80,16 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
     QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
     const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
-    if (!IdIRC1->Connected()) {
+    // Before the welcome the server takes no messages either.
+    if (!IdIRC1->Connected() || !nicknames_.Registered()) {
         const QString line = QStringLiteral("*** You Are Not Connected");
         room ? AddRoomNotice(target, "SYSTEM", line) : AddPrivateNotice(target, "SYSTEM", line);
+        return;
+    }
+    if (room && !joinedRooms_.Contains(target)) {
+        // Kicked, parted or from an ended connection: the server would drop the line.
+        AddRoomNotice(target, "SYSTEM",
+                      QStringLiteral("*** You are not in this room. Join it again from Rooms."));
         return;
     }
     const QString text = TypedLine(input);

@@ -63,10 +63,10 @@ bool Matches(const RawRule& rule, const QString& line) {
     return false;
 }
 
-// In order: the first rule that matches is applied. The nickname errors (43x) end the connection
-// before the general error range is reached.
+// In order: the first rule that matches is applied. The nickname errors (43x) are read before
+// the general error range is reached.
 const RawRule kRawRules[] = {
-    {Code::Prefix, "001", &TMainForm::RawWelcomeLine},
+    {Code::Prefix, "001", &TMainForm::RawFirstWelcome},
     {Code::Prefix, "002", &TMainForm::RawWelcomeLine},
     {Code::Prefix, "003", &TMainForm::RawWelcomeLine},
     {Code::Prefix, "301", &TMainForm::RawAwayReply},
@@ -184,6 +184,10 @@ void TMainForm::RawEndOfNames(const QString&) {
 }
 
 void TMainForm::RawNicknameError(const QString& line) {
+    if (TNicknameChoice::IsRefusal(line)) {
+        NicknameRefused(line, AfterColon(line));
+        return;
+    }
     AddStatusNotice("*** ERROR " + line);
     GoDisconnect();
 }

@@ -70,11 +70,7 @@ void TMainForm::CreateServerDialogsOnce() {
 void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
     connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
-    // The menu item's tick follows the connection, not the click.
-    connect(Connect1, &QAction::triggered, this, [this](bool ticked) {
-        Connect1->setChecked(!ticked);
-        GoConnectBtnClick();
-    });
+    connect(Connect1, &QAction::triggered, this, &TMainForm::GoConnectBtnClick);
     connect(ToolButton2, &QToolButton::clicked, this, &TMainForm::ToolButton2Click);
     connect(ViewFavorites1, &QAction::triggered, this, &TMainForm::ToolButton2Click);
     connect(ToolButton1, &QToolButton::clicked, this, &TMainForm::ToolButton1Click);

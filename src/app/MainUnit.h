@@ -7,10 +7,14 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "JoinedRooms.h"
+#include "NicknameChoice.h"
+#include "RegistrationWatch.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
@@ -126,6 +130,9 @@ public:
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
     void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
+    // How long the server may take to welcome us after the connect time-out has passed.
+    qint64 RegistrationGraceMs = TRegistrationWatch::kGraceMs;
+    bool WaitingForWelcome() const { return registrationWatch_.Running(); }
     void ToolButton2Click(); // Favorites
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
@@ -187,6 +194,7 @@ public:
     // --- replies read from the raw lines, each rule's effect ---
     void IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage);
     void RawWelcomeLine(const QString& line);
+    void RawFirstWelcome(const QString& line); // 001: registered, under the nickname it names
     void RawAwayReply(const QString& line);
     void RawNotAway(const QString& line);
     void RawAway(const QString& line);
@@ -325,6 +333,11 @@ private:
     void GuardConnect(const std::function<void()>& step); // a failure is reported, then disconnect
     void SetConnectButton(bool connected, const QString& caption);
     void ShowDisconnectedState();
+    // A nickname error from the server: another try while registering, else only shown.
+    void NicknameRefused(const QString& line, const QString& serverText);
+    void RegistrationTimerFired();
+    // Once per connection, when it ends: the open conversations are told, the rooms forgotten.
+    void ConnectionEnded();
     bool SettingOn(const QString& key) const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
@@ -336,8 +349,10 @@ private:
     void LoadConversation(QTextEdit* output, const QString& name);
     bool IsShown(ConversationKind kind, const QString& name) const;
     bool IsRoomPaneShown() const;
+    // `alert`: a line for a conversation that is not shown plays its sound.
     void WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
-                               const QString& name, const QString& nickname, const QString& text);
+                               const QString& name, const QString& nickname, const QString& text,
+                               bool alert = true);
     TLineStyle LineStyle() const;
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
@@ -374,6 +389,14 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    bool connecting_ = false;      // the engine's connect is under way
-    bool connectionShown_ = false; // the connect button reads "Disconnect"
+    bool connecting_ = false;       // the engine's connect is under way
+    bool connectionShown_ = false;  // the connect button reads "Disconnect"
+    bool connectionOpened_ = false; // the current connection got as far as "Connected."
+    TNicknameChoice nicknames_;     // of the current connection
+    TJoinedRooms joinedRooms_;      // of the current connection
+    QTimer registrationTimer_;
+    TRegistrationWatch registrationWatch_{
+        [] { return QDeadlineTimer::current().deadline(); },
+        [this](qint64 delayMs) { registrationTimer_.start(std::chrono::milliseconds(delayMs)); },
+        [this] { registrationTimer_.stop(); }};
 };

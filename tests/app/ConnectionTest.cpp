@@ -5,12 +5,14 @@
 #include "Loopback.h"
 #include "NewServerUnit.h"
 #include "OptionsUnit.h"
+#include "PrivateFrameUnit.h"
 #include "ProgramInstance.h"
 #include "RoomFrameUnit.h"
 #include "ServersUnit.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -34,7 +36,8 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
     EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
     EXPECT_EQ(ConnectImage(), 1);
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Disconnect"); // the menu says what it will do
+    EXPECT_FALSE(form->Connect1->isCheckable());
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     EXPECT_EQ(form->StatusPanels[1]->text(), "Connected.");
     EXPECT_EQ(sounds.played, QStringList{"dialog-warning"});
@@ -48,7 +51,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
               form->OptionsForm()->Settings().Colour("ColRemoteStatus"));
 
     sounds.played.clear();
-    form->GoConnectBtnClick();
+    form->Connect1->trigger();
     ASSERT_TRUE(server.Received().WaitForLine(kQuit.toStdString()));
     EXPECT_EQ(StatusLines().mid(StatusLines().indexOf("*** Disconnecting.")),
               QStringList({"*** Disconnecting.", "*** Disconnected."}));
@@ -56,7 +59,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(ConnectImage(), 0);
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
-    EXPECT_FALSE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     EXPECT_FALSE(form->IdIRC1->Connected());
 }
@@ -93,7 +96,7 @@ TEST_F(ConnectionTest, WelcomeWithoutChannelOrWithABadOnePointsToRooms) {
         WaitForStatusLine("*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
 }
 
-TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
+TEST_F(ConnectionTest, ServerClosingIsToldOnceAndResetsTheControls) {
     FakeIrcServer server;
     AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
     form->GoConnectBtnClick();
@@ -105,7 +108,7 @@ TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
     QTest::qWait(50);
     EXPECT_EQ(StatusLines().count("*** Disconnected."), 1);
     EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
 
@@ -113,6 +116,80 @@ TEST_F(ConnectionTest, ServerClosingLeavesTheMenuTicked) {
     form->GoDisconnect();
     form->GoDisconnect();
     EXPECT_EQ(server.Received().Lines().size(), 2u); // NICK and USER
+}
+
+// What a pane shows, after a click on its tab.
+QStringList PaneOf(TMainForm& form, const QString& name) {
+    form.FindConversationTab(name)->click();
+    const QTextEdit* output =
+        name.startsWith('#') ? form.RoomFrame1->OutputArea : form.PrivateFrame1->OutputArea;
+    QStringList lines;
+    for (QTextBlock block = output->document()->begin(); block.isValid(); block = block.next())
+        lines << block.text();
+    return lines;
+}
+
+TEST_F(ConnectionTest, RoomsAndPrivateChatsKnowWhenTheirLinesCanNoLongerBeSent) {
+    const QString ended = "*** Disconnected from the server.";
+    const QString notInRoom = "*** You are not in this room. Join it again from Rooms.";
+    FakeIrcServer server;
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.WaitForClient());
+    for (const char* line :
+         {":irc.test 001 alice :Welcome", ":alice!u@h JOIN :#a", ":alice!u@h JOIN :#b",
+          ":bob!u@h PRIVMSG alice :hi",
+          // kicked from #a; out of #b and back in
+          ":op!u@h KICK #a alice :bye", ":alice!u@h PART #b", ":alice!u@h JOIN :#b"}) {
+        server.SendLine(line);
+    }
+    ASSERT_TRUE(WaitFor([&] { return StatusLines().count("*** You have joined room #b") == 2; }));
+    const auto send = [this](const QString& name, const QString& text) {
+        form->FindConversationTab(name)->click();
+        QLineEdit* input =
+            name.startsWith('#') ? form->RoomFrame1->InputArea : form->PrivateFrame1->InputArea;
+        input->setText(text);
+        QTest::keyClick(input, Qt::Key_Return);
+    };
+    send("#a", "anyone?");
+    EXPECT_EQ(PaneOf(*form, "#a").last(), notInRoom);
+    EXPECT_EQ(form->RoomFrame1->InputArea->text(), "anyone?");
+    send("#b", "hello");
+    ASSERT_TRUE(WaitForWire(server, "PRIVMSG #b :hello"));
+    EXPECT_EQ(PaneOf(*form, "#b").last(), "<alice> hello");
+
+    // The server goes: every pane is told once, without the panes' sounds.
+    sounds.played.clear();
+    server.CloseClient();
+    ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
+    form->GoDisconnect();
+    for (const QString name : {"#a", "#b", "bob"})
+        EXPECT_EQ(PaneOf(*form, name).count(ended), 1) << name.toStdString();
+    EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
+    send("#b", "still there?");
+    send("bob", "hello?");
+    EXPECT_EQ(PaneOf(*form, "#b").last(), "*** You Are Not Connected");
+    EXPECT_EQ(PaneOf(*form, "bob").last(), "*** You Are Not Connected");
+
+    // Connected again, the rooms are joined no more until the server says so; the user's own
+    // disconnect is told once too.
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.WaitForClient(2));
+    server.SendLine(":irc.test 001 alice :Welcome");
+    ASSERT_TRUE(WaitFor([&] { return !form->WaitingForWelcome(); }));
+    send("#b", "back");
+    EXPECT_EQ(PaneOf(*form, "#b").last(), notInRoom);
+    form->Connect1->trigger();
+    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    EXPECT_EQ(PaneOf(*form, "#b").count(ended), 2);
+    EXPECT_EQ(PaneOf(*form, "bob").count(ended), 2);
+    std::vector<std::string> sent;
+    for (const std::string& line : server.Received().Lines()) {
+        if (line.rfind("PRIVMSG", 0) == 0)
+            sent.push_back(line);
+    }
+    EXPECT_EQ(sent, std::vector<std::string>{"PRIVMSG #b :hello"});
 }
 
 TEST_F(ConnectionTest, PortAbove65535NeverReachesTheEngine) {

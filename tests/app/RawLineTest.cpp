@@ -40,8 +40,13 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
         {"599 x", {"*** Command Error - 599 x"}, "ColLocalStatus"},
         {"600 x", {}, {}},
         {"mode #a +o bob", {}, {}},
-        {"433 * me :Nickname is already in use",
-         {"*** ERROR 433 * me :Nickname is already in use"},
+        // After the welcome (the 001 above) a refused nickname is only shown; the other
+        // nickname errors still end the connection.
+        {"433 me bob :Nickname is already in use",
+         {"*** Nickname is already in use"},
+         "ColLocalStatus"},
+        {"438 me bob :Nick change too fast",
+         {"*** ERROR 438 me bob :Nick change too fast"},
          "ColLocalStatus",
          "Norvale IRC - Not Connected"},
     };

@@ -254,13 +254,14 @@ TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
     EXPECT_EQ(StatusLines().last(), "*** NOT AWAY - You are no longer marked as being away");
 
-    // A nickname someone else holds is refused, and the refusal ends the connection.
+    // A nickname someone else holds is refused: the refusal is shown, and the connection and
+    // the nickname stay.
     dialogs.AnswerInput("bob");
     form->ChangeUsernameNickname1->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); })) << ngircd->Log();
-    EXPECT_TRUE(StatusLines().contains("*** ERROR 433 alicia bob :Nickname already in use"));
-    EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
-    EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
+    EXPECT_TRUE(Soon([&] { return StatusLines().last(); }, QString("*** Nickname already in use")));
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
+    EXPECT_TRUE(form->GoRoomsBtn->isEnabled());
     EXPECT_EQ(form->CurrentNickname, "alicia");
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_TRUE(dialogs.Messages().isEmpty());

@@ -1,14 +1,21 @@
 // The main window connecting to a real IRC server (ngircd on loopback), watched by a second client.
 #include "ConnectionFixture.h"
 
+#include "InspircdServer.h"
 #include "Loopback.h"
 #include "NgircdServer.h"
+#include "OptionsUnit.h"
+#include "PrivateFrameUnit.h"
 #include "RawIrcClient.h"
+#include "RoomFrameUnit.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
+using norvale::test::InspircdServer;
 using norvale::test::NgircdServer;
 using norvale::test::RawIrcClient;
 
@@ -21,10 +28,46 @@ protected:
         ASSERT_TRUE(server->Start()) << server->Log();
         port = QString::number(server->Port());
     }
+    void StartInspircd() {
+        if (!InspircdServer::Available())
+            GTEST_SKIP() << "inspircd is not installed";
+        inspircd = std::make_unique<InspircdServer>();
+        ASSERT_TRUE(inspircd->Start()) << inspircd->Log();
+        port = QString::number(inspircd->Port());
+    }
+    std::string ServerLog() const {
+        return server ? server->Log() : inspircd ? inspircd->Log() : std::string();
+    }
     void TearDown() override {
         ConnectionTest::TearDown();
         bob.reset();
         server.reset();
+        inspircd.reset();
+    }
+    // bob holds "alice" and waits in #e2e; the window connects as alice with the alternative
+    // nickname "alicia" and joins #e2e.
+    void TakenNicknameGivesWayToTheAlternative() {
+        bob = std::make_unique<RawIrcClient>("127.0.0.1", port.toUShort());
+        ASSERT_TRUE(bob->Register("alice")) << ServerLog();
+        bob->SendLine("JOIN #e2e");
+        ASSERT_TRUE(BobSees([](const QString& line) { return line.contains(" 366 alice #e2e "); }))
+            << ServerLog();
+        form->OptionsForm()->Settings().SetText("AltNickname", "alicia");
+        AnswerConnectDialog("127.0.0.1", port, "#e2e");
+        form->GoConnectBtnClick();
+        ASSERT_TRUE(WaitForStatusLine("*** You have joined room #e2e")) << ServerLog();
+        EXPECT_EQ(form->CurrentNickname, "alicia");
+        EXPECT_TRUE(StatusLines().contains("*** Trying Nickname: alicia"));
+        EXPECT_TRUE(form->IdIRC1->Connected());
+        EXPECT_TRUE(BobSees([](const QString& line) {
+            return line.startsWith(":alicia!") && line.contains(" JOIN ") && line.endsWith("#e2e");
+        }));
+    }
+    QStringList PaneOf(const QString& name) {
+        form->FindConversationTab(name)->click();
+        return Lines(
+            *(name.startsWith('#') ? form->RoomFrame1->OutputArea : form->PrivateFrame1->OutputArea)
+                 ->document());
     }
     // Waits, with the window's events running, for a line the second client received.
     bool BobSees(const std::function<bool(const QString&)>& match) {
@@ -38,6 +81,7 @@ protected:
     }
 
     std::unique_ptr<NgircdServer> server;
+    std::unique_ptr<InspircdServer> inspircd;
     std::unique_ptr<RawIrcClient> bob;
     QString port;
 };
@@ -81,7 +125,7 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
     EXPECT_FALSE(form->IdIRC1->Connected());
 }
 
-TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
+TEST_F(ConnectE2E, ServerGoingAwayResetsTheControls) {
     StartServer();
     AnswerConnectDialog("127.0.0.1", port, "");
     form->GoConnectBtnClick();
@@ -92,13 +136,45 @@ TEST_F(ConnectE2E, ServerGoingAwayLeavesTheConnectItemTicked) {
 
     server->Stop();
     ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
-    EXPECT_TRUE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     // The server's parting notice (its connection statistics) goes to a private chat that is
     // not shown, with that chat's sound; the disconnect then sounds its own.
     EXPECT_EQ(sounds.played, (QStringList{"button-pressed", "dialog-information"}));
+}
+
+TEST_F(ConnectE2E, ATakenNicknameWhileRegisteringGivesWayToTheAlternativeOnNgircd) {
+    StartServer();
+    TakenNicknameGivesWayToTheAlternative();
+}
+
+TEST_F(ConnectE2E, ATakenNicknameWhileRegisteringGivesWayToTheAlternativeOnInspircd) {
+    StartInspircd();
+    TakenNicknameGivesWayToTheAlternative();
+}
+
+TEST_F(ConnectE2E, AServerThatGoesDownIsToldInEveryPaneAndTakesNoMoreLines) {
+    StartServer();
+    bob = std::make_unique<RawIrcClient>("127.0.0.1", server->Port());
+    ASSERT_TRUE(bob->Register("bob"));
+    AnswerConnectDialog("127.0.0.1", port, "#e2e");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#e2e") != nullptr; }))
+        << server->Log();
+    bob->SendLine("PRIVMSG alice :hi");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("bob") != nullptr; }));
+
+    server->Stop();
+    ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
+    for (const QString name : {"#e2e", "bob"})
+        EXPECT_EQ(PaneOf(name).count("*** Disconnected from the server."), 1) << name.toStdString();
+    form->RoomFrame1->InputArea->setText("anyone?");
+    PaneOf("#e2e");
+    form->RoomFrame1->SendBtn->click();
+    EXPECT_EQ(PaneOf("#e2e").last(), "*** You Are Not Connected");
+    EXPECT_EQ(form->RoomFrame1->InputArea->text(), "anyone?");
 }
 
 TEST_F(ConnectE2E, ClosedPortGivesTheFailureNoticeAndLogEntry) {
@@ -116,7 +192,7 @@ TEST_F(ConnectE2E, ClosedPortGivesTheFailureNoticeAndLogEntry) {
               "CONNECT FAILED: Host: 127.0.0.1 Port: " + closed + " Details: " + details);
     EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
-    EXPECT_FALSE(form->Connect1->isChecked());
+    EXPECT_EQ(form->Connect1->text(), "&Connect");
 }
 
 } // namespace
