@@ -47,6 +47,7 @@ void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&
                      " (" + AReason + ")");
     AddRoomNotice(AChannel, kSystem,
                   "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
+    RemoveRoomUser(AChannel, ATarget);
     if (ATarget == CurrentNickname) {
         AddRoomNotice(AChannel, kSystem,
                       "*** To rejoin this room click the Rooms button and select " + AChannel +
