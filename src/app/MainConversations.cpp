@@ -48,13 +48,6 @@ QString ButtonText(const QString& caption) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Strips one status sign from a user-list entry.
-QString WithoutStatusSign(const QString& name) {
-    const bool signed_ = name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('+')) ||
-                         name.startsWith(QLatin1Char('%'));
-    return signed_ ? name.mid(1) : name;
-}
-
 } // namespace
 
 // --- tabs ---
@@ -160,7 +153,7 @@ void TMainForm::ShowConversation(QToolButton* tab) {
 }
 
 void TMainForm::OpenConversationTab(const QString& name) {
-    const QString caption = WithoutStatusSign(name);
+    const QString caption = panes::WithoutStatusSign(name);
     if (QToolButton* tab = FindConversationTab(caption)) {
         ShowConversation(tab);
         return;

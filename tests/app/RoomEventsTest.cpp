@@ -29,4 +29,51 @@ TEST_F(ConversationTest, AKickedUserLeavesTheShownRoomsListAsAPartDoes) {
     EXPECT_NE(TabButton("#a"), nullptr);
 }
 
+// Every status sign a server may put before a name is found by a quit, a kick, a nickname
+// change and a mode change. Only an operator's quit keeps the sign in the room's line.
+TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChanges) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    struct Event {
+        const char* name;
+        std::function<void()> raise;
+        std::function<QStringList(const QString& sign)> list;
+        std::function<QString(const QString& sign)> line;
+    };
+    const std::vector<Event> events = {
+        {"quit", [&] { form->IdIRC1Quit(nullptr, "carol", "h", "bye"); },
+         [](const QString&) { return QStringList{"bob"}; },
+         [](const QString& sign) {
+             return "*** " + (sign == "@" ? sign : QString()) + "carol has Quit. (bye)";
+         }},
+        {"kick", [&] { form->IdIRC1Kick(nullptr, "op", "h", "#a", "carol", "out"); },
+         [](const QString&) { return QStringList{"bob"}; },
+         [](const QString&) { return QString("*** carol was Kicked by op (out)"); }},
+        {"nick", [&] { form->IdIRC1NicknameChange(nullptr, "carol", "h", "carla"); },
+         [](const QString& sign) {
+             return QStringList{sign + "carla", "bob"};
+         },
+         [](const QString&) { return QString("*** carol is now known as carla"); }},
+        {"mode", [&] { form->ApplyUserModeChange("MODE #a +v carol"); },
+         [](const QString&) {
+             return QStringList{"+carol", "bob"};
+         },
+         [](const QString&) { return QString("*** Mode changed for carol +v"); }},
+    };
+    for (const QString sign : {"~", "&", "@", "%", "+"}) {
+        for (const Event& event : events) {
+            Click("#a"); // empties the list for the names reply
+            form->IdIRC1Raw(nullptr, true, "353 me = #a :bob " + sign + "carol");
+            form->IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
+            ASSERT_EQ(UserList(), (QStringList{sign + "carol", "bob"})) << sign.toStdString();
+            event.raise();
+            EXPECT_EQ(UserList(), event.list(sign)) << sign.toStdString() << " " << event.name;
+            EXPECT_EQ(RoomPane().last(), event.line(sign))
+                << sign.toStdString() << " " << event.name;
+        }
+    }
+    // The private chat opened from an entry drops the sign.
+    form->OpenConversationTab("~carol");
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "carol");
+}
+
 } // namespace
