@@ -124,8 +124,7 @@ void TMainForm::PrivateSendBtnClick() {
 
 void TMainForm::EndConversation(const QString& name) {
     ShowConversation(StatusToolBtn);
-    if (TConversationTab* tab = conversations_.FindConversationTab(name);
-        tab != nullptr && tab->id != conversations_.StatusTab().id) {
+    if (const TConversationTab* tab = conversations_.FindConversationTab(name)) {
         RemoveConversationTab(tab->id);
     }
     if (!logStore_.DeleteLog(name)) {

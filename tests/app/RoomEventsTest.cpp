@@ -76,4 +76,30 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
     EXPECT_EQ(form->PrivateFrame1->Username->text(), "carol");
 }
 
+TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "it's me");
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
+    EXPECT_FALSE(StatusLines().contains("<Status> it's me"));
+    Click("Status");
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(PrivatePane(), QStringList{"<Status> it's me"});
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "again");
+    EXPECT_EQ(PrivatePane(), (QStringList{"<Status> it's me", "<Status> again"}));
+    // Closing his chat leaves the status tab in its place.
+    form->PrivateFrame1->CloseBtn->click();
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 0, false}}));
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+    EXPECT_TRUE(form->StatusToolBtn->isChecked());
+
+    // A chat whose partner renames himself to "Status" keeps its tab under the new name.
+    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "hi");
+    form->IdIRC1NicknameChange(nullptr, "carol", "h", "Status");
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "renamed");
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
+    Click("Status");
+    EXPECT_EQ(PrivatePane(), (QStringList{"<carol> hi", "<Status> renamed"}));
+    form->StatusToolBtn->click();
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+}
+
 } // namespace
