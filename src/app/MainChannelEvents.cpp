@@ -36,7 +36,11 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
 
 void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel) {
-    AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
+    // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
+    // line would start a new log that shows again when the room is joined next.
+    if (ANickname != CurrentNickname || FindConversationTab(AChannel) != nullptr) {
+        AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
+    }
     RemoveRoomUser(AChannel, ANickname);
 }
 

@@ -102,4 +102,23 @@ TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
     EXPECT_TRUE(form->StatusFrame1->isVisible());
 }
 
+TEST_F(ConversationTest, TheEchoOfOurOwnPartAfterALeaveStartsNoNewLog) {
+    SetSwitch("SndQuitChk", true);
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    dialogs.AnswerYesNo(true);
+    form->RoomFrame1->LeaveBtn->click();
+    sounds.played.clear();
+    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    EXPECT_FALSE(folder.Exists("#a.txt"));
+    EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
+
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    EXPECT_EQ(RoomPane(), QStringList{"*** You have joined room #a"});
+    // With the tab open (a part typed as a raw line), the room tells it.
+    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    EXPECT_EQ(RoomPane().last(), "*** me has left the room.");
+}
+
 } // namespace

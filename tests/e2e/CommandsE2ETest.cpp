@@ -302,8 +302,8 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     // A message in the shown chat starts its tab flashing all the same.
     EXPECT_EQ(TabRow().front(), (Tab{"bob", 3, true}));
 
-    // Leaving parts with the fixed reason. The server's echo of the part still reaches the
-    // room's log, which the leave had deleted.
+    // Leaving parts with the fixed reason. The server's echo of the part, which comes before
+    // bob's next line, starts no new log for the room the leave took away.
     Click("#a");
     dialogs.AnswerYesNo(true);
     form->RoomFrame1->LeaveBtn->click();
@@ -311,7 +311,9 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"bob", 3, true}, {"Status", 0, false}}));
     EXPECT_TRUE(form->StatusFrame1->isVisible());
     EXPECT_TRUE(StatusLines().contains("*** You have left room #a"));
-    EXPECT_TRUE(Soon([&] { return LogLines("#a"); }, QStringList{"*** alice has left the room."}));
+    Peer("bob").SendLine("PRIVMSG alice :gone?");
+    EXPECT_TRUE(Soon([&] { return LogLines("bob").last(); }, QString("<bob> gone?")));
+    EXPECT_EQ(LogLines("#a"), QStringList{"<no log>"});
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
