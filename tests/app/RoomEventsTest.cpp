@@ -5,7 +5,10 @@
 
 #include "IdIRC.h"
 
+#include <QApplication>
 #include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTextDocument>
 
 namespace {
 
@@ -119,6 +122,48 @@ TEST_F(ConversationTest, TheEchoOfOurOwnPartAfterALeaveStartsNoNewLog) {
     // With the tab open (a part typed as a raw line), the room tells it.
     form->IdIRC1Part(nullptr, "me", "h", "#a");
     EXPECT_EQ(RoomPane().last(), "*** me has left the room.");
+}
+
+// What a user reads in a label or a tooltip: rich text is read as a page of markup.
+QString Shown(const QString& text, bool rich) {
+    if (!rich) {
+        return text;
+    }
+    QTextDocument page;
+    page.setHtml(text);
+    return page.toPlainText();
+}
+
+TEST_F(ConversationTest, NoLabelOrTooltipReadsARoomNameAsMarkup) {
+    const QString room = "#<b>bold</b>";
+    form->IdIRC1Join(nullptr, "me", "h", room);
+    Click(room);
+    // The hint panel shows the long hint of the control the mouse enters.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(TabButton(room), &enter);
+
+    QStringList naming; // every text shown that names the room
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const bool rich =
+                label->textFormat() == Qt::RichText ||
+                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            EXPECT_FALSE(rich) << label->objectName().toStdString() << ": "
+                               << label->text().toStdString();
+            if (label->text().contains("bold")) {
+                naming << Shown(label->text(), rich);
+            }
+        }
+        const QString tip = widget->toolTip();
+        const QString shownTip = Shown(tip, Qt::mightBeRichText(tip));
+        if (shownTip.contains("bold")) {
+            naming << shownTip;
+        }
+    }
+    naming.sort();
+    EXPECT_EQ(naming, (QStringList{room, room, "Switch to: " + room, "Switch to: " + room}));
+    EXPECT_EQ(form->StatusPanels[0]->text(), "Switch to: " + room);
+    EXPECT_EQ(form->StatusPanels[2]->text(), room);
 }
 
 } // namespace
