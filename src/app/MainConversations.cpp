@@ -117,7 +117,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
         try {
-            IdIRC1->ListChannelNicknames(caption.toStdString());
+            IdIRC1->ListChannelNicknames(NameBytes(caption));
         } catch (const std::exception& e) {
             AddStatusNotice("CONNECTION ERROR - " + Described(e));
             AppendErrorLog("CONNECTION ERROR (ListChannelNicknames) " + Described(e));

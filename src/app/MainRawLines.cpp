@@ -147,6 +147,7 @@ void TMainForm::RawRoomRow(const QString& line) {
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
     if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
+        wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
         Rooms().AddRoomRow(name, users, description);
     } else {
         Rooms().StepRoomListProgress();
@@ -173,6 +174,7 @@ void TMainForm::RawNames(const QString& line) {
     }
     list->setSortingEnabled(false);
     for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        wireNames_.Note(panes::WithoutStatusSign(name), rawLineInWindows1252_);
         list->addItem(new panes::TNicknameItem(name));
     }
     list->setSortingEnabled(true);
