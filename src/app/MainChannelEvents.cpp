@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "RoomFrameUnit.h"
+#include "RoomTopic.h"
 #include "UserList.h"
 #include "UserListRules.h"
 
@@ -131,6 +132,39 @@ void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString
     AddStatusMessage("Channel: " + AChannel);
     AddStatusMessage("Topic: " + ATopic);
     AddRoomNotice(AChannel, ANickname, "*** Topic (" + ANickname + ") " + ATopic);
+}
+
+// The topic the server tells on a join: a block in the status view, and the same at the top of
+// the room, under the join line. A room without a tab (the answer to a typed TOPIC request) gets
+// no log for it.
+void TMainForm::RawRoomTopic(const QString& line) {
+    const std::optional<roomtopic::Topic> topic = roomtopic::ParseTopic(line);
+    if (!topic) {
+        return;
+    }
+    wireNames_.Note(topic->room, rawLineInWindows1252_);
+    AddStatusBlock(QStringLiteral("--- [Room Topic] ---"),
+                   {"Channel: " + topic->room, "Topic: " + topic->text});
+    if (FindConversationTab(topic->room) != nullptr) {
+        AddRoomNotice(topic->room, kSystem, "*** Topic: " + topic->text);
+    }
+}
+
+void TMainForm::RawRoomTopicSetBy(const QString& line) {
+    const std::optional<roomtopic::SetBy> setBy = roomtopic::ParseSetBy(line);
+    if (!setBy) {
+        return;
+    }
+    const QString when = setBy->when.isValid() ? roomtopic::ShownTime(setBy->when) : QString();
+    AddStatusMessage("Set by: " + setBy->nickname);
+    if (!when.isEmpty()) {
+        AddStatusMessage("Set on: " + when);
+    }
+    if (FindConversationTab(setBy->room) != nullptr) {
+        AddRoomNotice(setBy->room, kSystem,
+                      "*** Topic set by " + setBy->nickname +
+                          (when.isEmpty() ? QString() : " on " + when));
+    }
 }
 
 void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,

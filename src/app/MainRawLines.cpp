@@ -75,6 +75,8 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "321", &TMainForm::RawBeginRoomList},
     {Code::Prefix, "322", &TMainForm::RawRoomRow},
     {Code::Prefix, "323", &TMainForm::RawEndRoomList},
+    {Code::Prefix, "332", &TMainForm::RawRoomTopic},
+    {Code::Prefix, "333", &TMainForm::RawRoomTopicSetBy},
     {Code::Prefix, "353", &TMainForm::RawNames},
     {Code::Prefix, "366", &TMainForm::RawEndOfNames},
     {Code::Prefix, "43", &TMainForm::RawNicknameError},

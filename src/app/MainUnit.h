@@ -223,6 +223,8 @@ public:
     void RawRoomRow(const QString& line);
     void RawEndRoomList(const QString& line);
     void RawEndOfNames(const QString& line);
+    void RawRoomTopic(const QString& line);
+    void RawRoomTopicSetBy(const QString& line);
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 

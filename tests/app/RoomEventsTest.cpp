@@ -4,13 +4,48 @@
 #include "ConversationFixture.h"
 
 #include "IdIRC.h"
+#include "RoomTopic.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QPushButton>
 #include <QStatusTipEvent>
 #include <QTextDocument>
 
 namespace {
+
+// The topic and who set it arrive after the join; both servers' forms of the time are read.
+TEST_F(ConversationTest, TheTopicToldOnAJoinShowsAtTheTopOfTheRoomAndInTheStatusView) {
+    const QString when = roomtopic::ShownTime(QDateTime::fromSecsSinceEpoch(1797222408));
+    form->IdIRC1->DispatchLine(":me!u@h JOIN :#a");
+    form->IdIRC1->DispatchLine(":irc.test 332 me #a :hello topic: with a colon");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #a alice 1797222408");
+    form->IdIRC1->DispatchLine(":me!u@h JOIN :#b");
+    form->IdIRC1->DispatchLine(":irc.test 332 me #b :b's topic");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #b alice!al@host :1797222408");
+    // The answer to a typed TOPIC request for a room without a tab: the status view only.
+    form->IdIRC1->DispatchLine(":irc.test 332 me #elsewhere :far away");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #elsewhere bob later");
+
+    Click("#a");
+    const QStringList roomA = {"*** You have joined room #a",
+                               "*** Topic: hello topic: with a colon",
+                               "*** Topic set by alice on " + when};
+    EXPECT_EQ(RoomPane(), roomA);
+    EXPECT_EQ(LogLines("#a"), roomA);
+    EXPECT_EQ(LogLines("#b"), (QStringList{"*** You have joined room #b", "*** Topic: b's topic",
+                                           "*** Topic set by alice!al@host on " + when}));
+    EXPECT_EQ(LogLines("#elsewhere"), QStringList{"<no log>"});
+    const QStringList status = StatusLines();
+    EXPECT_EQ(
+        status.mid(status.indexOf("*** You have joined room #a") + 1),
+        (QStringList{"--- [Room Topic] ---", "Channel: #a", "Topic: hello topic: with a colon",
+                     "Set by: alice", "Set on: " + when, "*** You have joined room #b",
+                     "--- [Room Topic] ---", "Channel: #b", "Topic: b's topic",
+                     "Set by: alice!al@host", "Set on: " + when, "--- [Room Topic] ---",
+                     "Channel: #elsewhere", "Topic: far away", "Set by: bob"}));
+    EXPECT_EQ(StatusLineColour("Topic: far away"), Setting("ColRemoteStatus"));
+}
 
 TEST_F(ConversationTest, AKickedUserLeavesTheShownRoomsListAsAPartDoes) {
     SetSwitch("SndQuitChk", true);
