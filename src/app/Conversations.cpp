@@ -36,8 +36,9 @@ TConversationTab& TConversations::AddTab(const QString& caption, const QString& 
 }
 
 TConversationTab* TConversations::FindConversationTab(const QString& name) {
+    // The status tab names no conversation: a user called "Status" gets a tab of his own.
     const auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const TConversationTab& tab) {
-        return tab.caption == name;
+        return tab.caption == name && tab.id != StatusTab().id;
     });
     return found == tabs_.end() ? nullptr : &*found;
 }

@@ -55,7 +55,8 @@ public:
     // The status tab exists from the start and is found last.
     TConversationTab& StatusTab() { return tabs_.back(); }
     TConversationTab& AddTab(const QString& caption, const QString& hint, int image, bool flashing);
-    // The newest tab with this caption (exact comparison), the status tab last; null when none.
+    // The newest conversation tab with this caption (exact comparison); null when none. The
+    // status tab is never found by a name.
     TConversationTab* FindConversationTab(const QString& name);
     TConversationTab* TabById(int id);
     void RemoveTab(int id);

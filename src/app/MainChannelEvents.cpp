@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "RoomFrameUnit.h"
+#include "RoomTopic.h"
 #include "UserList.h"
 #include "UserListRules.h"
 
@@ -40,7 +41,11 @@ void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
     }
-    AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
+    // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
+    // line would start a new log that shows again when the room is joined next.
+    if (ANickname != CurrentNickname || FindConversationTab(AChannel) != nullptr) {
+        AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
+    }
     RemoveRoomUser(AChannel, ANickname);
 }
 
@@ -51,6 +56,7 @@ void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&
                      " (" + AReason + ")");
     AddRoomNotice(AChannel, kSystem,
                   "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
+    RemoveRoomUser(AChannel, ATarget);
     if (ATarget == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
         AddRoomNotice(AChannel, kSystem,
@@ -131,6 +137,39 @@ void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString
     AddStatusMessage("Channel: " + AChannel);
     AddStatusMessage("Topic: " + ATopic);
     AddRoomNotice(AChannel, ANickname, "*** Topic (" + ANickname + ") " + ATopic);
+}
+
+// The topic the server tells on a join: a block in the status view, and the same at the top of
+// the room, under the join line. A room without a tab (the answer to a typed TOPIC request) gets
+// no log for it.
+void TMainForm::RawRoomTopic(const QString& line) {
+    const std::optional<roomtopic::Topic> topic = roomtopic::ParseTopic(line);
+    if (!topic) {
+        return;
+    }
+    wireNames_.Note(topic->room, rawLineInWindows1252_);
+    AddStatusBlock(QStringLiteral("--- [Room Topic] ---"),
+                   {"Channel: " + topic->room, "Topic: " + topic->text});
+    if (FindConversationTab(topic->room) != nullptr) {
+        AddRoomNotice(topic->room, kSystem, "*** Topic: " + topic->text);
+    }
+}
+
+void TMainForm::RawRoomTopicSetBy(const QString& line) {
+    const std::optional<roomtopic::SetBy> setBy = roomtopic::ParseSetBy(line);
+    if (!setBy) {
+        return;
+    }
+    const QString when = setBy->when.isValid() ? roomtopic::ShownTime(setBy->when) : QString();
+    AddStatusMessage("Set by: " + setBy->nickname);
+    if (!when.isEmpty()) {
+        AddStatusMessage("Set on: " + when);
+    }
+    if (FindConversationTab(setBy->room) != nullptr) {
+        AddRoomNotice(setBy->room, kSystem,
+                      "*** Topic set by " + setBy->nickname +
+                          (when.isEmpty() ? QString() : " on " + when));
+    }
 }
 
 void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,

@@ -235,6 +235,7 @@ void TMainForm::EndConnection() {
     if (!connecting_) {
         IdIRC1->Disconnect();
         DropQueuedEvents();
+        wireNames_.Clear(); // the next server may mean other rooms and people by the same bytes
         // A close that the reader saw first is still told, once, as the engine tells its own.
         if (closeQueued_.exchange(false)) {
             IdIRC1Status(nullptr, hsDisconnected, QStringLiteral("Disconnected."));

@@ -48,13 +48,6 @@ QString ButtonText(const QString& caption) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-// Strips one status sign from a user-list entry.
-QString WithoutStatusSign(const QString& name) {
-    const bool signed_ = name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('+')) ||
-                         name.startsWith(QLatin1Char('%'));
-    return signed_ ? name.mid(1) : name;
-}
-
 } // namespace
 
 // --- tabs ---
@@ -124,7 +117,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
         try {
-            IdIRC1->ListChannelNicknames(caption.toStdString());
+            IdIRC1->ListChannelNicknames(NameBytes(caption));
         } catch (const std::exception& e) {
             AddStatusNotice("CONNECTION ERROR - " + Described(e));
             AppendErrorLog("CONNECTION ERROR (ListChannelNicknames) " + Described(e));
@@ -160,7 +153,7 @@ void TMainForm::ShowConversation(QToolButton* tab) {
 }
 
 void TMainForm::OpenConversationTab(const QString& name) {
-    const QString caption = WithoutStatusSign(name);
+    const QString caption = panes::WithoutStatusSign(name);
     if (QToolButton* tab = FindConversationTab(caption)) {
         ShowConversation(tab);
         return;

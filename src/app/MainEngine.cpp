@@ -175,9 +175,15 @@ void TMainForm::BindEngineEvents() {
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
     HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
     HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
-    HandOff(IdIRC1->OnRaw, &TMainForm::IdIRC1Raw);
+    // Names read from a raw line (a room list row, a room's names) keep the line's encoding.
+    IdIRC1->OnRaw = [this](TIdContext* context, bool in, const std::string& line) {
+        RunOnUiThread([this, context, in, line = handoff::ToUiName(line)] {
+            const QScopedValueRollback encoding(rawLineInWindows1252_, line.windows1252);
+            IdIRC1Raw(context, in, line.text);
+        });
+    };
     HandOff(IdIRC1->OnWallops, &TMainForm::IdIRC1Wallops);
-    HandOff(IdIRC1->OnInvite, &TMainForm::IdIRC1Invite);
+    HandOff(IdIRC1->OnInvite, &TMainForm::IdIRC1Invite, handoff::NamesAt<1, 3, 4>{});
     HandOff(IdIRC1->OnInviting, &TMainForm::IdIRC1Inviting);
     HandOff(IdIRC1->OnIsOnIRC, &TMainForm::IdIRC1IsOnIRC);
     HandOff(IdIRC1->OnBanListReceived, &TMainForm::IdIRC1BanListReceived);
@@ -190,13 +196,14 @@ void TMainForm::BindEngineEvents() {
     HandOff(IdIRC1->OnWhoWas, &TMainForm::IdIRC1WhoWas);
     HandOff(IdIRC1->OnMOTD, &TMainForm::IdIRC1MOTD);
     HandOff(IdIRC1->OnSummon, &TMainForm::IdIRC1Summon);
-    HandOff(IdIRC1->OnJoin, &TMainForm::IdIRC1Join);
-    HandOff(IdIRC1->OnPart, &TMainForm::IdIRC1Part);
-    HandOff(IdIRC1->OnKick, &TMainForm::IdIRC1Kick);
-    HandOff(IdIRC1->OnKill, &TMainForm::IdIRC1Kill);
-    HandOff(IdIRC1->OnQuit, &TMainForm::IdIRC1Quit);
-    HandOff(IdIRC1->OnNicknameChange, &TMainForm::IdIRC1NicknameChange);
-    HandOff(IdIRC1->OnTopic, &TMainForm::IdIRC1Topic);
-    HandOff(IdIRC1->OnPrivateMessage, &TMainForm::IdIRC1PrivateMessage);
-    HandOff(IdIRC1->OnNotice, &TMainForm::IdIRC1Notice);
+    // Arguments that name rooms or people, counted from the context at 0.
+    HandOff(IdIRC1->OnJoin, &TMainForm::IdIRC1Join, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnPart, &TMainForm::IdIRC1Part, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnKick, &TMainForm::IdIRC1Kick, handoff::NamesAt<1, 3, 4>{});
+    HandOff(IdIRC1->OnKill, &TMainForm::IdIRC1Kill, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnQuit, &TMainForm::IdIRC1Quit, handoff::NamesAt<1>{});
+    HandOff(IdIRC1->OnNicknameChange, &TMainForm::IdIRC1NicknameChange, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnTopic, &TMainForm::IdIRC1Topic, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnPrivateMessage, &TMainForm::IdIRC1PrivateMessage, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnNotice, &TMainForm::IdIRC1Notice, handoff::NamesAt<1, 3>{});
 }

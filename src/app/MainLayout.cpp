@@ -47,6 +47,7 @@ class TStatusPanel : public QLabel {
 public:
     TStatusPanel(const QString& text, int width, QWidget* parent)
         : QLabel(text, parent), width_(width) {
+        setTextFormat(Qt::PlainText); // the panels show room names and hints that name them
         setSizePolicy(width > 0 ? QSizePolicy::Maximum : QSizePolicy::Expanding,
                       QSizePolicy::Preferred);
     }

@@ -99,9 +99,9 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     const bool action = type->currentIndex() == 1;
     try {
         if (action) {
-            IdIRC1->SendAction(target.toStdString(), text.toStdString());
+            IdIRC1->SendAction(NameBytes(target), text.toStdString());
         } else {
-            IdIRC1->SendPrivateMessage(target.toStdString(), text.toStdString());
+            IdIRC1->SendPrivateMessage(NameBytes(target), text.toStdString());
         }
     } catch (const std::exception& e) {
         dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
@@ -131,8 +131,7 @@ void TMainForm::PrivateSendBtnClick() {
 
 void TMainForm::EndConversation(const QString& name) {
     ShowConversation(StatusToolBtn);
-    if (TConversationTab* tab = conversations_.FindConversationTab(name);
-        tab != nullptr && tab->id != conversations_.StatusTab().id) {
+    if (const TConversationTab* tab = conversations_.FindConversationTab(name)) {
         RemoveConversationTab(tab->id);
     }
     if (!logStore_.DeleteLog(name)) {
@@ -167,7 +166,7 @@ void TMainForm::LeaveBtnClick() {
     AddStatusNotice("*** You have left room " + room);
     ShowConversation(StatusToolBtn);
     try {
-        IdIRC1->PartChannel(room.toStdString(), "Bye Bye.");
+        IdIRC1->PartChannel(NameBytes(room), "Bye Bye.");
     } catch (const std::exception& e) {
         dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
     }

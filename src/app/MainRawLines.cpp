@@ -75,6 +75,8 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "321", &TMainForm::RawBeginRoomList},
     {Code::Prefix, "322", &TMainForm::RawRoomRow},
     {Code::Prefix, "323", &TMainForm::RawEndRoomList},
+    {Code::Prefix, "332", &TMainForm::RawRoomTopic},
+    {Code::Prefix, "333", &TMainForm::RawRoomTopicSetBy},
     {Code::Prefix, "353", &TMainForm::RawNames},
     {Code::Prefix, "366", &TMainForm::RawEndOfNames},
     {Code::Prefix, "43", &TMainForm::RawNicknameError},
@@ -147,6 +149,7 @@ void TMainForm::RawRoomRow(const QString& line) {
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
     if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
+        wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
         Rooms().AddRoomRow(name, users, description);
     } else {
         Rooms().StepRoomListProgress();
@@ -173,6 +176,7 @@ void TMainForm::RawNames(const QString& line) {
     }
     list->setSortingEnabled(false);
     for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        wireNames_.Note(panes::WithoutStatusSign(name), rawLineInWindows1252_);
         list->addItem(new panes::TNicknameItem(name));
     }
     list->setSortingEnabled(true);

@@ -25,7 +25,7 @@ void TMainForm::CreateServerDialogs() {
         },
         [this](const QString& room) {
             try {
-                IdIRC1->JoinChannel(room.toStdString());
+                IdIRC1->JoinChannel(NameBytes(room));
             } catch (const std::exception& e) {
                 const QString description = textcodec::DecodeWireText(std::string(e.what()));
                 AddStatusNotice("*** CONNECTION ERROR - " + description);

@@ -13,6 +13,7 @@
 #include "ServerList.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
+#include "WireNames.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -116,6 +117,36 @@ public:
                  void (TMainForm::*handler)(HandlerArgs...)) {
         HandOff(event, [this, handler](auto&... args) { (this->*handler)(args...); });
     }
+    // As above, for an event some of whose arguments name rooms or people (`Names` gives their
+    // positions): each name is noted in the connection's record of names before the handler
+    // runs, so that it goes back to the server in the bytes it came in.
+    template <typename... EventArgs, typename... HandlerArgs, std::size_t... Positions>
+    void HandOff(std::function<void(EventArgs...)>& event,
+                 void (TMainForm::*handler)(HandlerArgs...), handoff::NamesAt<Positions...>) {
+        using Names = handoff::NamesAt<Positions...>;
+        event = [this, handler](EventArgs... args) {
+            [&]<std::size_t... I>(std::index_sequence<I...>) {
+                RunOnUiThread(
+                    [this, handler,
+                     copied = std::make_tuple(handoff::ToUiAt<Names::Holds(I)>(args)...)] {
+                        std::apply(
+                            [this, handler](const auto&... values) {
+                                (this->*handler)(NotedName(values)...);
+                            },
+                            copied);
+                    });
+            }
+            (std::index_sequence_for<EventArgs...>{});
+        };
+    }
+    // The text of a name that arrived, noted in the record of names; other arguments as they are.
+    const QString& NotedName(const handoff::WireName& name) {
+        wireNames_.Note(name.text, name.windows1252);
+        return name.text;
+    }
+    template <typename T> const T& NotedName(const T& value) { return value; }
+    // The bytes that name a room or person to the server (see TWireNames).
+    std::string NameBytes(const QString& name) const { return wireNames_.Bytes(name); }
 
     // --- handlers ---
     void GoConnectBtnClick();
@@ -203,6 +234,8 @@ public:
     void RawRoomRow(const QString& line);
     void RawEndRoomList(const QString& line);
     void RawEndOfNames(const QString& line);
+    void RawRoomTopic(const QString& line);
+    void RawRoomTopicSetBy(const QString& line);
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 
@@ -376,7 +409,9 @@ private:
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
     TConversations conversations_;
-    TWaitingLines statusLines_; // of the status view, within a slice of handed-over events
+    TWaitingLines statusLines_;         // of the status view, within a slice of handed-over events
+    TWireNames wireNames_;              // of this connection: names the server sent in Windows-1252
+    bool rawLineInWindows1252_ = false; // the raw line being read came in Windows-1252
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
     QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting

@@ -1,6 +1,7 @@
 #include "UserListRules.h"
 
 #include "TextCodec.h"
+#include "UserList.h"
 
 namespace userlist {
 
@@ -21,7 +22,14 @@ QString TakeWord(QString& rest, bool wholeWhenNoBlank) {
 } // namespace
 
 QStringList Forms(const QString& nickname) {
-    return {nickname, "@" + nickname, "+" + nickname, "%" + nickname};
+    QStringList forms = {nickname, "@" + nickname, "+" + nickname, "%" + nickname};
+    for (const QChar sign : panes::kStatusSigns) {
+        const QString form = sign + nickname;
+        if (!forms.contains(form)) {
+            forms << form;
+        }
+    }
+    return forms;
 }
 
 std::optional<ModeChange> ParseModeChange(const QString& line) {

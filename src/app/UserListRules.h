@@ -7,7 +7,8 @@
 
 namespace userlist {
 
-// A nickname's entries in the order they are looked for: bare, operator, voice, half-operator.
+// A nickname's entries in the order they are looked for: bare, operator, voice, half-operator,
+// then the other status signs of the list.
 QStringList Forms(const QString& nickname);
 
 struct ModeChange {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace panes {
@@ -17,7 +18,11 @@ void SetHint(QWidget* widget, const QString& hint) {
     const qsizetype bar = hint.indexOf('|');
     const QString shortPart = (bar < 0 ? hint : hint.left(bar)).trimmed();
     const QString longPart = (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
-    widget->setToolTip(shortPart);
+    // A tooltip that looks like markup is shown as markup; a hint names rooms and people from
+    // the server, so such a one goes in escaped and reads as it was written.
+    widget->setToolTip(Qt::mightBeRichText(shortPart)
+                           ? Qt::convertFromPlainText(shortPart, Qt::WhiteSpaceNoWrap)
+                           : shortPart);
     widget->setStatusTip(longPart);
 }
 

@@ -18,7 +18,7 @@ class QWidget;
 namespace panes {
 
 // Sets a hint of the form "short|long": the short part is the tooltip, the long part goes to the
-// main window's status bar. A hint without a bar is both.
+// main window's status bar. A hint without a bar is both. Both show as plain text.
 void SetHint(QWidget* widget, const QString& hint);
 
 // Header bar, 25 pixels high, with a picture (`image`, of `imageSize`) and a title label.

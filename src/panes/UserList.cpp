@@ -6,23 +6,19 @@ namespace panes {
 
 namespace {
 
-int Rank(const QString& entry) {
-    if (entry.isEmpty()) {
-        return 3;
-    }
-    switch (entry.front().unicode()) {
-    case '@':
-        return 0;
-    case '%':
-        return 1;
-    case '+':
-        return 2;
-    default:
-        return 3;
-    }
+constexpr qsizetype kUnsigned = kStatusSigns.size();
+
+// The place of the entry's sign in kStatusSigns; kUnsigned without one.
+qsizetype Rank(const QString& entry) {
+    const qsizetype rank = entry.isEmpty() ? -1 : kStatusSigns.indexOf(entry.front());
+    return rank < 0 ? kUnsigned : rank;
 }
 
 } // namespace
+
+QString WithoutStatusSign(const QString& entry) {
+    return Rank(entry) == kUnsigned ? entry : entry.mid(1);
+}
 
 TNicknameItem::TNicknameItem(const QString& entry) : QListWidgetItem(entry) {}
 
@@ -31,12 +27,12 @@ bool TNicknameItem::operator<(const QListWidgetItem& other) const {
 }
 
 bool NicknameLess(const QString& a, const QString& b) {
-    const int rankA = Rank(a);
-    const int rankB = Rank(b);
+    const qsizetype rankA = Rank(a);
+    const qsizetype rankB = Rank(b);
     if (rankA != rankB) {
         return rankA < rankB;
     }
-    const int skip = rankA < 3 ? 1 : 0;
+    const int skip = rankA < kUnsigned ? 1 : 0;
     const int folded =
         QStringView(a).mid(skip).compare(QStringView(b).mid(skip), Qt::CaseInsensitive);
     return folded != 0 ? folded < 0 : a < b;

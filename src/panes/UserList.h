@@ -1,15 +1,24 @@
 #pragma once
 // The room pane's user list: nicknames with at most one status sign, kept sorted.
 //
-// Order: operators ("@") first, then half-operators ("%"), then voiced users ("+"), then everyone
-// else; within each group by nickname with letter case ignored, and where two entries differ only
-// in case, by their exact text, so the order never depends on the order of arrival.
+// Order: by status sign, highest first (see kStatusSigns), then everyone else; within each group
+// by nickname with letter case ignored, and where two entries differ only in case, by their exact
+// text, so the order never depends on the order of arrival.
 
 #include <QListWidgetItem>
+#include <QStringView>
 
 class QListWidget;
 
 namespace panes {
+
+// The signs a server puts before a nickname in a room's names, highest rank first: owner,
+// protected user, operator, half-operator, voice. Every lookup and sort of a list entry reads
+// them from here.
+inline constexpr QStringView kStatusSigns = u"~&@%+";
+
+// The entry without its status sign; an entry without one is returned as it is.
+QString WithoutStatusSign(const QString& entry);
 
 class TNicknameItem : public QListWidgetItem {
 public:

@@ -33,6 +33,7 @@ QString AppTitle() {
 int RunBox(QWidget* parent, QMessageBox::Icon icon, const QString& caption, const QString& text,
            QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, caption, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText); // messages quote file names and names from the server
     box.setDefaultButton(defaultButton);
     return box.exec();
 }

@@ -24,18 +24,19 @@ QString DecodeAfterMark(QStringConverter::Encoding encoding, QByteArrayView byte
 
 } // namespace
 
-QString DecodeWireText(const QByteArray& bytes) {
+QString DecodeWireText(const QByteArray& bytes, bool* windows1252) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) {
-        return text;
+    const bool fallBack = utf8.hasError();
+    if (windows1252 != nullptr) {
+        *windows1252 = fallBack;
     }
-    return DecodeWindows1252(bytes);
+    return fallBack ? DecodeWindows1252(bytes) : text;
 }
 
-QString DecodeWireText(const std::string& bytes) {
+QString DecodeWireText(const std::string& bytes, bool* windows1252) {
     return DecodeWireText(
-        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), windows1252);
 }
 
 QString DecodeWindows1252(const QByteArray& bytes) {

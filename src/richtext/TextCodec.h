@@ -9,8 +9,9 @@
 namespace textcodec {
 
 // Wire text: UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252 (old clients' Latin).
-QString DecodeWireText(const QByteArray& bytes);
-QString DecodeWireText(const std::string& bytes);
+// With `windows1252`, says which of the two it was.
+QString DecodeWireText(const QByteArray& bytes, bool* windows1252 = nullptr);
+QString DecodeWireText(const std::string& bytes, bool* windows1252 = nullptr);
 
 // Windows-1252, with the five unassigned codes (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the C1
 // controls of the same value, so every byte decodes and encodes back to itself.

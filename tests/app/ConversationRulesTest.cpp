@@ -86,17 +86,20 @@ protected:
     TConversations conversations{logs, [this](const QString& e) { errors << e; }};
 };
 
-TEST_F(TabsTest, FindsTheNewestTabOfANameAndTheStatusTabLast) {
+TEST_F(TabsTest, FindsTheNewestTabOfANameAndNeverTheStatusTab) {
     const int older = conversations.AddTab("bob", "", tabimage::PrivateNormal, false).id;
     conversations.AddTab("#a", "", tabimage::Room, false);
     const int newer = conversations.AddTab("bob", "", tabimage::PrivateNormal, false).id;
     EXPECT_EQ(conversations.FindConversationTab("bob")->id, newer);
     EXPECT_EQ(conversations.FindConversationTab("Bob"), nullptr);
-    EXPECT_EQ(conversations.FindConversationTab("Status")->id, conversations.StatusTab().id);
+    EXPECT_EQ(conversations.FindConversationTab("Status"), nullptr);
     conversations.RemoveTab(newer);
     EXPECT_EQ(conversations.FindConversationTab("bob")->id, older);
     conversations.RemoveTab(conversations.StatusTab().id);
-    EXPECT_NE(conversations.FindConversationTab("Status"), nullptr);
+    EXPECT_EQ(conversations.StatusTab().caption, "Status"); // it stays for the whole run
+    // A user called "Status" has a tab of his own, found by his name.
+    const int status = conversations.AddTab("Status", "", tabimage::PrivateNormal, false).id;
+    EXPECT_EQ(conversations.FindConversationTab("Status")->id, status);
 }
 
 TEST_F(TabsTest, FlashingTabsBlinkInStepWithOnePhase) {

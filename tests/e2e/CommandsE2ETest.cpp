@@ -81,9 +81,12 @@ protected:
     void PeerJoins(const std::string& nickname, const std::string& room) {
         PeerSends(nickname, "JOIN " + room, " 366 " + nickname + " " + room + " ");
     }
-    // Waits, with the window's events running, until the peer has received exactly `line`.
+    // Waits, with the window's events running, until the peer has received exactly `line`
+    // (in UTF-8), or exactly the bytes `wanted`.
     bool PeerReceives(const std::string& nickname, const QString& line) {
-        const std::string wanted = line.toStdString();
+        return PeerReceivesBytes(nickname, line.toStdString());
+    }
+    bool PeerReceivesBytes(const std::string& nickname, const std::string& wanted) {
         return WaitFor([&] {
             const auto lines = Peer(nickname).Received().Lines();
             return std::find(lines.begin(), lines.end(), wanted) != lines.end();
@@ -303,8 +306,8 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     // A message in the shown chat starts its tab flashing all the same.
     EXPECT_EQ(TabRow().front(), (Tab{"bob", 3, true}));
 
-    // Leaving parts with the fixed reason. The server's echo of the part still reaches the
-    // room's log, which the leave had deleted.
+    // Leaving parts with the fixed reason. The server's echo of the part, which comes before
+    // bob's next line, starts no new log for the room the leave took away.
     Click("#a");
     dialogs.AnswerYesNo(true);
     form->RoomFrame1->LeaveBtn->click();
@@ -312,7 +315,47 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"bob", 3, true}, {"Status", 0, false}}));
     EXPECT_TRUE(form->StatusFrame1->isVisible());
     EXPECT_TRUE(StatusLines().contains("*** You have left room #a"));
-    EXPECT_TRUE(Soon([&] { return LogLines("#a"); }, QStringList{"*** alice has left the room."}));
+    Peer("bob").SendLine("PRIVMSG alice :gone?");
+    EXPECT_TRUE(Soon([&] { return LogLines("bob").last(); }, QString("<bob> gone?")));
+    EXPECT_EQ(LogLines("#a"), QStringList{"<no log>"});
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
+// A room whose name the server has in Windows-1252 is joined from the rooms list, talked in,
+// listed and left under that very name: bob, in the room, sees each of alice's lines.
+TEST_F(CommandsE2E, ARoomNamedInWindows1252IsJoinedTalkedInAndLeftByItsOwnBytes) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#caf\xE9"));
+    const QString cafe = QString::fromUtf8("#caf\xC3\xA9");
+    const std::string alice = PrefixOf("alice").toStdString();
+
+    dialogs.AnswerModal([this, cafe](QDialog&) {
+        TRoomsForm& rooms = *form->RoomsForm;
+        rooms.show(); // as the modal run shows it
+        EXPECT_TRUE(ListingEnds()) << ngircd->Log();
+        EXPECT_EQ(RoomRows(), QStringList{cafe + " |1 |"});
+        rooms.RoomListView->selectRow(0);
+        rooms.JoinBtn->click();
+        return rooms.result();
+    });
+    form->GoRoomsBtnClick();
+    ASSERT_TRUE(WaitFor([&] { return TabButton(cafe) != nullptr; })) << ngircd->Log();
+    EXPECT_TRUE(PeerReceivesBytes("bob", alice + " JOIN :#caf\xE9"));
+
+    // The names request reaches the same room: bob is listed beside alice.
+    Click(cafe);
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice"}));
+    form->RoomFrame1->InputArea->setText(QString::fromUtf8("h\xC3\xA9llo bob"));
+    form->RoomFrame1->SendBtn->click();
+    EXPECT_TRUE(PeerReceivesBytes("bob", alice + " PRIVMSG #caf\xE9 :h\xC3\xA9llo bob"));
+    Peer("bob").SendLine("PRIVMSG #caf\xE9 :hi alice");
+    EXPECT_TRUE(Soon([&] { return RoomPane().last(); }, QString("<bob> hi alice")));
+
+    dialogs.AnswerYesNo(true);
+    form->RoomFrame1->LeaveBtn->click();
+    EXPECT_TRUE(PeerReceivesBytes("bob", alice + " PART #caf\xE9 :Bye Bye."));
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }

@@ -228,23 +228,23 @@ TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnNgircd) {
     EXPECT_TRUE(RoomShows("#a", roomA));
     EXPECT_EQ(UserList(), (QStringList{"@bob", "@carla", "alice", "dave"}));
 
-    // A kick is written to the room and the status; the list is left as it is.
+    // A kick is written to the room and the status, and the kicked user leaves the list.
     Peer("bob").SendLine("KICK #a dave :behave");
     roomA << "*** dave was Kicked by bob (behave)";
     EXPECT_TRUE(RoomShows("#a", roomA));
     EXPECT_TRUE(StatusLines().contains("*** dave was Kicked from room #a by bob (behave)"));
-    EXPECT_EQ(UserList(), (QStringList{"@bob", "@carla", "alice", "dave"}));
+    EXPECT_EQ(UserList(), (QStringList{"@bob", "@carla", "alice"}));
 
     Peer("carol").SendLine("PART #a :bye all");
     roomA << "*** carla has left the room.";
     EXPECT_TRUE(RoomShows("#a", roomA));
-    EXPECT_EQ(UserList(), (QStringList{"@bob", "alice", "dave"}));
+    EXPECT_EQ(UserList(), (QStringList{"@bob", "alice"}));
 
     // An operator's quit keeps the sign in the line.
     Peer("bob").SendLine("QUIT :gone now");
     roomA << "*** @bob has Quit. (" + kNgircd.quitReason("gone now") + ")";
     EXPECT_TRUE(RoomShows("#a", roomA));
-    EXPECT_EQ(UserList(), (QStringList{"alice", "dave"}));
+    EXPECT_EQ(UserList(), QStringList{"alice"});
 
     EXPECT_TRUE(Soon([&] { return LogLines("#b"); },
                      QStringList{"*** You have joined room #b", "<carol> over here in b"}));

@@ -28,11 +28,11 @@ TEST(Panes, OutputAreasAreReadOnlyRichTextViews) {
 
 TEST(Panes, RoomUserListKeepsNicknamesSorted) {
     TRoomFrame room;
-    for (const QString nick : {"zed", "@amy", "Bob", "+carl", "%dan", "alice"}) {
+    for (const QString nick : {"zed", "@amy", "Bob", "+carl", "%dan", "alice", "&fay", "~eve"}) {
         panes::AddNickname(room.UserList, nick);
     }
     EXPECT_EQ(panes::Nicknames(room.UserList),
-              (QStringList{"@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
+              (QStringList{"~eve", "&fay", "@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
     EXPECT_EQ(panes::FindNickname(room.UserList, "BOB")->text(), "Bob");
     EXPECT_EQ(panes::FindNickname(room.UserList, "amy"), nullptr);
     EXPECT_EQ(room.UserList->selectionMode(), QAbstractItemView::SingleSelection);

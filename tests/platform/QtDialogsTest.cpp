@@ -97,31 +97,38 @@ TEST(QtDialogs, MessagesCarryTheApplicationTitle) {
     EXPECT_EQ(text, "hello");
 }
 
-TEST(QtDialogs, EveryMessageBoxCarriesAnIcon) {
+// Messages quote file names and names from a server, which may look like markup: every box
+// shows its text as written.
+TEST(QtDialogs, EveryMessageBoxCarriesAnIconAndShowsPlainText) {
     platform::QtDialogs dialogs;
+    const QString text = "Error Saving File /folder/#<b>x</b>.txt";
     const struct {
         const char* name;
         std::function<void()> show;
         QMessageBox::Icon icon;
     } cases[] = {
-        {"message", [&] { dialogs.ShowMessage(nullptr, "Text"); }, QMessageBox::Warning},
-        {"information", [&] { dialogs.ShowInformation(nullptr, "Caption", "Text"); },
+        {"message", [&] { dialogs.ShowMessage(nullptr, text); }, QMessageBox::Warning},
+        {"information", [&] { dialogs.ShowInformation(nullptr, "Caption", text); },
          QMessageBox::Information},
-        {"error", [&] { dialogs.ShowError(nullptr, "Text"); }, QMessageBox::Critical},
+        {"error", [&] { dialogs.ShowError(nullptr, text); }, QMessageBox::Critical},
+        {"question", [&] { dialogs.AskYesNo(nullptr, "Caption", text); }, QMessageBox::Question},
     };
     for (const auto& c : cases) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         bool pictured = false;
+        Qt::TextFormat format = Qt::AutoText;
         WhenModal([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             ASSERT_NE(box, nullptr);
             icon = box->icon();
             pictured = !box->iconPixmap().isNull();
+            format = box->textFormat();
             box->accept();
         });
         c.show();
         EXPECT_EQ(icon, c.icon) << c.name;
         EXPECT_TRUE(pictured) << c.name;
+        EXPECT_EQ(format, Qt::PlainText) << c.name;
     }
 }
 

@@ -1,0 +1,22 @@
+#include "WireNames.h"
+
+#include "TextCodec.h"
+
+void TWireNames::Note(const QString& name, bool windows1252) {
+    if (windows1252) {
+        QByteArray bytes = textcodec::EncodeWindows1252(name);
+        // Plain ASCII reads the same either way; only the other names need their bytes.
+        if (bytes != name.toUtf8()) {
+            bytes_.insert(name, new QByteArray(std::move(bytes)));
+            return;
+        }
+    }
+    bytes_.remove(name);
+}
+
+std::string TWireNames::Bytes(const QString& name) const {
+    if (const QByteArray* bytes = bytes_.object(name)) {
+        return bytes->toStdString();
+    }
+    return name.toStdString();
+}

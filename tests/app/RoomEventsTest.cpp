@@ -1,0 +1,204 @@
+// Room events through the real window: the topic told on a join, kicks, the status signs a list
+// entry may carry, a user called "Status", the echo of our own part after a leave, and names
+// that look like markup in every label and tooltip.
+#include "ConversationFixture.h"
+
+#include "IdIRC.h"
+#include "RoomTopic.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QPushButton>
+#include <QStatusTipEvent>
+#include <QTextDocument>
+
+namespace {
+
+// The topic and who set it arrive after the join; both servers' forms of the time are read.
+TEST_F(ConversationTest, TheTopicToldOnAJoinShowsAtTheTopOfTheRoomAndInTheStatusView) {
+    const QString when = roomtopic::ShownTime(QDateTime::fromSecsSinceEpoch(1797222408));
+    form->IdIRC1->DispatchLine(":me!u@h JOIN :#a");
+    form->IdIRC1->DispatchLine(":irc.test 332 me #a :hello topic: with a colon");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #a alice 1797222408");
+    form->IdIRC1->DispatchLine(":me!u@h JOIN :#b");
+    form->IdIRC1->DispatchLine(":irc.test 332 me #b :b's topic");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #b alice!al@host :1797222408");
+    // The answer to a typed TOPIC request for a room without a tab: the status view only.
+    form->IdIRC1->DispatchLine(":irc.test 332 me #elsewhere :far away");
+    form->IdIRC1->DispatchLine(":irc.test 333 me #elsewhere bob later");
+
+    Click("#a");
+    const QStringList roomA = {"*** You have joined room #a",
+                               "*** Topic: hello topic: with a colon",
+                               "*** Topic set by alice on " + when};
+    EXPECT_EQ(RoomPane(), roomA);
+    EXPECT_EQ(LogLines("#a"), roomA);
+    EXPECT_EQ(LogLines("#b"), (QStringList{"*** You have joined room #b", "*** Topic: b's topic",
+                                           "*** Topic set by alice!al@host on " + when}));
+    EXPECT_EQ(LogLines("#elsewhere"), QStringList{"<no log>"});
+    const QStringList status = StatusLines();
+    EXPECT_EQ(
+        status.mid(status.indexOf("*** You have joined room #a") + 1),
+        (QStringList{"--- [Room Topic] ---", "Channel: #a", "Topic: hello topic: with a colon",
+                     "Set by: alice", "Set on: " + when, "*** You have joined room #b",
+                     "--- [Room Topic] ---", "Channel: #b", "Topic: b's topic",
+                     "Set by: alice!al@host", "Set on: " + when, "--- [Room Topic] ---",
+                     "Channel: #elsewhere", "Topic: far away", "Set by: bob"}));
+    EXPECT_EQ(StatusLineColour("Topic: far away"), Setting("ColRemoteStatus"));
+}
+
+TEST_F(ConversationTest, AKickedUserLeavesTheShownRoomsListAsAPartDoes) {
+    SetSwitch("SndQuitChk", true);
+    SetSwitch("SndRoomChk", false);
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    form->IdIRC1Raw(nullptr, true, "353 me = #a :@bob carol +dave me");
+    form->IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
+    sounds.played.clear();
+
+    form->IdIRC1Kick(nullptr, "bob", "h", "#a", "dave", "behave");
+    form->IdIRC1Kick(nullptr, "bob", "h", "#other", "carol", "not shown here");
+    EXPECT_EQ(UserList(), (QStringList{"@bob", "carol", "me"}));
+    EXPECT_EQ(RoomPane().last(), "*** dave was Kicked by bob (behave)");
+    EXPECT_EQ(sounds.played, (QStringList{"dialog-information", "dialog-information"}));
+
+    form->IdIRC1Kick(nullptr, "bob", "h", "#a", "me", "you too");
+    EXPECT_EQ(UserList(), (QStringList{"@bob", "carol"}));
+    EXPECT_NE(TabButton("#a"), nullptr);
+}
+
+// Every status sign a server may put before a name is found by a quit, a kick, a nickname
+// change and a mode change. Only an operator's quit keeps the sign in the room's line.
+TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChanges) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    struct Event {
+        const char* name;
+        std::function<void()> raise;
+        std::function<QStringList(const QString& sign)> list;
+        std::function<QString(const QString& sign)> line;
+    };
+    const std::vector<Event> events = {
+        {"quit", [&] { form->IdIRC1Quit(nullptr, "carol", "h", "bye"); },
+         [](const QString&) { return QStringList{"bob"}; },
+         [](const QString& sign) {
+             return "*** " + (sign == "@" ? sign : QString()) + "carol has Quit. (bye)";
+         }},
+        {"kick", [&] { form->IdIRC1Kick(nullptr, "op", "h", "#a", "carol", "out"); },
+         [](const QString&) { return QStringList{"bob"}; },
+         [](const QString&) { return QString("*** carol was Kicked by op (out)"); }},
+        {"nick", [&] { form->IdIRC1NicknameChange(nullptr, "carol", "h", "carla"); },
+         [](const QString& sign) {
+             return QStringList{sign + "carla", "bob"};
+         },
+         [](const QString&) { return QString("*** carol is now known as carla"); }},
+        {"mode", [&] { form->ApplyUserModeChange("MODE #a +v carol"); },
+         [](const QString&) {
+             return QStringList{"+carol", "bob"};
+         },
+         [](const QString&) { return QString("*** Mode changed for carol +v"); }},
+    };
+    for (const QString sign : {"~", "&", "@", "%", "+"}) {
+        for (const Event& event : events) {
+            Click("#a"); // empties the list for the names reply
+            form->IdIRC1Raw(nullptr, true, "353 me = #a :bob " + sign + "carol");
+            form->IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
+            ASSERT_EQ(UserList(), (QStringList{sign + "carol", "bob"})) << sign.toStdString();
+            event.raise();
+            EXPECT_EQ(UserList(), event.list(sign)) << sign.toStdString() << " " << event.name;
+            EXPECT_EQ(RoomPane().last(), event.line(sign))
+                << sign.toStdString() << " " << event.name;
+        }
+    }
+    // The private chat opened from an entry drops the sign.
+    form->OpenConversationTab("~carol");
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "carol");
+}
+
+TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "it's me");
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
+    EXPECT_FALSE(StatusLines().contains("<Status> it's me"));
+    Click("Status");
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(PrivatePane(), QStringList{"<Status> it's me"});
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "again");
+    EXPECT_EQ(PrivatePane(), (QStringList{"<Status> it's me", "<Status> again"}));
+    // Closing his chat leaves the status tab in its place.
+    form->PrivateFrame1->CloseBtn->click();
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 0, false}}));
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+    EXPECT_TRUE(form->StatusToolBtn->isChecked());
+
+    // A chat whose partner renames himself to "Status" keeps its tab under the new name.
+    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "hi");
+    form->IdIRC1NicknameChange(nullptr, "carol", "h", "Status");
+    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "renamed");
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
+    Click("Status");
+    EXPECT_EQ(PrivatePane(), (QStringList{"<carol> hi", "<Status> renamed"}));
+    form->StatusToolBtn->click();
+    EXPECT_TRUE(form->StatusFrame1->isVisible());
+}
+
+TEST_F(ConversationTest, TheEchoOfOurOwnPartAfterALeaveStartsNoNewLog) {
+    SetSwitch("SndQuitChk", true);
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    dialogs.AnswerYesNo(true);
+    form->RoomFrame1->LeaveBtn->click();
+    sounds.played.clear();
+    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    EXPECT_FALSE(folder.Exists("#a.txt"));
+    EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
+
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    EXPECT_EQ(RoomPane(), QStringList{"*** You have joined room #a"});
+    // With the tab open (a part typed as a raw line), the room tells it.
+    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    EXPECT_EQ(RoomPane().last(), "*** me has left the room.");
+}
+
+// What a user reads in a label or a tooltip: rich text is read as a page of markup.
+QString Shown(const QString& text, bool rich) {
+    if (!rich) {
+        return text;
+    }
+    QTextDocument page;
+    page.setHtml(text);
+    return page.toPlainText();
+}
+
+TEST_F(ConversationTest, NoLabelOrTooltipReadsARoomNameAsMarkup) {
+    const QString room = "#<b>bold</b>";
+    form->IdIRC1Join(nullptr, "me", "h", room);
+    Click(room);
+    // The hint panel shows the long hint of the control the mouse enters.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(TabButton(room), &enter);
+
+    QStringList naming; // every text shown that names the room
+    for (QWidget* widget : form->findChildren<QWidget*>()) {
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            const bool rich =
+                label->textFormat() == Qt::RichText ||
+                (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            EXPECT_FALSE(rich) << label->objectName().toStdString() << ": "
+                               << label->text().toStdString();
+            if (label->text().contains("bold")) {
+                naming << Shown(label->text(), rich);
+            }
+        }
+        const QString tip = widget->toolTip();
+        const QString shownTip = Shown(tip, Qt::mightBeRichText(tip));
+        if (shownTip.contains("bold")) {
+            naming << shownTip;
+        }
+    }
+    naming.sort();
+    EXPECT_EQ(naming, (QStringList{room, room, "Switch to: " + room, "Switch to: " + room}));
+    EXPECT_EQ(form->StatusPanels[0]->text(), "Switch to: " + room);
+    EXPECT_EQ(form->StatusPanels[2]->text(), room);
+}
+
+} // namespace
