@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "OptionsUnit.h"
+#include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
 #include "TextCodec.h"
@@ -25,20 +26,6 @@ QString AfterColon(const QString& line) {
 QString WithoutFirstWord(const QString& text) {
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     return blank < 0 ? QString() : text.mid(blank + 1);
-}
-
-// A raw line as the error log shows it: passwords of PASS and OPER never reach the file.
-QString MaskedForLog(const QString& line) {
-    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
-    if (word == QStringLiteral("PASS")) {
-        return QStringLiteral("PASS ****");
-    }
-    if (word == QStringLiteral("OPER")) {
-        const QString name = line.section(QLatin1Char(' '), 1, 1);
-        return QStringLiteral("OPER ") + (name.isEmpty() ? QString() : name + QStringLiteral(" ")) +
-               QStringLiteral("****");
-    }
-    return line;
 }
 
 // A rule matches the line's first characters (its numeric or command word), or the numeric
