@@ -194,6 +194,8 @@ void TMainForm::GoDisconnect() {
         }
     }
     EndConnection();
+    // Nothing the ended connection began carries over to the next one.
+    replyBlocks_.Clear();
     ShowDisconnectedState();
 }
 

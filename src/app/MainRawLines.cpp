@@ -64,6 +64,7 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "323", &TMainForm::RawEndRoomList},
     {Code::Prefix, "353", &TMainForm::RawNames},
     {Code::Prefix, "366", &TMainForm::RawEndOfNames},
+    {Code::Prefix, "422", &TMainForm::RawNoMotd},
     {Code::Prefix, "43", &TMainForm::RawNicknameError},
     {Code::Prefix, "MODE", &TMainForm::ApplyUserModeChange},
     {Code::Numeric400To599, "", &TMainForm::RawCommandError},
@@ -77,7 +78,7 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
     }
-    if (!AIn) {
+    if (!AIn || replyBlocks_.Take(AMessage)) {
         return;
     }
     for (const RawRule& rule : kRawRules) {
@@ -168,6 +169,10 @@ void TMainForm::RawNames(const QString& line) {
 
 void TMainForm::RawEndOfNames(const QString&) {
     namesStartAfresh_ = true;
+}
+
+void TMainForm::RawNoMotd(const QString& line) {
+    AddStatusMessage("*** " + AfterColon(line));
 }
 
 void TMainForm::RawNicknameError(const QString& line) {

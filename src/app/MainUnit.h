@@ -8,6 +8,7 @@
 #include "EventQueue.h"
 #include "IdIRC.h"
 #include "ServerList.h"
+#include "ServerReplyBlocks.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
 
@@ -192,6 +193,7 @@ public:
     void RawRoomRow(const QString& line);
     void RawEndRoomList(const QString& line);
     void RawEndOfNames(const QString& line);
+    void RawNoMotd(const QString& line);
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 
@@ -369,6 +371,7 @@ private:
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;                 // the engine's connect is under way

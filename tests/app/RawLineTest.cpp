@@ -38,6 +38,7 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
          {"*** Command Error - 401 me nobody :No such nick/channel"},
          "ColLocalStatus"},
         {"599 x", {"*** Command Error - 599 x"}, "ColLocalStatus"},
+        {"422 me :MOTD File is missing", {"*** MOTD File is missing"}, "ColRemoteStatus"},
         {"600 x", {}, {}},
         {"mode #a +o bob", {}, {}},
         {"433 * me :Nickname is already in use",

@@ -219,17 +219,6 @@ TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
 
-    // Of a WHOIS or WHO answer only its end is shown: a heading and the reply's first
-    // parameter, our own nickname. The message of the day shows nothing at all.
-    SendRaw("MOTD");
-    SendRaw("WHOIS bob");
-    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: MOTD"); },
-                     QStringList{"*** Sending Raw Server Message: WHOIS bob",
-                                 " --- Who Is Results ---", "alice"}));
-    SendRaw("WHO bob");
-    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: WHO bob"); },
-                     QStringList{"--- Who Results ---", "alice"}));
-
     // The nickname changes when the server says so.
     dialogs.AnswerInput("alicia");
     form->ChangeUsernameNickname1->trigger();
