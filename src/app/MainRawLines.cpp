@@ -78,7 +78,7 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
     }
-    if (!AIn || replyBlocks_.Take(AMessage)) {
+    if (!AIn || replyBlocks_.Take(AMessage) || RawRoomListRefused(AMessage)) {
         return;
     }
     for (const RawRule& rule : kRawRules) {
@@ -173,6 +173,20 @@ void TMainForm::RawEndOfNames(const QString&) {
 
 void TMainForm::RawNoMotd(const QString& line) {
     AddStatusMessage("*** " + AfterColon(line));
+}
+
+// A listing the server refuses never gets its end reply: the dialog leaves its listing state
+// here instead, and the status view says why.
+bool TMainForm::RawRoomListRefused(const QString& line) {
+    if (RoomsForm == nullptr || !RoomsForm->IsListing() || !RefusesRoomList(line)) {
+        return false;
+    }
+    RoomsForm->EndRoomList();
+    AddStatusNotice("*** Room List Refused - " + line);
+    if (SettingOn(QStringLiteral("SndErrorChk"))) {
+        DoSound(3);
+    }
+    return true;
 }
 
 void TMainForm::RawNicknameError(const QString& line) {

@@ -194,6 +194,7 @@ public:
     void RawEndRoomList(const QString& line);
     void RawEndOfNames(const QString& line);
     void RawNoMotd(const QString& line);
+    bool RawRoomListRefused(const QString& line); // true when the line refused a room listing
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 

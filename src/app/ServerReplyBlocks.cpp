@@ -25,6 +25,18 @@ QStringList ReplyParameters(const QString& line) {
     return parameters;
 }
 
+bool RefusesRoomList(const QString& line) {
+    const QString numeric = line.section(QLatin1Char(' '), 0, 0);
+    const int code = numeric.size() == 3 ? numeric.toInt() : 0;
+    if (code == 402) {
+        return true;
+    }
+    // "<numeric> <our nickname> LIST :<why>"
+    const QStringList parameters = ReplyParameters(line);
+    return (code == 263 || (code >= 400 && code <= 599)) && parameters.size() >= 2 &&
+           parameters[1].compare(QLatin1String("LIST"), Qt::CaseInsensitive) == 0;
+}
+
 namespace {
 
 // The parameters from `first` on, as one text.

@@ -8,6 +8,11 @@
 // A raw line's parameters after the command word: the last may hold blanks (after ":").
 QStringList ReplyParameters(const QString& line);
 
+// Whether an inbound line refuses a room listing: an error reply or "try again later" (263) that
+// names the LIST command, or "no such server" (402), which is how a search text with a blank in
+// it comes back (the words after the blank name a server).
+bool RefusesRoomList(const QString& line);
+
 class TServerReplyBlocks {
 public:
     // Reads an inbound command line (numeric first, without the sender). True when the line
