@@ -195,6 +195,7 @@ void TMainForm::GoDisconnect() {
     }
     EndConnection();
     // Nothing the ended connection began carries over to the next one.
+    namesStartAfresh_ = true;
     replyBlocks_.Clear();
     ShowDisconnectedState();
 }

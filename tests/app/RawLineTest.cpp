@@ -199,4 +199,13 @@ TEST_F(ConversationTest, ARefusedRoomListingEndsTheListingWithAStatusLine) {
               QStringList{"*** Command Error - 402 me b* :No such server"});
 }
 
+TEST_F(ConversationTest, TheNamesOfAnEndedConnectionAreNotAddedTo) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me bob"); // its end never came
+    form->GoDisconnect();
+    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me carol");
+    EXPECT_EQ(UserList(), (QStringList{"@me", "carol"}));
+}
+
 } // namespace
