@@ -60,17 +60,23 @@ QString SignOnTime(const QString& seconds) {
 } // namespace
 
 bool TServerReplyBlocks::Take(const QString& line) {
-    const QString numeric = line.section(QLatin1Char(' '), 0, 0);
+    // Only numeric replies are read further: the other lines of a flood pass at once.
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    const QStringView numeric = QStringView(line).left(blank < 0 ? line.size() : blank);
+    const int code = numeric.size() == 3 ? numeric.toInt() : 0;
+    if (code == 0) {
+        return false;
+    }
     // Every reply here names our own nickname first.
     const QStringList parameters = ReplyParameters(line);
     const QString text = parameters.size() > 1 ? parameters.last() : QString();
-
-    if (numeric == QLatin1String("375") || numeric == QLatin1String("372") ||
-        numeric == QLatin1String("376")) {
+    switch (code) {
+    case 375: // start, lines and end of the message of the day
+    case 372:
+    case 376:
         motd_ << text;
         return true;
-    }
-    if (numeric == QLatin1String("352")) {
+    case 352:
         // "<room> <user> <host> <server> <nickname> <flags> :<hops> <real name>"
         if (parameters.size() < 8) {
             who_ << From(parameters, 1);
@@ -81,69 +87,98 @@ bool TServerReplyBlocks::Take(const QString& line) {
                         ", Real Name: " + parameters[7].section(QLatin1Char(' '), 1);
         }
         return true;
-    }
-    if (numeric == QLatin1String("315")) {
+    case 315:
         who_ << text;
         return true;
-    }
-    if (numeric == QLatin1String("318")) {
+    case 318:
         whoIs_ << text;
         whoIsNickname_.clear();
         return true;
-    }
-    if (numeric == QLatin1String("311") && parameters.size() >= 2) {
-        whoIsNickname_ = parameters[1];
+    case 311:
+        if (parameters.size() >= 2) {
+            whoIsNickname_ = parameters[1];
+        }
+        break;
+    default:
+        break;
     }
     // Between the first line of a WHOIS answer and its end, every reply about the same user is
     // part of it, the away reply included; error replies (400 to 599) are not.
-    const int code = numeric.toInt();
     const bool reply = code >= 200 && (code < 400 || code > 599);
     if (!InWhoIs() || !reply || parameters.size() < 2 ||
         parameters[1].compare(whoIsNickname_, Qt::CaseInsensitive) != 0) {
         return false;
     }
-    AddWhoIsLines(numeric, parameters);
+    AddWhoIsLines(code, parameters);
     return true;
 }
 
-void TServerReplyBlocks::AddWhoIsLines(const QString& numeric, const QStringList& parameters) {
+void TServerReplyBlocks::AddWhoIsLines(int code, const QStringList& parameters) {
     const QString& nickname = parameters[1];
     const QString text = parameters.size() > 2 ? parameters.last() : QString();
-    if (numeric == QLatin1String("311") && parameters.size() >= 6) {
+    switch (code) {
+    case 311:
+        if (parameters.size() < 6) {
+            break;
+        }
         // "<nickname> <user> <host> * :<real name>"
         whoIs_ << "Nickname: " + nickname << "Host: " + parameters[2] + "@" + parameters[3]
                << "Real Name: " + text;
-    } else if (numeric == QLatin1String("312") && parameters.size() >= 3) {
-        const QString info = parameters.size() > 3 ? " (" + text + ")" : QString();
-        whoIs_ << "Server: " + parameters[2] + info;
-    } else if (numeric == QLatin1String("313")) {
+        return;
+    case 312:
+        if (parameters.size() < 3) {
+            break;
+        }
+        whoIs_ << "Server: " + parameters[2] +
+                      (parameters.size() > 3 ? " (" + text + ")" : QString());
+        return;
+    case 313:
         whoIs_ << "Operator: " + text;
-    } else if (numeric == QLatin1String("317") && parameters.size() >= 4) {
+        return;
+    case 317:
+        if (parameters.size() < 4) {
+            break;
+        }
         // "<nickname> <idle seconds> [<signon time>] :seconds idle, signon time"
         whoIs_ << "Idle: " + parameters[2] + " seconds";
         if (parameters.size() >= 5) {
             whoIs_ << "Signed On: " + SignOnTime(parameters[3]);
         }
-    } else if (numeric == QLatin1String("319")) {
+        return;
+    case 319:
         whoIs_ << "Rooms: " + text;
-    } else if (numeric == QLatin1String("301")) {
+        return;
+    case 301:
         whoIs_ << "Away: " + text;
-    } else if (numeric == QLatin1String("330") && parameters.size() >= 4) {
+        return;
+    case 330:
+        if (parameters.size() < 4) {
+            break;
+        }
         whoIs_ << "Account: " + parameters[2];
-    } else if (numeric == QLatin1String("338") && parameters.size() >= 4) {
+        return;
+    case 338:
+        if (parameters.size() < 4) {
+            break;
+        }
         whoIs_ << "Actual Host: " + Middle(parameters);
-    } else if (numeric == QLatin1String("378")) {
+        return;
+    case 378: {
         QString from = text;
         const QString lead = QStringLiteral("is connecting from ");
         if (from.startsWith(lead, Qt::CaseInsensitive)) {
             from.remove(0, lead.size());
         }
         whoIs_ << "Connecting From: " + from;
-    } else if (numeric == QLatin1String("671")) {
-        whoIs_ << "Secure Connection: " + text;
-    } else {
-        whoIs_ << From(parameters, 1);
+        return;
     }
+    case 671:
+        whoIs_ << "Secure Connection: " + text;
+        return;
+    default:
+        break;
+    }
+    whoIs_ << From(parameters, 1);
 }
 
 QStringList TServerReplyBlocks::TakeWhoIs() {

@@ -34,7 +34,7 @@ public:
     void Clear();
 
 private:
-    void AddWhoIsLines(const QString& numeric, const QStringList& parameters);
+    void AddWhoIsLines(int code, const QStringList& parameters);
 
     QString whoIsNickname_; // the user the WHOIS answer under way is about
     QStringList whoIs_;
