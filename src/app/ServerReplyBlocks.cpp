@@ -181,21 +181,44 @@ void TServerReplyBlocks::AddWhoIsLines(int code, const QStringList& parameters) 
     whoIs_ << From(parameters, 1);
 }
 
+TServerReplyBlocks::TLines& TServerReplyBlocks::TLines::operator<<(const QString& line) {
+    if (lines_.size() < kLinesLimit) {
+        lines_ << line;
+    } else {
+        ++leftOut_;
+    }
+    return *this;
+}
+
+QStringList TServerReplyBlocks::TLines::Take() {
+    QStringList lines = std::exchange(lines_, {});
+    if (leftOut_ > 0) {
+        lines << QStringLiteral("(%1 more lines not shown)").arg(leftOut_);
+    }
+    leftOut_ = 0;
+    return lines;
+}
+
+void TServerReplyBlocks::TLines::Clear() {
+    lines_.clear();
+    leftOut_ = 0;
+}
+
 QStringList TServerReplyBlocks::TakeWhoIs() {
-    return std::exchange(whoIs_, {});
+    return whoIs_.Take();
 }
 
 QStringList TServerReplyBlocks::TakeWho() {
-    return std::exchange(who_, {});
+    return who_.Take();
 }
 
 QStringList TServerReplyBlocks::TakeMotd() {
-    return std::exchange(motd_, {});
+    return motd_.Take();
 }
 
 void TServerReplyBlocks::Clear() {
     whoIsNickname_.clear();
-    whoIs_.clear();
-    who_.clear();
-    motd_.clear();
+    whoIs_.Clear();
+    who_.Clear();
+    motd_.Clear();
 }

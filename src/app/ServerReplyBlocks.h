@@ -15,6 +15,10 @@ bool RefusesRoomList(const QString& line);
 
 class TServerReplyBlocks {
 public:
+    // A block keeps at most this many lines: a server that never ends an answer cannot fill the
+    // memory. The lines past it are counted, and the block says how many it left out.
+    static constexpr qsizetype kLinesLimit = 10000;
+
     // Reads an inbound command line (numeric first, without the sender). True when the line
     // belongs to a WHOIS, WHO or message-of-the-day answer: it is kept for its block, and no
     // other rule applies to it.
@@ -34,10 +38,21 @@ public:
     void Clear();
 
 private:
+    class TLines {
+    public:
+        TLines& operator<<(const QString& line);
+        QStringList Take();
+        void Clear();
+
+    private:
+        QStringList lines_;
+        qsizetype leftOut_ = 0;
+    };
+
     void AddWhoIsLines(int code, const QStringList& parameters);
 
     QString whoIsNickname_; // the user the WHOIS answer under way is about
-    QStringList whoIs_;
-    QStringList who_;
-    QStringList motd_;
+    TLines whoIs_;
+    TLines who_;
+    TLines motd_;
 };
