@@ -193,7 +193,8 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
 
 void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
                              const QString& ANicknameTo, const QString& ANotice) {
-    if (ANicknameTo.toUpper() == QStringLiteral("AUTH")) {
+    // Before registration the server addresses its notices to "AUTH" or to "*".
+    if (ANicknameTo.toUpper() == QStringLiteral("AUTH") || ANicknameTo == QStringLiteral("*")) {
         AddStatusMessage(ANotice);
         return;
     }
@@ -202,11 +203,20 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
         return;
     }
     // Every tab of the sender gets the steady attention picture; a notice never flashes.
+    bool senderHasTab = false;
     for (TConversationTab& tab : conversations_.Tabs()) {
-        if (tab.caption == ANicknameFrom && tab.image == tabimage::PrivateNormal) {
+        if (tab.caption != ANicknameFrom || tab.id == conversations_.StatusTab().id) {
+            continue;
+        }
+        senderHasTab = true;
+        if (tab.image == tabimage::PrivateNormal) {
             tab.image = tabimage::PrivateAttention;
             ShowTabState(tab);
         }
+    }
+    // A notice never opens a tab: without one (services, the server) it would be seen nowhere.
+    if (!senderHasTab) {
+        AddStatusMessage("*** Notice From " + ANicknameFrom + ": " + ANotice);
     }
     AddPrivateNotice(ANicknameFrom, ANicknameFrom, ANotice + " (" + AHost + ")");
 }

@@ -210,6 +210,9 @@ void TMainForm::ConnectionEnded() {
     registrationWatch_.Stop();
     nicknames_.End();
     joinedRooms_.Clear();
+    // Nothing the ended connection began carries over to the next one.
+    namesStartAfresh_ = true;
+    replyBlocks_.Clear();
     if (!std::exchange(connectionOpened_, false)) {
         return;
     }

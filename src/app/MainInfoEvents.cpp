@@ -51,12 +51,14 @@ void TMainForm::IdIRC1UserInfoReceived(TIdContext*, const QStringList& AUserInfo
     AddStatusBlock("--- User Info Received ---", AUserInfo);
 }
 
-void TMainForm::IdIRC1Who(TIdContext*, const QStringList& AWhoResults) {
-    AddStatusBlock("--- Who Results ---", AWhoResults);
+// The end replies of WHO and WHOIS carry only our own nickname; the answer itself came in the
+// raw lines before them.
+void TMainForm::IdIRC1Who(TIdContext*, const QStringList&) {
+    AddStatusBlock("--- Who Results ---", replyBlocks_.TakeWho());
 }
 
-void TMainForm::IdIRC1WhoIs(TIdContext*, const QStringList& AWhoIsResults) {
-    AddStatusBlock(" --- Who Is Results ---", AWhoIsResults);
+void TMainForm::IdIRC1WhoIs(TIdContext*, const QStringList&) {
+    AddStatusBlock(" --- Who Is Results ---", replyBlocks_.TakeWhoIs());
 }
 
 void TMainForm::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
@@ -64,7 +66,7 @@ void TMainForm::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
 }
 
 void TMainForm::IdIRC1MOTD(TIdContext*, const QStringList& AMOTD) {
-    for (const QString& line : AMOTD) {
+    for (const QString& line : replyBlocks_.TakeMotd() + AMOTD) {
         AddStatusMessage("*** " + line);
     }
 }

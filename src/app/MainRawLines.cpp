@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "OptionsUnit.h"
+#include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
 #include "TextCodec.h"
@@ -25,20 +26,6 @@ QString AfterColon(const QString& line) {
 QString WithoutFirstWord(const QString& text) {
     const qsizetype blank = text.indexOf(QLatin1Char(' '));
     return blank < 0 ? QString() : text.mid(blank + 1);
-}
-
-// A raw line as the error log shows it: passwords of PASS and OPER never reach the file.
-QString MaskedForLog(const QString& line) {
-    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
-    if (word == QStringLiteral("PASS")) {
-        return QStringLiteral("PASS ****");
-    }
-    if (word == QStringLiteral("OPER")) {
-        const QString name = line.section(QLatin1Char(' '), 1, 1);
-        return QStringLiteral("OPER ") + (name.isEmpty() ? QString() : name + QStringLiteral(" ")) +
-               QStringLiteral("****");
-    }
-    return line;
 }
 
 // A rule matches the line's first characters (its numeric or command word), or the numeric
@@ -79,6 +66,7 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "333", &TMainForm::RawRoomTopicSetBy},
     {Code::Prefix, "353", &TMainForm::RawNames},
     {Code::Prefix, "366", &TMainForm::RawEndOfNames},
+    {Code::Prefix, "422", &TMainForm::RawNoMotd},
     {Code::Prefix, "43", &TMainForm::RawNicknameError},
     {Code::Prefix, "MODE", &TMainForm::ApplyUserModeChange},
     {Code::Numeric400To599, "", &TMainForm::RawCommandError},
@@ -92,7 +80,7 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
     }
-    if (!AIn) {
+    if (!AIn || replyBlocks_.Take(AMessage) || RawRoomListRefused(AMessage)) {
         return;
     }
     for (const RawRule& rule : kRawRules) {
@@ -185,6 +173,24 @@ void TMainForm::RawNames(const QString& line) {
 
 void TMainForm::RawEndOfNames(const QString&) {
     namesStartAfresh_ = true;
+}
+
+void TMainForm::RawNoMotd(const QString& line) {
+    AddStatusMessage("*** " + AfterColon(line));
+}
+
+// A listing the server refuses never gets its end reply: the dialog leaves its listing state
+// here instead, and the status view says why.
+bool TMainForm::RawRoomListRefused(const QString& line) {
+    if (RoomsForm == nullptr || !RoomsForm->IsListing() || !RefusesRoomList(line)) {
+        return false;
+    }
+    RoomsForm->EndRoomList();
+    AddStatusNotice("*** Room List Refused - " + line);
+    if (SettingOn(QStringLiteral("SndErrorChk"))) {
+        DoSound(3);
+    }
+    return true;
 }
 
 void TMainForm::RawNicknameError(const QString& line) {

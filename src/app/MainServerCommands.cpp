@@ -5,6 +5,7 @@
 #include "IdIRC.h"
 #include "LoginUnit.h"
 #include "NewServerUnit.h"
+#include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
 #include "ServersUnit.h"
@@ -21,7 +22,7 @@ void TMainForm::CreateServerDialogs() {
     RoomsForm = new TRoomsForm(
         dialogs_,
         [this](const QString& line) {
-            SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" + line + "]) ");
+            SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" + MaskedForLog(line) + "]) ");
         },
         [this](const QString& room) {
             try {

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "IdIRC.h"
 #include "OptionsUnit.h"
+#include "RawLineMask.h"
 #include "TextCodec.h"
 
 #include <QAction>
@@ -42,9 +43,10 @@ void TMainForm::SendRawServerMessage1Click() {
     if (text.isEmpty()) {
         return;
     }
-    AddStatusMessage("*** Sending Raw Server Message: " + text);
+    // The line is repeated without its password, on the screen as in the error log.
+    AddStatusMessage("*** Sending Raw Server Message: " + MaskedForLog(text));
     StatusFrame1Repaint();
-    SendLineOrDisconnect(text, "CONNECTION ERROR (Send Raw Message [" + text + "]) ");
+    SendLineOrDisconnect(text, "CONNECTION ERROR (Send Raw Message [" + MaskedForLog(text) + "]) ");
 }
 
 void TMainForm::ChangeUsernameNickname1Click() {

@@ -11,6 +11,7 @@
 #include "NicknameChoice.h"
 #include "RegistrationWatch.h"
 #include "ServerList.h"
+#include "ServerReplyBlocks.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
 #include "WireNames.h"
@@ -236,6 +237,8 @@ public:
     void RawEndOfNames(const QString& line);
     void RawRoomTopic(const QString& line);
     void RawRoomTopicSetBy(const QString& line);
+    void RawNoMotd(const QString& line);
+    bool RawRoomListRefused(const QString& line); // true when the line refused a room listing
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
 
@@ -422,6 +425,7 @@ private:
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way

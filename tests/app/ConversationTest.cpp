@@ -396,16 +396,41 @@ TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
 }
 
 TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
-    const QStringList before = StatusLines();
-    form->IdIRC1Notice(nullptr, "irc.test", "", "AUTH", "*** Looking up your hostname");
-    form->IdIRC1Notice(nullptr, "irc.test", "", "auth", "*** Found it");
-    form->IdIRC1Notice(nullptr, "bob", "bob@host", "#a", "room notice");
-    form->IdIRC1Notice(nullptr, "irc.test", "", "me", "server notice");
-    EXPECT_EQ(StatusLines().mid(before.size()),
-              (QStringList{"*** Looking up your hostname", "*** Found it"}));
+    form->OpenConversationTab("carol");
+    form->StatusToolBtn->click();
+    struct Case {
+        QString from, host, to, text;
+        QStringList status; // new status lines, in the server's colour
+    };
+    const Case cases[] = {
+        // Before registration, addressed to "AUTH" (any case) or to "*".
+        {"irc.test", "", "AUTH", "*** Looking up your hostname", {"*** Looking up your hostname"}},
+        {"irc.test", "", "auth", "*** Found it", {"*** Found it"}},
+        {"irc.test", "", "*", "*** Checking Ident", {"*** Checking Ident"}},
+        {"bob", "bob@host", "#a", "room notice", {}},
+        // A sender without a tab is seen in the status view; with one, in its tab alone.
+        {"irc.test", "", "me", "server notice", {"*** Notice From irc.test: server notice"}},
+        {"NickServ",
+         "services@host",
+         "me",
+         "This nickname is registered",
+         {"*** Notice From NickServ: This nickname is registered"}},
+        {"carol", "c@host", "me", "psst", {}},
+    };
+    for (const Case& c : cases) {
+        const int before = StatusLines().size();
+        form->IdIRC1Notice(nullptr, c.from, c.host, c.to, c.text);
+        const QStringList added = StatusLines().mid(before);
+        EXPECT_EQ(added, c.status) << c.text.toStdString();
+        for (const QString& line : added) {
+            EXPECT_EQ(StatusLineColour(line), Setting("ColRemoteStatus")) << line.toStdString();
+        }
+    }
     EXPECT_EQ(LogLines("#a"), QStringList{"room notice (bob@host)"});
     EXPECT_EQ(LogLines("irc.test"), QStringList{"server notice ()"});
-    EXPECT_EQ(TabRow().size(), 1u);
+    EXPECT_EQ(LogLines("NickServ"), QStringList{"This nickname is registered (services@host)"});
+    EXPECT_EQ(LogLines("carol"), QStringList{"psst (c@host)"});
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"carol", 3, false}, {"Status", 0, false}}));
 }
 
 // --- the engine's lines reach the handlers ---

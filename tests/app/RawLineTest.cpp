@@ -38,6 +38,7 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
          {"*** Command Error - 401 me nobody :No such nick/channel"},
          "ColLocalStatus"},
         {"599 x", {"*** Command Error - 599 x"}, "ColLocalStatus"},
+        {"422 me :MOTD File is missing", {"*** MOTD File is missing"}, "ColRemoteStatus"},
         {"600 x", {}, {}},
         {"mode #a +o bob", {}, {}},
         // After the welcome (the 001 above) a refused nickname is only shown; the other
@@ -143,6 +144,73 @@ TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
     EXPECT_EQ(form->RoomsForm->RowTexts(0), (QStringList{"#chat ", "#quiet ", "#nodesc "}));
     EXPECT_EQ(form->RoomsForm->RowTexts(1), (QStringList{"12 ", "0 ", ""}));
     EXPECT_EQ(form->RoomsForm->RowTexts(2), (QStringList{"[+nt] Talk about anything", "", "4"}));
+}
+
+// A listing the server refuses ends the dialog's listing state; other errors leave it.
+TEST_F(ConversationTest, ARefusedRoomListingEndsTheListingWithAStatusLine) {
+    SetSwitch("SndErrorChk", true);
+    TRoomsForm& rooms = *form->RoomsForm;
+    struct Case {
+        QStringList lines; // after Refresh (not connected: nothing is sent)
+        bool listing;      // afterwards
+        QStringList status;
+        QStringList rows = {};
+    };
+    const Case cases[] = {
+        {{"402 me b* :No such server"},
+         false,
+         {"*** Room List Refused - 402 me b* :No such server"}},
+        {{"461 me LIST :Not enough parameters"},
+         false,
+         {"*** Room List Refused - 461 me LIST :Not enough parameters"}},
+        {{"263 me LIST :Server load is temporarily too heavy"},
+         false,
+         {"*** Room List Refused - 263 me LIST :Server load is temporarily too heavy"}},
+        // Cut short after some rows: the rows received stay.
+        {{"321 me Channel :Users  Name", "322 me #a 3 :first", "416 me list :Output too large"},
+         false,
+         {"*** Room List Refused - 416 me list :Output too large"},
+         {"#a "}},
+        // Replies to other commands.
+        {{"401 me bob :No such nick"}, true, {"*** Command Error - 401 me bob :No such nick"}},
+        {{"263 me WHO :Server load is temporarily too heavy"}, true, {}},
+    };
+    for (const Case& c : cases) {
+        rooms.RefreshBtnClick();
+        ASSERT_TRUE(rooms.IsListing());
+        const int before = StatusLines().size();
+        sounds.played.clear();
+        for (const QString& line : c.lines) {
+            form->IdIRC1Raw(nullptr, true, line);
+        }
+        const std::string what = c.lines.last().toStdString();
+        EXPECT_EQ(rooms.IsListing(), c.listing) << what;
+        EXPECT_EQ(rooms.RefreshBtn->isEnabled(), !c.listing) << what;
+        EXPECT_EQ(rooms.SearchBtn->isEnabled(), !c.listing) << what;
+        EXPECT_EQ(rooms.windowTitle(), c.listing ? "Chat Rooms - Updating..." : "Chat Rooms");
+        EXPECT_EQ(rooms.RowTexts(0), c.rows) << what;
+        EXPECT_EQ(StatusLines().mid(before), c.status) << what;
+        if (!c.status.isEmpty()) {
+            EXPECT_EQ(StatusLineColour(c.status.last()), Setting("ColLocalStatus"));
+            EXPECT_EQ(sounds.played, QStringList{"dialog-error"}) << what;
+        }
+    }
+
+    // With no listing under way, a "no such server" is an ordinary command error.
+    form->IdIRC1Raw(nullptr, true, "323 me :End of LIST");
+    const int before = StatusLines().size();
+    form->IdIRC1Raw(nullptr, true, "402 me b* :No such server");
+    EXPECT_EQ(StatusLines().mid(before),
+              QStringList{"*** Command Error - 402 me b* :No such server"});
+}
+
+TEST_F(ConversationTest, TheNamesOfAnEndedConnectionAreNotAddedTo) {
+    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    Click("#a");
+    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me bob"); // its end never came
+    form->GoDisconnect();
+    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me carol");
+    EXPECT_EQ(UserList(), (QStringList{"@me", "carol"}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <stdexcept>
 
 namespace {
 
@@ -126,6 +127,27 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     });
     next.GoConnectBtnClick();
     EXPECT_EQ(offered, QStringList{"dora"});
+}
+
+TEST_F(ToolsTest, ARawLineThatFailsIsRepeatedWithoutItsPassword) {
+    // The engine repeats every outbound line to its raw event before writing it: a failure
+    // there is a failed send.
+    form->IdIRC1->OnRaw = [](TIdContext*, bool in, const std::string&) {
+        if (!in) {
+            throw std::runtime_error("Broken pipe");
+        }
+    };
+    dialogs.AnswerInput("PRIVMSG NickServ :IDENTIFY hunter2");
+    form->SendRawServerMessage1->trigger();
+    EXPECT_TRUE(
+        StatusLines().contains("*** Sending Raw Server Message: PRIVMSG NickServ :IDENTIFY ****"));
+    EXPECT_TRUE(StatusLines().contains("*** CONNECTION ERROR - Broken pipe"));
+    // (The QUIT that ends the connection fails the same way and is logged after it.)
+    EXPECT_TRUE(ErrorLogMessages().contains(
+        "CONNECTION ERROR (Send Raw Message [PRIVMSG NickServ :IDENTIFY ****]) Broken pipe"));
+    EXPECT_FALSE(ErrorLogMessages().join('\n').contains("hunter2"));
+    EXPECT_FALSE(StatusLines().join('\n').contains("hunter2"));
+    EXPECT_FALSE(form->IdIRC1->Connected());
 }
 
 TEST_F(ToolsTest, EveryCommandNeedsAConnection) {

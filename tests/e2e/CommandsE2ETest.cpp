@@ -1,9 +1,11 @@
-// The user's commands in the main window against a real IRC server (ngircd on loopback), with
-// scripted clients beside it: the rooms dialog, the Tools menu and the panes' commands, read
-// from what the window shows and from what the other clients receive.
+// The user's commands in the main window against a real IRC server (ngircd on loopback, and
+// InspIRCd for the answers the status view shows), with scripted clients beside it: the rooms
+// dialog, the Tools menu and the panes' commands, read from what the window shows and from what
+// the other clients receive.
 #include "ConversationFixture.h"
 
 #include "IdIRC.h"
+#include "InspircdServer.h"
 #include "LoginUnit.h"
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
@@ -20,6 +22,7 @@
 
 namespace {
 
+using norvale::test::InspircdServer;
 using norvale::test::NgircdServer;
 using norvale::test::RawIrcClient;
 
@@ -33,10 +36,7 @@ class CommandsE2E : public ConversationTest {
 protected:
     void SetUp() override {
         ConversationTest::SetUp();
-        if (!NgircdServer::Available())
-            GTEST_SKIP() << "ngircd is not installed";
-        ngircd = std::make_unique<NgircdServer>();
-        ASSERT_TRUE(ngircd->Start()) << ngircd->Log();
+        ASSERT_NO_FATAL_FAILURE(StartServer());
         // Every line the window writes passes the engine's raw event: recorded there as it goes
         // out, before the engine starts reading (the error log's echo trims the lines).
         form->IdIRC1->OnRaw = [this, forward = form->IdIRC1->OnRaw](TIdContext* sender, bool in,
@@ -52,17 +52,29 @@ protected:
         form->GoDisconnect();
         peers.clear();
         ngircd.reset();
+        inspircd.reset();
         ConversationTest::TearDown();
+    }
+    // ngircd; the fixture for InspIRCd below starts that server instead.
+    virtual void StartServer() {
+        if (!NgircdServer::Available())
+            GTEST_SKIP() << "ngircd is not installed";
+        ngircd = std::make_unique<NgircdServer>();
+        ASSERT_TRUE(ngircd->Start()) << ServerLog();
+        port = ngircd->Port();
+    }
+    std::string ServerLog() const {
+        return ngircd ? ngircd->Log() : inspircd ? inspircd->Log() : std::string();
     }
 
     RawIrcClient& Peer(const std::string& nickname) { return *peers.at(nickname); }
     void RegisterPeers(const std::vector<std::string>& nicknames) {
         for (const std::string& nickname : nicknames) {
-            peers[nickname] = std::make_unique<RawIrcClient>("127.0.0.1", ngircd->Port());
+            peers[nickname] = std::make_unique<RawIrcClient>("127.0.0.1", port);
             peers[nickname]->BeginRegister(nickname);
         }
         for (const std::string& nickname : nicknames) {
-            ASSERT_TRUE(Peer(nickname).WaitForWelcome()) << nickname << "\n" << ngircd->Log();
+            ASSERT_TRUE(Peer(nickname).WaitForWelcome()) << nickname << "\n" << ServerLog();
         }
     }
     // Sends a line and waits for the server's reply that contains `reply`, so that the next
@@ -76,7 +88,7 @@ protected:
                         })
                         .has_value())
             << nickname << ": " << line << "\n"
-            << ngircd->Log();
+            << ServerLog();
     }
     void PeerJoins(const std::string& nickname, const std::string& room) {
         PeerSends(nickname, "JOIN " + room, " 366 " + nickname + " " + room + " ");
@@ -98,14 +110,14 @@ protected:
     void Connect(const QString& room = {}) {
         dialogs.AnswerModal([this, room](QDialog&) {
             form->LoginForm->ServerHost->setText("127.0.0.1");
-            form->LoginForm->ServerPort->setText(QString::number(ngircd->Port()));
+            form->LoginForm->ServerPort->setText(QString::number(port));
             form->LoginForm->Channel->setText(room);
             form->LoginForm->Username->setText("alice");
             form->LoginForm->GoBtnClick();
             return form->LoginForm->result();
         });
         form->GoConnectBtnClick();
-        ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << ngircd->Log();
+        ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << ServerLog();
         ASSERT_EQ(form->CurrentNickname, "alice");
     }
 
@@ -145,7 +157,7 @@ protected:
     void BrowseRooms() {
         TRoomsForm& rooms = *form->RoomsForm;
         rooms.show(); // as the modal run shows it
-        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        ASSERT_TRUE(ListingEnds()) << ServerLog();
         EXPECT_EQ(rooms.windowTitle(), "Chat Rooms");
         // Names and counts keep the blank that followed them in the reply; the server's own
         // "&SERVER" room is not listed. The rows come in the server's order.
@@ -155,11 +167,11 @@ protected:
 
         dialogs.AnswerInput("be");
         rooms.SearchBtnClick();
-        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        ASSERT_TRUE(ListingEnds()) << ServerLog();
         EXPECT_EQ(RoomRows(), QStringList{"#beta |1 |all about beta"});
 
         rooms.RefreshBtnClick();
-        ASSERT_TRUE(ListingEnds()) << ngircd->Log();
+        ASSERT_TRUE(ListingEnds()) << ServerLog();
         ASSERT_EQ(RoomRows().size(), 3);
 
         // Each sort keeps the order of rows it finds equal, so three sorts in a row fix the
@@ -182,7 +194,90 @@ protected:
         EXPECT_FALSE(rooms.isVisible());
     }
 
+    // How one server words the answers the status view shows.
+    struct Answers {
+        QStringList motd;   // the message of the day as the status view shows it
+        QString unverified; // before the user name of a client no ident server answered for
+        QString whoIsEnd;   // the text of the WHOIS answer's end
+        QStringList who;    // the WHO answer's lines after its heading
+        QStringList search; // the status lines that say a search for "a b" was refused
+    };
+
+    // The message of the day (with the welcome and when asked), a WHOIS about a user who is
+    // away, a WHO, a notice from a client without a tab, and a room search with a blank in it.
+    void StatusViewShowsAnswersAndNotices(const Answers& answers) {
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob", "NickServ"}));
+        ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#a"));
+        ASSERT_NO_FATAL_FAILURE(PeerSends("bob", "AWAY :gone fishing", " 306 bob "));
+
+        // With the welcome, and when asked.
+        const QStringList lines = StatusLines();
+        EXPECT_EQ(lines.mid(lines.indexOf(answers.motd.first()), answers.motd.size()),
+                  answers.motd);
+        SendRaw("MOTD");
+        EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: MOTD"); },
+                         answers.motd));
+
+        // The WHOIS lines come in the server's order between the heading and the end; the idle
+        // time and the sign-on time are the server's.
+        SendRaw("WHOIS bob");
+        const auto whoIs = [&] {
+            QStringList block = StatusAfter("*** Sending Raw Server Message: WHOIS bob");
+            if (block.isEmpty() || block.last() != answers.whoIsEnd)
+                return block;
+            for (QString& line : block) {
+                if (line.startsWith("Idle: ") || line.startsWith("Signed On: "))
+                    line = line.section(':', 0, 0);
+            }
+            std::sort(block.begin() + 1, block.end() - 1);
+            return block;
+        };
+        EXPECT_TRUE(Soon(whoIs, QStringList{" --- Who Is Results ---", "Away: gone fishing",
+                                            "Host: " + answers.unverified + "bob@127.0.0.1", "Idle",
+                                            "Nickname: bob", "Real Name: bob", "Rooms: @#a",
+                                            "Server: irc.test.local (loopback test server)",
+                                            "Signed On", answers.whoIsEnd}));
+        SendRaw("WHO bob");
+        EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: WHO bob"); },
+                         QStringList{"--- Who Results ---"} + answers.who));
+
+        // Services write to a user who has no tab for them: the status view shows it.
+        const QString registered = "This nickname is registered. Please identify.";
+        Peer("NickServ").SendLine("NOTICE alice :" + registered.toStdString());
+        EXPECT_TRUE(
+            Soon([&] { return StatusLines().last(); }, "*** Notice From NickServ: " + registered));
+        EXPECT_EQ(TabButton("NickServ"), nullptr);
+        EXPECT_TRUE(
+            Soon([&] { return LogLines("NickServ"); },
+                 QStringList{registered + " (" + answers.unverified + "NickServ@127.0.0.1)"}));
+
+        // A search with a blank in it: the dialog's buttons come back whatever the server
+        // makes of it.
+        dialogs.AnswerModal([this](QDialog&) {
+            TRoomsForm& rooms = *form->RoomsForm;
+            rooms.show();
+            EXPECT_TRUE(ListingEnds()) << ServerLog();
+            dialogs.AnswerInput("a b");
+            rooms.SearchBtnClick();
+            EXPECT_TRUE(ListingEnds()) << ServerLog();
+            EXPECT_TRUE(rooms.SearchBtn->isEnabled());
+            EXPECT_TRUE(rooms.RefreshBtn->isEnabled());
+            EXPECT_EQ(rooms.windowTitle(), "Chat Rooms");
+            rooms.CloseBtnClick();
+            return rooms.result();
+        });
+        form->GoRoomsBtnClick();
+        EXPECT_EQ(StatusLines().filter("Room List Refused"), answers.search);
+        EXPECT_TRUE(dialogs.AllAnswersUsed());
+        EXPECT_TRUE(ErrorLogMessages().isEmpty());
+        // Within the WHOIS answer the away reply was only the block's line.
+        EXPECT_EQ(LogLines("bob"), QStringList{"<no log>"});
+    }
+
     std::unique_ptr<NgircdServer> ngircd;
+    std::unique_ptr<InspircdServer> inspircd;
+    std::uint16_t port = 0;
     std::mutex writtenMutex; // an answer to the server's ping is written by the engine's reader
     QStringList written;
     std::map<std::string, std::unique_ptr<RawIrcClient>> peers;
@@ -208,7 +303,7 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 
     // The name goes out as listed, with its blank, and the server takes it.
-    ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ngircd->Log();
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ServerLog();
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
     EXPECT_EQ(Written().mid(registration),
               (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma "}));
@@ -218,20 +313,49 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice", "carol"}));
 }
 
+// The same on InspIRCd, which words its answers its own way.
+class CommandsE2EOnInspircd : public CommandsE2E {
+protected:
+    void StartServer() override {
+        if (!InspircdServer::Available())
+            GTEST_SKIP() << "inspircd is not installed";
+        inspircd = std::make_unique<InspircdServer>();
+        ASSERT_TRUE(inspircd->Start()) << inspircd->Log();
+        port = inspircd->Port();
+    }
+};
+
+TEST_F(CommandsE2E, StatusViewShowsAnswersAndNoticesOnNgircd) {
+    StatusViewShowsAnswersAndNotices({
+        {"*** - irc.test.local message of the day", "*** - test server",
+         "*** - second line of the day", "*** - third line", "*** End of MOTD command"},
+        "~",
+        "End of WHOIS list",
+        {"Nickname: bob, Host: ~bob@127.0.0.1, Room: *, Server: irc.test.local, Flags: G, "
+         "Real Name: bob",
+         "End of WHO list"},
+        // ngircd reads the words after the blank as the name of a server to ask.
+        {"*** Room List Refused - 402 alice b* :No such server"},
+    });
+}
+
+TEST_F(CommandsE2EOnInspircd, StatusViewShowsAnswersAndNoticesOnInspircd) {
+    StatusViewShowsAnswersAndNotices({
+        {"*** irc.test.local message of the day", "*** test server", "*** second line of the day",
+         "*** third line", "*** End of message of the day."},
+        "",
+        "End of /WHOIS list.",
+        {"Nickname: bob, Host: bob@127.0.0.1, Room: #a, Server: irc.test.local, Flags: G@, "
+         "Real Name: bob",
+         "End of /WHO list."},
+        // InspIRCd lists the rooms that match.
+        {},
+    });
+}
+
 TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
     ASSERT_NO_FATAL_FAILURE(Connect());
     ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
-
-    // Of a WHOIS or WHO answer only its end is shown: a heading and the reply's first
-    // parameter, our own nickname. The message of the day shows nothing at all.
-    SendRaw("MOTD");
-    SendRaw("WHOIS bob");
-    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: MOTD"); },
-                     QStringList{"*** Sending Raw Server Message: WHOIS bob",
-                                 " --- Who Is Results ---", "alice"}));
-    SendRaw("WHO bob");
-    EXPECT_TRUE(Soon([&] { return StatusAfter("*** Sending Raw Server Message: WHO bob"); },
-                     QStringList{"--- Who Results ---", "alice"}));
 
     // The nickname changes when the server says so.
     dialogs.AnswerInput("alicia");
@@ -274,7 +398,7 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
     ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#a"));
     ASSERT_NO_FATAL_FAILURE(Connect("#a"));
-    ASSERT_TRUE(WaitFor([&] { return TabButton("#a") != nullptr; })) << ngircd->Log();
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#a") != nullptr; })) << ServerLog();
     Click("#a");
     ASSERT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice"}));
 

@@ -47,7 +47,7 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
     }
     port_ = FreeLoopbackPort();
     // Paths in the configuration are taken from the package's folder unless absolute.
-    const std::string motd = process_->WriteFile("motd.txt", "test server\n");
+    const std::string motd = process_->WriteFile("motd.txt", kTestMotd);
     const bool root = ::geteuid() == 0;
 
     std::ostringstream config;

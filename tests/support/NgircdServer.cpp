@@ -44,6 +44,7 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
     ::mkdir(includes.c_str(), 0755);
     ::chmod(includes.c_str(), 0755);
     port_ = FreeLoopbackPort();
+    const std::string motd = process_->WriteFile("motd.txt", kTestMotd);
 
     std::ostringstream config;
     config << "[Global]\n"
@@ -52,7 +53,7 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "AdminInfo1 = test\nAdminInfo2 = test\nAdminEMail = test@localhost\n"
            << "Listen = 127.0.0.1\n"
            << "Ports = " << port_ << "\n"
-           << "MotdPhrase = test server\n"
+           << "MotdFile = " << motd << "\n"
            << "[Limits]\n"
            << "MaxConnectionsIP = 0\n"
            << "MaxNickLength = 30\n"

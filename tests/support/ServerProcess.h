@@ -10,6 +10,9 @@ namespace norvale::test {
 
 using namespace std::chrono_literals;
 
+// The message of the day the test servers are given: several lines, as real networks have.
+inline constexpr const char* kTestMotd = "test server\nsecond line of the day\nthird line\n";
+
 // A server program for end-to-end tests, run in the foreground with its own temporary folder:
 // its output goes to a file there, and it counts as started once its loopback port accepts.
 class ServerProcess {
