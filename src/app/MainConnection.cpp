@@ -195,6 +195,7 @@ void TMainForm::GoDisconnect() {
     }
     EndConnection();
     ShowDisconnectedState();
+    requestedJoins_.Clear();
 }
 
 void TMainForm::EndConnection() {
@@ -246,6 +247,7 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     }
     AddStatusMessage("*** Auto Joining Room/Channel: " + channel);
     try {
+        requestedJoins_.Ask(channel);
         IdIRC1->JoinChannel(Wire(channel));
     } catch (const std::exception& e) {
         AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));

@@ -25,6 +25,7 @@ void TMainForm::CreateServerDialogs() {
         },
         [this](const QString& room) {
             try {
+                requestedJoins_.Ask(room);
                 IdIRC1->JoinChannel(room.toStdString());
             } catch (const std::exception& e) {
                 const QString description = textcodec::DecodeWireText(std::string(e.what()));

@@ -7,6 +7,7 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "RequestedJoins.h"
 #include "ServerList.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
@@ -369,6 +370,7 @@ private:
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TRequestedJoins requestedJoins_;         // rooms the user asked to join, not yet joined
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;                 // the engine's connect is under way

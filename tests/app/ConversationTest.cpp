@@ -3,10 +3,12 @@
 #include "ConversationFixture.h"
 
 #include "IdIRC.h"
+#include "RoomsListUnit.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QTableView>
 #include <QTest>
 #include <thread>
 
@@ -104,6 +106,56 @@ TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentio
     }
     EXPECT_EQ(TabButton("dan"), nullptr);
     EXPECT_EQ(LogLines("dan"), QStringList{"n (h)"});
+}
+
+TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
+    TRoomsForm& rooms = *form->RoomsForm;
+    const auto shown = [&] {
+        return form->RoomFrame1->isVisible()      ? form->RoomFrame1->Username->text()
+               : form->PrivateFrame1->isVisible() ? form->PrivateFrame1->Username->text()
+                                                  : QString("Status");
+    };
+    // New Room: the server's confirmation, in its own letter case, shows the room.
+    dialogs.AnswerInput("lobby");
+    rooms.NewBtnClick();
+    form->IdIRC1Join(nullptr, "me", "host", "#Lobby");
+    EXPECT_EQ(shown(), "#Lobby");
+    EXPECT_TRUE(TabButton("#Lobby")->isChecked());
+    EXPECT_EQ(RoomPane(), QStringList{"*** You have joined room #Lobby"});
+
+    // A join the user did not ask for leaves the shown conversation alone, and so does the echo
+    // of a room already confirmed.
+    form->OpenConversationTab("bob");
+    for (const QString room : {"#forced", "#Lobby"}) {
+        form->IdIRC1Join(nullptr, "me", "host", room);
+        EXPECT_EQ(shown(), "bob") << room.toStdString();
+        EXPECT_TRUE(TabButton("bob")->isChecked());
+    }
+
+    // A room chosen from the list (its stored name keeps a blank the server does not see), and
+    // each of several rooms asked for at once.
+    rooms.BeginRoomList();
+    rooms.AddRoomRow("#list ", "1", "");
+    rooms.EndRoomList();
+    rooms.RoomListView->selectRow(0);
+    rooms.JoinBtnClick();
+    form->IdIRC1Join(nullptr, "me", "host", "#list");
+    EXPECT_EQ(shown(), "#list");
+    dialogs.AnswerInput("#a,#b");
+    rooms.NewBtnClick();
+    form->IdIRC1Join(nullptr, "me", "host", "#b");
+    EXPECT_EQ(shown(), "#b");
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    EXPECT_EQ(shown(), "#a");
+
+    // A request dies with its connection.
+    dialogs.AnswerInput("#late");
+    rooms.NewBtnClick();
+    form->GoDisconnect();
+    form->StatusToolBtn->click();
+    form->IdIRC1Join(nullptr, "me", "host", "#late");
+    EXPECT_EQ(shown(), "Status");
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
 TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
