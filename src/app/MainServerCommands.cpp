@@ -16,6 +16,27 @@
 #include <QToolButton>
 #include <exception>
 
+namespace {
+
+// Keeps an action enabled exactly while a widget is.
+class TEnabledFollower : public QObject {
+public:
+    TEnabledFollower(QWidget* leader, QAction* follower) : QObject(leader), follower_(follower) {
+        follower_->setEnabled(leader->isEnabled());
+        leader->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QAction* follower_;
+};
+
+} // namespace
+
 void TMainForm::CreateServerDialogs() {
     LoginForm = new TLoginForm(dialogs_, this);
     RoomsForm = new TRoomsForm(
@@ -70,6 +91,11 @@ void TMainForm::CreateServerDialogsOnce() {
 void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
     connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
+    connect(Rooms1, &QAction::triggered, this, [this] {
+        if (GoRoomsBtn->isEnabled())
+            GoRoomsBtnClick();
+    });
+    new TEnabledFollower(GoRoomsBtn, Rooms1); // the menu item can be used when the button can
     // The menu item's tick follows the connection, not the click.
     connect(Connect1, &QAction::triggered, this, [this](bool ticked) {
         Connect1->setChecked(!ticked);

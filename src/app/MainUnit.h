@@ -144,6 +144,10 @@ public:
     void StatusToolBtnClick(QToolButton* tab); // every tab's click: shows its conversation
     void OpenConversationTab(const QString& name);
     QToolButton* FindConversationTab(const QString& name);
+    // The tabs as the row shows them, left to right, the status tab included.
+    QList<QToolButton*> TabsInRowOrder() const;
+    void ShowNextTab(int step);   // +1 the tab to the right, -1 to the left, around the ends
+    void ShowTabAt(int position); // the tab at that place in the row, counted from 0
     TConversationTab* TabRecord(QToolButton* tab);
     QToolButton* TabButton(const TConversationTab& tab) const { return tabButtons_.value(tab.id); }
     void PrivateFlashTimerTimer();
@@ -264,6 +268,7 @@ public:
 
     QMenu* File1 = nullptr;
     QAction* Connect1 = nullptr;
+    QAction* Rooms1 = nullptr; // the Rooms button's twin
     QAction* Close2 = nullptr;
     QMenu* Favorites1 = nullptr;
     QAction* AddtoFavorites1 = nullptr;
@@ -301,6 +306,7 @@ private:
     void PlaceWindow();
     void BuildMainToolBar();
     void BuildTabRow();
+    void BindTabKeys();
     void BuildPanes();
     void BuildStatusBar();
     void BuildMainMenu();

@@ -94,7 +94,7 @@ QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QP
     msgType = new QComboBox(bar);
     msgType->setObjectName("MsgType");
     msgType->addItems({"SAY", "ACTION"});
-    msgType->setFocusPolicy(Qt::ClickFocus);
+    msgType->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, as it does the input box
     msgType->setStyleSheet(QString("color: %1; font-weight: bold;").arg(platform::kHeadingColour));
     SetHint(msgType, "Message Type | Select the type of message you wish to send.");
 

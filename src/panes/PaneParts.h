@@ -32,7 +32,7 @@ QTextEdit* MakeOutputArea(QWidget* parent);
 QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const QString& hint);
 
 // A context menu of the given items (a null name makes a separator), shown on a right click
-// on each of `owners`.
+// on each of `owners`. A caption marks the letter that chooses its item with "&".
 QMenu* MakePopup(QWidget* parent, const QString& objectName,
                  const QList<std::pair<const char*, const char*>>& items,
                  const QList<QWidget*>& owners);

@@ -5,9 +5,13 @@
 #include "IdIRC.h"
 #include "RoomsListUnit.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <thread>
@@ -156,6 +160,58 @@ TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
     form->IdIRC1Join(nullptr, "me", "host", "#late");
     EXPECT_EQ(shown(), "Status");
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
+TEST_F(ConversationTest, KeysSwitchTabsAndTabReachesEveryPartOfTheInputBar) {
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->OpenConversationTab("bob"); // the row: bob, #a, Status
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto shown = [&] {
+        return form->RoomFrame1->isVisible()      ? form->RoomFrame1->Username->text()
+               : form->PrivateFrame1->isVisible() ? form->PrivateFrame1->Username->text()
+                                                  : QString("Status");
+    };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QString shown;
+    };
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, "#a"},
+        {Qt::Key_Tab, Qt::ControlModifier, "Status"},
+        {Qt::Key_Tab, Qt::ControlModifier, "bob"}, // around the end
+        {Qt::Key_Backtab, ctrlShift, "Status"},    // what Ctrl+Shift+Tab sends
+        {Qt::Key_PageUp, Qt::ControlModifier, "#a"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "Status"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "bob"},
+        {Qt::Key_2, Qt::AltModifier, "#a"},
+        {Qt::Key_3, Qt::AltModifier, "Status"},
+        {Qt::Key_1, Qt::AltModifier, "bob"},
+        {Qt::Key_9, Qt::AltModifier, "bob"}, // no ninth tab
+    };
+    for (const Step& step : steps) {
+        // The keys work from wherever the focus is, the input box included.
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, step.key, step.modifiers);
+        EXPECT_EQ(shown(), step.shown)
+            << QKeySequence(step.key | step.modifiers).toString().toStdString();
+        const QToolButton* tab =
+            step.shown == "Status" ? form->StatusToolBtn : TabButton(step.shown);
+        EXPECT_TRUE(tab->isChecked()) << step.shown.toStdString();
+    }
+
+    // In a room: the message type, the input box and Send follow one another with Tab.
+    Click("#a");
+    ASSERT_TRUE(form->RoomFrame1->InputArea->hasFocus());
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(form->RoomFrame1->MsgType->hasFocus());
+    QTest::keyClick(form->RoomFrame1->MsgType, Qt::Key_Tab);
+    EXPECT_TRUE(form->RoomFrame1->InputArea->hasFocus());
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Tab);
+    EXPECT_TRUE(form->RoomFrame1->SendBtn->hasFocus());
 }
 
 TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
