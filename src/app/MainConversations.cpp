@@ -151,8 +151,7 @@ void TMainForm::LoadConversation(QTextEdit* output, const QString& name) {
     if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
         AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
     }
-    output->moveCursor(QTextCursor::End);
-    output->ensureCursorVisible();
+    panes::ShowNewestLine(output);
 }
 
 void TMainForm::ShowConversation(QToolButton* tab) {
@@ -277,8 +276,7 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
     output->setUpdatesEnabled(true);
     ShowWaitingLines();
-    output->moveCursor(QTextCursor::End);
-    output->ensureCursorVisible();
+    panes::ShowNewestLine(output);
 }
 
 void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <thread>
@@ -225,6 +226,64 @@ TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
 }
 
 // --- room and private output ---
+
+TEST_F(ConversationTest, EveryPanesScrollBarSitsAtItsEndWithTheNewestLine) {
+    const QString words = QString(" and some more words").repeated(6); // wraps in a narrow window
+    const auto atEnd = [](const QTextEdit* output) {
+        const QScrollBar* bar = output->verticalScrollBar();
+        return bar->maximum() > 0 && bar->value() == bar->maximum();
+    };
+    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    struct Pane {
+        const char* name;
+        QTextEdit* output;
+        std::function<void(const QString&)> add;
+        std::function<void()> show;
+    };
+    const Pane panes[] = {
+        {"room", form->RoomFrame1->OutputArea,
+         [&](const QString& text) { form->AddRoomMessage("#a", "bob", text); },
+         [&] { Click("#a"); }},
+        {"private", form->PrivateFrame1->OutputArea,
+         [&](const QString& text) { form->AddPrivateMessage("bob", "bob", text); },
+         [&] { form->OpenConversationTab("bob"); }},
+        {"status", form->StatusFrame1->OutputArea,
+         [&](const QString& text) { form->AddStatusMessage(text); },
+         [&] { form->StatusToolBtn->click(); }},
+    };
+    const QSize size = form->size();
+    for (const Pane& pane : panes) {
+        SCOPED_TRACE(pane.name);
+        for (int i = 0; i < 80; ++i) {
+            pane.add("while hidden " + QString::number(i) + words);
+        }
+        pane.show();
+        EXPECT_TRUE(Soon([&] { return atEnd(pane.output); }, true));
+        pane.add("shown" + words);
+        EXPECT_TRUE(atEnd(pane.output));
+        // Narrower, the text wraps into more lines: the view stays at its end.
+        form->resize(450, size.height());
+        EXPECT_TRUE(Soon([&] { return atEnd(pane.output); }, true));
+        // Scrolled back by the user, it stays where he left it until the next line.
+        pane.output->verticalScrollBar()->setValue(10);
+        form->resize(size);
+        EXPECT_TRUE(Soon([&] { return pane.output->verticalScrollBar()->value(); }, 10));
+        pane.add("next" + words);
+        EXPECT_TRUE(atEnd(pane.output));
+    }
+
+    // Lines handed over from the engine's thread.
+    Click("#a");
+    std::thread engine([&] {
+        for (int i = 0; i < 300; ++i) {
+            const QString text = "from the engine " + QString::number(i);
+            form->RunOnUiThread([&, text] { form->AddRoomMessage("#a", "bob", text); });
+        }
+    });
+    engine.join();
+    EXPECT_TRUE(Soon([&] { return RoomPane().last(); }, QString("<bob> from the engine 299")));
+    EXPECT_TRUE(Soon([&] { return atEnd(form->RoomFrame1->OutputArea); }, true));
+}
 
 TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) {
     SetSwitch("SndRoomChk", true);
