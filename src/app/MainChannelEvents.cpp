@@ -29,11 +29,16 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
         return;
     }
     joinedRooms_.Add(AChannel);
-    if (FindConversationTab(AChannel) == nullptr) {
-        AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
+    QToolButton* tab = FindConversationTab(AChannel);
+    if (tab == nullptr) {
+        tab = AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
     }
     AddStatusNotice("*** You have joined room " + AChannel);
     AddRoomNotice(AChannel, kSystem, "*** You have joined room " + AChannel);
+    // A room the user asked for is shown; one the server put us in waits for a click.
+    if (requestedJoins_.Take(AChannel)) {
+        ShowConversation(tab);
+    }
 }
 
 void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,

@@ -211,6 +211,7 @@ void TMainForm::ConnectionEnded() {
     nicknames_.End();
     joinedRooms_.Clear();
     // Nothing the ended connection began carries over to the next one.
+    requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
     if (!std::exchange(connectionOpened_, false)) {
@@ -286,6 +287,7 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     }
     AddStatusMessage("*** Auto Joining Room/Channel: " + channel);
     try {
+        requestedJoins_.Ask(channel);
         IdIRC1->JoinChannel(Wire(channel));
     } catch (const std::exception& e) {
         AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));

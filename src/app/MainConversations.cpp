@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QShortcut>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -143,8 +144,7 @@ void TMainForm::LoadConversation(QTextEdit* output, const QString& name) {
     if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
         AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
     }
-    output->moveCursor(QTextCursor::End);
-    output->ensureCursorVisible();
+    panes::ShowNewestLine(output);
 }
 
 void TMainForm::ShowConversation(QToolButton* tab) {
@@ -161,6 +161,53 @@ void TMainForm::OpenConversationTab(const QString& name) {
     QToolButton* tab =
         AddConversationTab(caption, "Switch to: " + caption, tabimage::PrivateAttention, false);
     ShowConversation(tab);
+}
+
+QList<QToolButton*> TMainForm::TabsInRowOrder() const {
+    QList<QToolButton*> tabs;
+    for (QAction* action : ToolBar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
+        if (button != nullptr && action->isVisible() && tabButtons_.key(button, -1) >= 0) {
+            tabs << button;
+        }
+    }
+    return tabs;
+}
+
+void TMainForm::ShowNextTab(int step) {
+    const QList<QToolButton*> tabs = TabsInRowOrder();
+    if (tabs.isEmpty()) {
+        return;
+    }
+    const qsizetype pressed = tabs.indexOf(qobject_cast<QToolButton*>(TabGroup->checkedButton()));
+    const qsizetype count = tabs.size();
+    ShowConversation(tabs[((pressed < 0 ? 0 : pressed) + step % count + count) % count]);
+}
+
+void TMainForm::ShowTabAt(int position) {
+    const QList<QToolButton*> tabs = TabsInRowOrder();
+    if (position >= 0 && position < tabs.size()) {
+        ShowConversation(tabs[position]);
+    }
+}
+
+void TMainForm::BindTabKeys() {
+    // Shift+Tab arrives as Backtab.
+    const QList<std::pair<QKeyCombination, int>> steps = {
+        {Qt::CTRL | Qt::Key_Tab, 1},
+        {Qt::CTRL | Qt::Key_PageDown, 1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab, -1},
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_Tab, -1},
+        {Qt::CTRL | Qt::Key_PageUp, -1}};
+    for (const auto& [keys, step] : steps) {
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
+                [this, step = step] { ShowNextTab(step); });
+    }
+    for (int digit = 1; digit <= 9; ++digit) {
+        const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_0 + digit));
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [this, digit] { ShowTabAt(digit - 1); });
+    }
 }
 
 void TMainForm::PrivateFlashTimerTimer() {
@@ -223,8 +270,7 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
     output->setUpdatesEnabled(true);
     ShowWaitingLines();
-    output->moveCursor(QTextCursor::End);
-    output->ensureCursorVisible();
+    panes::ShowNewestLine(output);
 }
 
 void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {

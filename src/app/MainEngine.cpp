@@ -2,6 +2,7 @@
 #include "MainUnit.h"
 
 #include "IdIRC.h"
+#include "PaneParts.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
@@ -108,16 +109,14 @@ void TMainForm::ShowWaitingLines(bool newestOnly) {
 
 void TMainForm::ShowWaitingStatusLines(bool newestOnly) {
     if (statusLines_.Show(newestOnly) != nullptr) {
-        StatusFrame1->OutputArea->moveCursor(QTextCursor::End);
-        StatusFrame1->OutputArea->ensureCursorVisible();
+        panes::ShowNewestLine(StatusFrame1->OutputArea);
     }
 }
 
 void TMainForm::ShowNewestLine(QTextDocument* document) {
     for (QTextEdit* output : {RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
         if (output->document() == document) {
-            output->moveCursor(QTextCursor::End);
-            output->ensureCursorVisible();
+            panes::ShowNewestLine(output);
         }
     }
 }

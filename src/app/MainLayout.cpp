@@ -144,6 +144,7 @@ void TMainForm::BuildTabRow() {
     tabButtons_.insert(conversations_.StatusTab().id, StatusToolBtn);
     connect(StatusToolBtn, &QToolButton::clicked, this,
             [this] { StatusToolBtnClick(StatusToolBtn); });
+    BindTabKeys();
 }
 
 void TMainForm::BuildPanes() {

@@ -17,6 +17,27 @@
 #include <QToolButton>
 #include <exception>
 
+namespace {
+
+// Keeps an action enabled exactly while a widget is.
+class TEnabledFollower : public QObject {
+public:
+    TEnabledFollower(QWidget* leader, QAction* follower) : QObject(leader), follower_(follower) {
+        follower_->setEnabled(leader->isEnabled());
+        leader->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange)
+            follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QAction* follower_;
+};
+
+} // namespace
+
 void TMainForm::CreateServerDialogs() {
     LoginForm = new TLoginForm(dialogs_, this);
     RoomsForm = new TRoomsForm(
@@ -26,6 +47,7 @@ void TMainForm::CreateServerDialogs() {
         },
         [this](const QString& room) {
             try {
+                requestedJoins_.Ask(room);
                 IdIRC1->JoinChannel(NameBytes(room));
             } catch (const std::exception& e) {
                 const QString description = textcodec::DecodeWireText(std::string(e.what()));
@@ -72,6 +94,11 @@ void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
     connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
     connect(Connect1, &QAction::triggered, this, &TMainForm::GoConnectBtnClick);
+    connect(Rooms1, &QAction::triggered, this, [this] {
+        if (GoRoomsBtn->isEnabled())
+            GoRoomsBtnClick();
+    });
+    new TEnabledFollower(GoRoomsBtn, Rooms1); // the menu item can be used when the button can
     connect(ToolButton2, &QToolButton::clicked, this, &TMainForm::ToolButton2Click);
     connect(ViewFavorites1, &QAction::triggered, this, &TMainForm::ToolButton2Click);
     connect(ToolButton1, &QToolButton::clicked, this, &TMainForm::ToolButton1Click);

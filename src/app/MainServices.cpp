@@ -3,6 +3,7 @@
 
 #include "Desktop.h"
 #include "Dialogs.h"
+#include "PaneParts.h"
 #include "RichText.h"
 #include "SoundPlayer.h"
 #include "StatusFrameUnit.h"
@@ -55,8 +56,7 @@ void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
         AppendErrorLog(QString(operation) + " Exception. Type: unknown failure\nMessage: " + line);
     }
     if (!drainingEvents_) {
-        output->moveCursor(QTextCursor::End);
-        output->ensureCursorVisible();
+        panes::ShowNewestLine(output);
     }
 }
 

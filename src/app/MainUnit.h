@@ -10,6 +10,7 @@
 #include "JoinedRooms.h"
 #include "NicknameChoice.h"
 #include "RegistrationWatch.h"
+#include "RequestedJoins.h"
 #include "ServerList.h"
 #include "ServerReplyBlocks.h"
 #include "UiHandOff.h"
@@ -185,6 +186,10 @@ public:
     void StatusToolBtnClick(QToolButton* tab); // every tab's click: shows its conversation
     void OpenConversationTab(const QString& name);
     QToolButton* FindConversationTab(const QString& name);
+    // The tabs as the row shows them, left to right, the status tab included.
+    QList<QToolButton*> TabsInRowOrder() const;
+    void ShowNextTab(int step);   // +1 the tab to the right, -1 to the left, around the ends
+    void ShowTabAt(int position); // the tab at that place in the row, counted from 0
     TConversationTab* TabRecord(QToolButton* tab);
     QToolButton* TabButton(const TConversationTab& tab) const { return tabButtons_.value(tab.id); }
     void PrivateFlashTimerTimer();
@@ -310,6 +315,7 @@ public:
 
     QMenu* File1 = nullptr;
     QAction* Connect1 = nullptr;
+    QAction* Rooms1 = nullptr; // the Rooms button's twin
     QAction* Close2 = nullptr;
     QMenu* Favorites1 = nullptr;
     QAction* AddtoFavorites1 = nullptr;
@@ -347,6 +353,7 @@ private:
     void PlaceWindow();
     void BuildMainToolBar();
     void BuildTabRow();
+    void BindTabKeys();
     void BuildPanes();
     void BuildStatusBar();
     void BuildMainMenu();
@@ -426,6 +433,7 @@ private:
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
+    TRequestedJoins requestedJoins_;         // rooms the user asked to join, not yet joined
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way

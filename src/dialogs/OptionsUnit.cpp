@@ -130,7 +130,7 @@ QWidget* TOptionsForm::BuildGeneralPage() {
     const struct {
         const char* sample;
         const char* caption;
-    } groups[] = {{"StatusFont", "Staus Messages Font "},
+    } groups[] = {{"StatusFont", "Status Messages Font "},
                   {"RoomFont", "Chat Room Messages Font "},
                   {"PrivateFont", "Private Chat Messages Font "}};
     for (const auto& group : groups) {

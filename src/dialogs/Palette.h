@@ -16,7 +16,8 @@ inline constexpr int kNoEntry = -1;
 // True for 0 to 49.
 bool IsEntry(int index);
 
-// The entry's name as its colour box shows it ("clBlack", ...); empty for no entry.
+// The entry's name as its colour box shows it ("Black", "Sky Blue", "Tooltip Background", ...);
+// empty for no entry. Settings keep the entry's number, never its name.
 QString Name(int index);
 
 // The entry's colour now; for no entry (or any index outside the palette) the desktop's

@@ -136,11 +136,24 @@ void TRoomListModel::Append(std::vector<TRoomRow>&& rows) {
     endInsertRows();
 }
 
-void TRoomListModel::StableSort(int column) {
+void TRoomListModel::StableSort(int column, Qt::SortOrder direction) {
     std::vector<RowKey> keyed(rows_.size());
     for (size_t r = 0; r < rows_.size(); ++r)
         keyed[r].row = int(r);
     SortByKeys(keyed.begin(), keyed.end(), rows_, size_t(column), 0);
+    if (direction == Qt::DescendingOrder) {
+        // Turned round, with rows that compare equal kept in their order, so that turning the
+        // order round twice gives back the rows as they were.
+        std::reverse(keyed.begin(), keyed.end());
+        const auto text = [&](const RowKey& k) { return rows_[size_t(k.row)].Text(column); };
+        for (auto run = keyed.begin(); run != keyed.end();) {
+            const auto end = std::find_if(run + 1, keyed.end(), [&](const RowKey& k) {
+                return CompareRoomTexts(text(*run), text(k)) != 0;
+            });
+            std::reverse(run, end);
+            run = end;
+        }
+    }
     std::vector<int> order(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i)
         order[i] = keyed[i].row;

@@ -42,8 +42,9 @@ public:
     void Clear();
     // Appends `rows` after the last row, in their order.
     void Append(std::vector<TRoomRow>&& rows);
-    // Puts the rows in ascending order of one column's texts (stable); the selection follows.
-    void StableSort(int column);
+    // Puts the rows in ascending or descending order of one column's texts; rows that compare
+    // equal keep their order (stable). The selection follows.
+    void StableSort(int column, Qt::SortOrder order = Qt::AscendingOrder);
 
 private:
     std::vector<TRoomRow> rows_;

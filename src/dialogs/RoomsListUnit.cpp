@@ -8,7 +8,9 @@
 #include "TextCodec.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -37,6 +39,14 @@ constexpr size_t kFitSample = 32;
 constexpr int kProgressMax = 200;
 // A row under a pointer resting this long becomes selected.
 constexpr int kHoverSelectMs = 10000;
+
+// Some servers put the room's modes before its topic, as in "[+nt] topic"; they are no part of
+// the description.
+QString WithoutChannelModes(const QString& description) {
+    static const QRegularExpression modes(QStringLiteral(R"(^\[\+[A-Za-z]*(?: [^\]]*)?\](?: |$))"));
+    const QRegularExpressionMatch match = modes.match(description);
+    return match.hasMatch() ? description.mid(match.capturedLength()) : description;
+}
 
 QToolButton* AddRoomsButton(QToolBar* bar, const char* name, const QString& caption,
                             const QString& hint, const QIcon& icon) {
@@ -69,19 +79,20 @@ TRoomsForm::TRoomsForm(platform::Dialogs& dialogs, std::function<void(const QStr
                                           "qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
                                           "stop:1 white); }")
                                .arg(platform::kBannerColour));
-    JoinBtn = AddRoomsButton(ToolBar, "JoinBtn", QStringLiteral("Join Room"),
+    // The captions' underlined letters press the buttons with Alt.
+    JoinBtn = AddRoomsButton(ToolBar, "JoinBtn", QStringLiteral("&Join Room"),
                              QStringLiteral("Join The Selected Room"),
                              roomspictures::Make(roomspictures::Picture::Join));
-    NewBtn = AddRoomsButton(ToolBar, "NewBtn", QStringLiteral("New Room"),
+    NewBtn = AddRoomsButton(ToolBar, "NewBtn", QStringLiteral("&New Room"),
                             QStringLiteral("Create A New Room"),
                             roomspictures::Make(roomspictures::Picture::New));
-    RefreshBtn = AddRoomsButton(ToolBar, "RefreshBtn", QStringLiteral("Refresh"),
+    RefreshBtn = AddRoomsButton(ToolBar, "RefreshBtn", QStringLiteral("&Refresh"),
                                 QStringLiteral("List The Rooms Again"),
                                 roomspictures::Make(roomspictures::Picture::Refresh));
-    SearchBtn = AddRoomsButton(ToolBar, "SearchBtn", QStringLiteral("Search"),
+    SearchBtn = AddRoomsButton(ToolBar, "SearchBtn", QStringLiteral("&Search"),
                                QStringLiteral("Search The Server's Rooms"),
                                roomspictures::Make(roomspictures::Picture::Search));
-    CloseBtn = AddRoomsButton(ToolBar, "CloseBtn", QStringLiteral("Close"),
+    CloseBtn = AddRoomsButton(ToolBar, "CloseBtn", QStringLiteral("&Close"),
                               QStringLiteral("Close The Room List"),
                               roomspictures::Make(roomspictures::Picture::Close));
 
@@ -120,6 +131,8 @@ void TRoomsForm::BuildListView() {
     RoomListView->setSelectionMode(QAbstractItemView::SingleSelection);
     RoomListView->setSelectionBehavior(QAbstractItemView::SelectRows);
     RoomListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab moves on to the next control rather than from cell to cell.
+    RoomListView->setTabKeyNavigation(false);
     RoomListView->setSortingEnabled(false);
     RoomListView->setWordWrap(false);
     RoomListView->setIconSize(QSize(16, 16));
@@ -127,6 +140,7 @@ void TRoomsForm::BuildListView() {
     RoomListView->setMouseTracking(true);
     RoomListView->viewport()->setCursor(Qt::PointingHandCursor);
     RoomListView->viewport()->installEventFilter(this);
+    RoomListView->installEventFilter(this); // Enter on a row joins it
 
     // The selection keeps its colours when the list loses the focus.
     QPalette palette = RoomListView->palette();
@@ -141,7 +155,9 @@ void TRoomsForm::BuildListView() {
 
     QHeaderView* header = RoomListView->horizontalHeader();
     header->setSectionsClickable(true);
-    header->setSortIndicatorShown(false);
+    // The arrow shows the order the user chose; there is none until a column is clicked.
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(-1, Qt::AscendingOrder);
     header->setHighlightSections(false);
     header->setStretchLastSection(false);
     header->setMinimumSectionSize(kDescriptionMinWidth);
@@ -185,10 +201,16 @@ void TRoomsForm::RefreshBtnClick() {
 }
 
 void TRoomsForm::SearchBtnClick() {
-    const QString text = dialogs_.InputQuery(this, QStringLiteral("Room Search"),
-                                             QStringLiteral("Enter a Room Search String"), {});
-    if (textcodec::TrimControls(text).isEmpty())
+    const std::optional<QString> answer = dialogs_.AskText(
+        this, QStringLiteral("Room Search"), QStringLiteral("Enter a Room Search String"), {});
+    if (!answer)
         return;
+    const QString& text = *answer;
+    // Searching for nothing lists every room.
+    if (textcodec::TrimControls(text).isEmpty()) {
+        RefreshBtnClick();
+        return;
+    }
     listing_ = true;
     SetButtonsEnabled(false);
     RedrawNow();
@@ -248,7 +270,7 @@ void TRoomsForm::StepRoomListProgress() {
 
 void TRoomsForm::AddRoomRow(const QString& name, const QString& users, const QString& description) {
     StepRoomListProgress();
-    waiting_.emplace_back(name, users, description);
+    waiting_.emplace_back(name, users, WithoutChannelModes(description));
     // During a reply the rows wait for its end, which puts them into the list all at once.
     if (!gathering_)
         ShowWaitingRows();
@@ -256,6 +278,9 @@ void TRoomsForm::AddRoomRow(const QString& name, const QString& users, const QSt
 
 void TRoomsForm::EndRoomList() {
     ShowWaitingRows();
+    // A new listing comes in the order the user chose for the last one.
+    if (sortChosen_)
+        model_->StableSort(SortColumn, SortOrder);
     gathering_ = false;
     RoomListView->setEnabled(true);
     setWindowTitle(kCaption);
@@ -348,9 +373,15 @@ void TRoomsForm::KeepColumnWithinLimits(int column, int newSize) {
 void TRoomsForm::RoomListViewColumnClick(int column) {
     if (column < 0 || column >= RoomColumnCount)
         return;
+    // A second click on the same column turns its order round.
+    SortOrder = sortChosen_ && column == SortColumn && SortOrder == Qt::AscendingOrder
+                    ? Qt::DescendingOrder
+                    : Qt::AscendingOrder;
     SortColumn = column;
+    sortChosen_ = true;
+    RoomListView->horizontalHeader()->setSortIndicator(SortColumn, SortOrder);
     ShowWaitingRows();
-    model_->StableSort(SortColumn);
+    model_->StableSort(SortColumn, SortOrder);
 }
 
 int TRoomsForm::RoomListViewCompare(QStringView a, QStringView b) {
@@ -371,6 +402,14 @@ QStringList TRoomsForm::RowTexts(int column) const {
 // ---- the pointer over the list ----
 
 bool TRoomsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RoomListView && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            JoinBtnClick();
+            return true;
+        }
+        return false;
+    }
     if (watched != RoomListView->viewport())
         return QDialog::eventFilter(watched, event);
     switch (event->type()) {

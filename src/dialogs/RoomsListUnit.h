@@ -64,8 +64,9 @@ public:
     QTableView* RoomListView;
     TMarqueeBar* ProgressBar;
 
-    // Index of the column the rows were last sorted by.
+    // Index of the column the rows were last sorted by, and in which order.
     int SortColumn = 0;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,7 +94,8 @@ private:
     TRoomListModel* model_;
     std::vector<TRoomRow> waiting_;
     bool listing_ = false;
-    bool gathering_ = false; // between BeginRoomList and EndRoomList
+    bool gathering_ = false;  // between BeginRoomList and EndRoomList
+    bool sortChosen_ = false; // the user has clicked a column
     std::array<int, RoomColumnCount> fitWidths_{};
     int hoveredRow_ = -1;
     QPoint restingPoint_;

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
+
+#include <memory>
 
 namespace panes {
 
@@ -56,7 +59,25 @@ QTextEdit* MakeOutputArea(QWidget* parent) {
     output->setFocusPolicy(Qt::ClickFocus);
     output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     output->setUndoRedoEnabled(false);
+    // The scroll bar's range follows the text's layout, which may end after the text changed:
+    // a view at its end is kept there as the range grows or shrinks.
+    QScrollBar* bar = output->verticalScrollBar();
+    auto atEnd = std::make_shared<bool>(true);
+    QObject::connect(bar, &QScrollBar::valueChanged, output,
+                     [bar, atEnd](int value) { *atEnd = value >= bar->maximum(); });
+    QObject::connect(bar, &QScrollBar::rangeChanged, output, [bar, atEnd](int, int maximum) {
+        if (*atEnd)
+            bar->setValue(maximum);
+    });
     return output;
+}
+
+void ShowNewestLine(QTextEdit* output) {
+    output->moveCursor(QTextCursor::End);
+    // Not ensureCursorVisible: that stops short of the document's bottom margin, and the scroll
+    // bar would not sit at its end.
+    QScrollBar* bar = output->verticalScrollBar();
+    bar->setValue(bar->maximum());
 }
 
 QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const QString& hint) {
@@ -99,7 +120,7 @@ QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QP
     msgType = new QComboBox(bar);
     msgType->setObjectName("MsgType");
     msgType->addItems({"SAY", "ACTION"});
-    msgType->setFocusPolicy(Qt::ClickFocus);
+    msgType->setFocusPolicy(Qt::StrongFocus); // Tab reaches it, as it does the input box
     msgType->setStyleSheet(QString("color: %1; font-weight: bold;").arg(platform::kHeadingColour));
     SetHint(msgType, "Message Type | Select the type of message you wish to send.");
 

@@ -25,14 +25,18 @@ void SetHint(QWidget* widget, const QString& hint);
 QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& title,
                    const QString& titleColour);
 
-// The read-only rich-text view of a pane.
+// The read-only rich-text view of a pane. While it shows its last line it goes on showing it
+// when its text grows or it is resized; scrolled back by the user, it stays where he left it.
 QTextEdit* MakeOutputArea(QWidget* parent);
+
+// Puts the caret after the last line of a pane's view and scrolls the view to its very end.
+void ShowNewestLine(QTextEdit* output);
 
 // The flat red "X" button at the right of a header.
 QPushButton* MakeCloseButton(QWidget* parent, const QString& objectName, const QString& hint);
 
 // A context menu of the given items (a null name makes a separator), shown on a right click
-// on each of `owners`.
+// on each of `owners`. A caption marks the letter that chooses its item with "&".
 QMenu* MakePopup(QWidget* parent, const QString& objectName,
                  const QList<std::pair<const char*, const char*>>& items,
                  const QList<QWidget*>& owners);

@@ -30,11 +30,11 @@ TPrivateFrame::TPrivateFrame(QWidget* parent) : QFrame(parent) {
     layout->addWidget(panes::MakeInputBar(this, MsgType, InputArea, SendBtn));
 
     PopupMenu1 = panes::MakePopup(this, "PopupMenu1",
-                                  {{"ClearChatText1", "Clear Chat Text"},
+                                  {{"ClearChatText1", "&Clear Chat Text"},
                                    {nullptr, nullptr},
-                                   {"SaveChatTextAs1", "Save Chat Text As..."},
+                                   {"SaveChatTextAs1", "&Save Chat Text As..."},
                                    {nullptr, nullptr},
-                                   {"CloseChat1", "Close Chat"}},
+                                   {"CloseChat1", "Cl&ose Chat"}},
                                   {header, OutputArea});
     ClearChatText1 = PopupMenu1->findChild<QAction*>("ClearChatText1");
     SaveChatTextAs1 = PopupMenu1->findChild<QAction*>("SaveChatTextAs1");

@@ -42,16 +42,16 @@ TRoomFrame::TRoomFrame(QWidget* parent) : QFrame(parent) {
     layout->addWidget(panes::MakeInputBar(this, MsgType, InputArea, SendBtn));
 
     PopupMenu2 = panes::MakePopup(this, "PopupMenu2",
-                                  {{"ClearChatRoomText1", "Clear Chat Room Text"},
+                                  {{"ClearChatRoomText1", "&Clear Chat Room Text"},
                                    {nullptr, nullptr},
-                                   {"SaveChatRoomTextAs1", "Save Chat Room Text As..."},
+                                   {"SaveChatRoomTextAs1", "&Save Chat Room Text As..."},
                                    {nullptr, nullptr},
-                                   {"LeaveChatRoom1", "Leave Chat Room"}},
+                                   {"LeaveChatRoom1", "&Leave Chat Room"}},
                                   {header, OutputArea});
     ClearChatRoomText1 = PopupMenu2->findChild<QAction*>("ClearChatRoomText1");
     SaveChatRoomTextAs1 = PopupMenu2->findChild<QAction*>("SaveChatRoomTextAs1");
     LeaveChatRoom1 = PopupMenu2->findChild<QAction*>("LeaveChatRoom1");
     UserPopup = panes::MakePopup(
-        this, "UserPopup", {{"PrivateChat1", "Private Chat"}, {nullptr, nullptr}}, {UserList});
+        this, "UserPopup", {{"PrivateChat1", "&Private Chat"}, {nullptr, nullptr}}, {UserList});
     PrivateChat1 = UserPopup->findChild<QAction*>("PrivateChat1");
 }

@@ -32,9 +32,9 @@ TStatusFrame::TStatusFrame(QWidget* parent) : QFrame(parent) {
     layout->addWidget(body, 1);
 
     PopupMenu1 = panes::MakePopup(this, "PopupMenu1",
-                                  {{"ClearStatusText2", "Clear Status Text"},
+                                  {{"ClearStatusText2", "&Clear Status Text"},
                                    {nullptr, nullptr},
-                                   {"SaveStatusTextAs1", "Save Status Text As..."}},
+                                   {"SaveStatusTextAs1", "&Save Status Text As..."}},
                                   {header, OutputArea});
     ClearStatusText2 = PopupMenu1->findChild<QAction*>("ClearStatusText2");
     SaveStatusTextAs1 = PopupMenu1->findChild<QAction*>("SaveStatusTextAs1");

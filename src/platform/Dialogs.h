@@ -37,6 +37,10 @@ public:
     // returns the edited text on OK and `defaultText` on Cancel.
     virtual QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& defaultText) = 0;
+    // The same text prompt for a question whose Cancel must not read as an answer: empty when
+    // cancelled.
+    virtual std::optional<QString> AskText(QWidget* parent, const QString& caption,
+                                           const QString& prompt, const QString& defaultText) = 0;
     // Font dialog preset with `initial`: sizes 8 to 24, no colour, underline or strike-out;
     // empty when cancelled.
     virtual std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) = 0;

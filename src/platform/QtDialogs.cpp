@@ -162,6 +162,11 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString&
 
 QString QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                               const QString& defaultText) {
+    return AskText(parent, caption, prompt, defaultText).value_or(defaultText);
+}
+
+std::optional<QString> QtDialogs::AskText(QWidget* parent, const QString& caption,
+                                          const QString& prompt, const QString& defaultText) {
     QInputDialog dialog(parent);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(caption);
@@ -172,7 +177,7 @@ QString QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QSt
         edit->setMaxLength(kMaxInputLength);
     }
     if (dialog.exec() != QDialog::Accepted) {
-        return defaultText;
+        return std::nullopt;
     }
     return dialog.textValue().left(kMaxInputLength);
 }

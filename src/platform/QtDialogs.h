@@ -14,6 +14,8 @@ public:
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                                   const QString& defaultText) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
     std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
                                                  const QString& folder,

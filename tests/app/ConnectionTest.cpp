@@ -49,6 +49,16 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->CurrentNickname, "alice");
     EXPECT_EQ(StatusLineColour("*** Auto Joining Room/Channel: #room"),
               form->OptionsForm()->Settings().Colour("ColRemoteStatus"));
+    // The room joined at the welcome is shown, spelt as the server spells it; a room the server
+    // puts us in afterwards is not.
+    server.SendLine(":alice!u@h JOIN #Room");
+    ASSERT_TRUE(WaitFor([&] { return form->RoomFrame1->isVisible(); }));
+    EXPECT_EQ(form->RoomFrame1->Username->text(), "#Room");
+    EXPECT_TRUE(form->FindConversationTab("#Room")->isChecked());
+    server.SendLine(":alice!u@h JOIN #forced");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#forced") != nullptr; }));
+    EXPECT_EQ(form->RoomFrame1->Username->text(), "#Room");
+    EXPECT_FALSE(form->FindConversationTab("#forced")->isChecked());
 
     sounds.played.clear();
     form->Connect1->trigger();

@@ -2,6 +2,7 @@
 // order of the user list.
 #include "Conversations.h"
 #include "QtPrinting.h"
+#include "RequestedJoins.h"
 #include "TempProgramFolder.h"
 #include "UserList.h"
 #include "UserListRules.h"
@@ -13,6 +14,35 @@
 #include <vector>
 
 namespace {
+
+TEST(RequestedJoins, MatchesTheServersSpellingIgnoringOnlyAsciiCaseAndOnlyOnce) {
+    struct Case {
+        QString asked, confirmed;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"#Room", "#room", true},
+        {"#room", "#ROOM", true},
+        {"#room ", "#room", true},
+        {"#a,#b", "#b", true},
+        {"#a key", "#a", true},
+        {"#room", "#room2", false},
+        {"#caf\u00E9", "#CAF\u00C9", false},
+        {"#[x]", "#{x}", false},
+        {"room", "#room", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.asked + " / " + c.confirmed).toStdString());
+        TRequestedJoins joins;
+        joins.Ask(c.asked);
+        EXPECT_EQ(joins.Take(c.confirmed), c.matches);
+        EXPECT_FALSE(joins.Take(c.confirmed)); // a second join of the same room was not asked
+    }
+    TRequestedJoins joins;
+    joins.Ask("#a");
+    joins.Clear();
+    EXPECT_FALSE(joins.Take("#a"));
+}
 
 struct ModeCase {
     QString line;

@@ -8,6 +8,7 @@
 #include "StatusFrameUnit.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenu>
@@ -64,6 +65,52 @@ TEST_F(MainFormTest, StartsDisconnectedWithTheStatusViewShown) {
     // log says so and nothing was asked of the user).
     EXPECT_NE(form->OptionsForm(), nullptr);
     EXPECT_TRUE(dialogs.Calls().isEmpty());
+}
+
+TEST_F(MainFormTest, EveryMenuItemHasItsOwnLetter) {
+    StartUp();
+    // The bar's menus, the tray's and the panes' pop-up menus, submenus included.
+    const QList<QMenu*> menus = form->findChildren<QMenu*>();
+    ASSERT_GE(menus.size(), 12); // six in the bar, a submenu, the tray's two, the panes' four
+    for (const QMenu* menu : menus) {
+        QString letters;
+        for (const QAction* item : menu->actions()) {
+            // The connect item's caption changes with the connection and is set elsewhere.
+            if (item->isSeparator() || item == form->Connect1) {
+                continue;
+            }
+            const QString text = item->text();
+            const qsizetype mark = text.indexOf('&');
+            ASSERT_TRUE(mark >= 0 && mark + 1 < text.size() && text[mark + 1].isLetterOrNumber())
+                << menu->objectName().toStdString() << ": " << text.toStdString();
+            const QChar letter = text[mark + 1].toLower();
+            EXPECT_FALSE(letters.contains(letter))
+                << menu->objectName().toStdString() << ": " << text.toStdString();
+            letters += letter;
+        }
+    }
+}
+
+TEST_F(MainFormTest, TheRoomsMenuItemFollowsTheRoomsButton) {
+    StartUp();
+    EXPECT_EQ(form->Rooms1->text(), "&Rooms...");
+    EXPECT_EQ(form->Rooms1->shortcut(), QKeySequence("Ctrl+R"));
+    EXPECT_FALSE(form->Rooms1->isEnabled());
+    form->Rooms1->trigger(); // disabled: nothing opens
+    EXPECT_TRUE(dialogs.Calls().isEmpty());
+
+    form->GoRoomsBtn->setEnabled(true); // as the welcome does
+    EXPECT_TRUE(form->Rooms1->isEnabled());
+    dialogs.AnswerModal([](QDialog& dialog) {
+        EXPECT_EQ(dialog.objectName(), "RoomsForm");
+        return int(QDialog::Rejected);
+    });
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.Calls().size(), 1);
+    form->GoRoomsBtn->setEnabled(false);
+    EXPECT_FALSE(form->Rooms1->isEnabled());
 }
 
 TEST_F(MainFormTest, HintsSplitIntoTooltipAndStatusPanel) {

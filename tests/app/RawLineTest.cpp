@@ -143,7 +143,7 @@ TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
     EXPECT_FALSE(form->RoomsForm->IsListing());
     EXPECT_EQ(form->RoomsForm->RowTexts(0), (QStringList{"#chat ", "#quiet ", "#nodesc "}));
     EXPECT_EQ(form->RoomsForm->RowTexts(1), (QStringList{"12 ", "0 ", ""}));
-    EXPECT_EQ(form->RoomsForm->RowTexts(2), (QStringList{"[+nt] Talk about anything", "", "4"}));
+    EXPECT_EQ(form->RoomsForm->RowTexts(2), (QStringList{"Talk about anything", "", "4"}));
 }
 
 // A listing the server refuses ends the dialog's listing state; other errors leave it.

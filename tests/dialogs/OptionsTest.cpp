@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -199,7 +201,8 @@ TEST_F(OptionsDialog, FontChangeGoesToLabelAndPaneOnlyWhenConfirmed) {
 TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
     auto form = Create();
     ScriptOpening([&](QDialog& dialog) {
-        dialog.findChild<QComboBox*>("ColChatBg")->setCurrentIndex(9);
+        auto* chatBg = dialog.findChild<QComboBox*>("ColChatBg");
+        chatBg->setCurrentIndex(chatBg->findText("Red"));
         EXPECT_EQ(Background(room), QColor(Qt::red));
         dialog.findChild<QComboBox*>("ColStatusBg")->setCurrentIndex(12);
         EXPECT_EQ(Background(status), QColor(Qt::blue));
@@ -268,7 +271,7 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
         frames << group->title();
     }
     for (const char* frame :
-         {"General Options ", "Staus Messages Font ", "Colour Settings ", "Sound Settings ",
+         {"General Options ", "Status Messages Font ", "Colour Settings ", "Sound Settings ",
           "Advanced Settings ", "Defaults ", "Debug Settings "}) {
         EXPECT_TRUE(frames.contains(frame)) << frame;
     }
@@ -276,8 +279,22 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
     auto* chatBg = form->findChild<QComboBox*>("ColChatBg");
     ASSERT_TRUE(chatBg);
     ASSERT_EQ(chatBg->count(), 50);
-    EXPECT_EQ(chatBg->itemText(0), "clBlack");
-    EXPECT_EQ(chatBg->itemText(49), "clWindowText");
+    // The colours go by plain names, each its own; the file keeps their numbers.
+    QStringList names;
+    for (int i = 0; i < chatBg->count(); ++i) {
+        names << chatBg->itemText(i);
+        EXPECT_FALSE(QRegularExpression("^cl[A-Z0-9]").match(names.last()).hasMatch())
+            << names.last().toStdString();
+    }
+    EXPECT_EQ(QSet<QString>(names.begin(), names.end()).size(), 50);
+    for (const auto& [index, name] : {std::pair{0, "Black"},
+                                      {4, "Navy"},
+                                      {17, "Sky Blue"},
+                                      {18, "Cream"},
+                                      {38, "Tooltip Background"},
+                                      {49, "Window Text"}}) {
+        EXPECT_EQ(names.value(index), name) << index;
+    }
     EXPECT_FALSE(chatBg->itemIcon(18).isNull());
     EXPECT_EQ(chatBg->currentIndex(), -1);
     EXPECT_EQ(form->findChild<QComboBox*>("ColMyMsg")->currentIndex(), 49);

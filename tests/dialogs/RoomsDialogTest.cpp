@@ -1,15 +1,19 @@
 #include "RoomsListParts.h"
 #include "RoomsListUnit.h"
 
+#include "QtPrinting.h"
 #include "ScriptedDialogs.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -118,30 +122,62 @@ TEST(RoomsForm, RowsKeepTheTextsAsPassed) {
     EXPECT_FALSE(model->index(0, 0).data(Qt::DecorationRole).value<QIcon>().isNull());
 }
 
-TEST(RoomsForm, SearchSendsTheTextAsTyped) {
+TEST(RoomsForm, SearchSendsTheTextAsTypedAndAnEmptyOneListsEveryRoom) {
     struct Case {
-        QString answer; // the empty answer is also what Cancel gives
+        std::optional<QString> answer; // none for Cancel
         QStringList sent;
+        QStringList rowsAfter; // an empty search lists afresh, as Refresh does
     };
     const Case cases[] = {
-        {"chat", {"LIST *chat*"}},
-        {" chat", {"LIST * chat*"}},
-        {"a b ", {"LIST *a b *"}},
-        {"", {}},
-        {" \t ", {}},
+        {"chat", {"LIST *chat*"}, {"#old"}},
+        {" chat", {"LIST * chat*"}, {"#old"}},
+        {"a b ", {"LIST *a b *"}, {"#old"}},
+        {"", {"LIST"}, {}},
+        {" \t ", {"LIST"}, {}},
+        {std::nullopt, {}, {"#old"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.answer.toStdString());
+        SCOPED_TRACE(c.answer.value_or("<cancel>").toStdString());
         RoomsDialog d;
-        d.dialogs.AnswerInput(c.answer);
+        d.List({"#old"});
+        if (c.answer)
+            d.dialogs.AnswerInput(*c.answer);
+        else
+            d.dialogs.AnswerInputCancelled();
         d.form.SearchBtnClick();
         ASSERT_EQ(d.dialogs.Calls().size(), 1);
         EXPECT_EQ(d.dialogs.Calls()[0].caption, "Room Search");
         EXPECT_EQ(d.dialogs.Calls()[0].text, "Enter a Room Search String");
         EXPECT_EQ(d.sent, c.sent);
+        EXPECT_EQ(d.form.RowTexts(0), c.rowsAfter);
         EXPECT_EQ(d.form.IsListing(), !c.sent.isEmpty());
         EXPECT_EQ(d.form.RefreshBtn->isEnabled(), c.sent.isEmpty());
     }
+}
+
+TEST(RoomsForm, TheServersModePrefixIsNoPartOfTheDescription) {
+    struct Case {
+        QString sent, shown;
+    };
+    const Case cases[] = {
+        {"[+nt] hello topic", "hello topic"},
+        {"[+nt] ", ""},
+        {"[+nt]", ""},
+        {"[+ntl 10] limited", "limited"},
+        {"[+nt]  two blanks", " two blanks"},
+        {"[+nt]glued", "[+nt]glued"},
+        {"[not modes] topic", "[not modes] topic"},
+        {"topic [+nt] later", "topic [+nt] later"},
+        {"plain topic", "plain topic"},
+    };
+    RoomsDialog d;
+    d.form.BeginRoomList();
+    for (const Case& c : cases)
+        d.form.AddRoomRow("#r", "1", c.sent);
+    d.form.EndRoomList();
+    const QAbstractItemModel* model = d.form.RoomListView->model();
+    for (int row = 0; row < int(std::size(cases)); ++row)
+        EXPECT_EQ(model->index(row, 2).data().toString(), cases[row].shown) << row;
 }
 
 TEST(RoomsForm, NewRoomIsJoinedWithAHashInFront) {
@@ -196,7 +232,7 @@ TEST(RoomsForm, JoinNeedsASelectedRowAndJoinsItsStoredName) {
     EXPECT_FALSE(d.form.isVisible());
 }
 
-TEST(RoomsForm, HeaderClickSortsAscendingByThatColumn) {
+TEST(RoomsForm, HeaderClickSortsByThatColumnAndASecondClickReverses) {
     struct Case {
         const char* name;
         QStringList names, users;
@@ -225,11 +261,96 @@ TEST(RoomsForm, HeaderClickSortsAscendingByThatColumn) {
             std::sort(sorted.begin(), sorted.begin() + 2);
         EXPECT_EQ(sorted, c.expected);
 
-        // A second click sorts the same way: there is no descending order.
+        const QHeaderView* header = d.form.RoomListView->horizontalHeader();
+        EXPECT_EQ(header->sortIndicatorSection(), c.column);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        // A second click turns the order round, a third back again.
         const QStringList once = d.form.RowTexts(c.column);
         d.form.RoomListViewColumnClick(c.column);
+        const QStringList down = d.form.RowTexts(c.column);
+        EXPECT_TRUE(std::is_permutation(down.begin(), down.end(), once.begin(), once.end()));
+        for (qsizetype i = 1; i < down.size(); ++i)
+            EXPECT_GE(TRoomsForm::RoomListViewCompare(down[i - 1], down[i]), 0) << i;
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        d.form.RoomListViewColumnClick(c.column);
         EXPECT_EQ(d.form.RowTexts(c.column), once);
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     }
+}
+
+TEST(RoomsForm, ANewListingComesInTheChosenOrder) {
+    RoomsDialog d;
+    d.form.show();
+    d.List({"#b", "#c", "#a"});
+    const QHeaderView* header = d.form.RoomListView->horizontalHeader();
+    // No order is chosen yet: the rows stay as they came, with no arrow.
+    EXPECT_EQ(d.form.RowTexts(0), QStringList({"#b", "#c", "#a"}));
+    EXPECT_EQ(header->sortIndicatorSection(), -1);
+
+    d.form.RoomListViewColumnClick(1);
+    d.form.RoomListViewColumnClick(0);
+    d.form.RoomListViewColumnClick(0); // descending by name
+    d.form.RefreshBtnClick();
+    d.List({"#y", "#x", "#z"});
+    EXPECT_EQ(d.form.RowTexts(0), QStringList({"#z", "#y", "#x"}));
+    // A click on another column starts it ascending.
+    d.form.RoomListViewColumnClick(2);
+    EXPECT_EQ(d.form.RowTexts(0), QStringList({"#x", "#y", "#z"}));
+    EXPECT_EQ(header->sortIndicatorSection(), 2);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+}
+
+TEST(RoomsForm, KeyboardJoinsWithEnterLeavesTheListWithTabAndPressesButtonsWithAlt) {
+    RoomsDialog d;
+    d.form.show();
+    d.form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d.form));
+    d.List({"#one", "#two"});
+    QTableView* list = d.form.RoomListView;
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+
+    // Enter with no row chosen says so; on a row it joins that room.
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(d.dialogs.Messages(), QStringList{"You Must Select A Room To Join!"});
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->selectionModel()->selectedRows().value(0).row(), 1);
+
+    // Tab goes on to the next control instead of the next cell, and Shift+Tab comes back.
+    QTest::keyClick(list, Qt::Key_Tab);
+    EXPECT_FALSE(list->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_TRUE(list->hasFocus());
+
+    QTest::keyClick(list, Qt::Key_Enter);
+    EXPECT_EQ(d.joined, QStringList{"#two"});
+    EXPECT_FALSE(d.form.isVisible());
+
+    // Every button answers its underlined letter (a mnemonic clicks its button a moment later).
+    const auto pressAlt = [&d](Qt::Key key) {
+        if (!d.form.isVisible()) {
+            d.form.show();
+            d.form.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d.form));
+        }
+        d.List({"#one"});
+        QTest::keyClick(&d.form, key, Qt::AltModifier);
+    };
+    d.dialogs.AnswerInput("lobby");
+    pressAlt(Qt::Key_N);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.joined.size() == 2; }));
+    EXPECT_EQ(d.joined.last(), "#lobby");
+    d.dialogs.AnswerInput("chat");
+    pressAlt(Qt::Key_S);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.sent.last() == "LIST *chat*"; }));
+    pressAlt(Qt::Key_R);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.sent.last() == "LIST"; }));
+    pressAlt(Qt::Key_J);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return d.dialogs.Messages().size() == 2; }));
+    pressAlt(Qt::Key_C);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !d.form.isVisible(); }));
 }
 
 TEST(RoomsForm, SortIsStableAndFollowsTheComparisonOnAwkwardTexts) {
@@ -252,15 +373,18 @@ TEST(RoomsForm, SortIsStableAndFollowsTheComparisonOnAwkwardTexts) {
         d.form.AddRoomRow(text, QString::number(i), {});
     }
     d.form.EndRoomList();
-    d.form.RoomListViewColumnClick(0);
-    const QStringList names = d.form.RowTexts(0);
-    const QStringList arrivals = d.form.RowTexts(1);
-    ASSERT_EQ(names.size(), 600);
-    for (qsizetype i = 1; i < names.size(); ++i) {
-        const int order = TRoomsForm::RoomListViewCompare(names[i - 1], names[i]);
-        ASSERT_LE(order, 0) << i;
-        if (order == 0) {
-            ASSERT_LT(arrivals[i - 1].toInt(), arrivals[i].toInt()) << i;
+    for (const int direction : {1, -1}) { // ascending, then descending on the second click
+        SCOPED_TRACE(direction);
+        d.form.RoomListViewColumnClick(0);
+        const QStringList names = d.form.RowTexts(0);
+        const QStringList arrivals = d.form.RowTexts(1);
+        ASSERT_EQ(names.size(), 600);
+        for (qsizetype i = 1; i < names.size(); ++i) {
+            const int order = TRoomsForm::RoomListViewCompare(names[i - 1], names[i]) * direction;
+            ASSERT_LE(order, 0) << i;
+            if (order == 0) {
+                ASSERT_LT(arrivals[i - 1].toInt(), arrivals[i].toInt()) << i;
+            }
         }
     }
 }

@@ -288,7 +288,7 @@ TEST(SettingsFile, DesktopEntriesFollowTheThemeWhenRead) {
     theme.setColor(QPalette::ToolTipBase, QColor(1, 2, 3));
     QGuiApplication::setPalette(theme);
     EXPECT_EQ(settings.Colour("ColChatBg"), QColor(1, 2, 3));
-    EXPECT_EQ(palette::Name(38), "clInfoBk");
+    EXPECT_EQ(palette::Name(38), "Tooltip Background");
     QGuiApplication::setPalette(before);
 }
 

@@ -302,14 +302,17 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_EQ(form->RoomsForm->result(), QDialog::Accepted);
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 
-    // The name goes out as listed, with its blank, and the server takes it.
+    // The name goes out as listed, with its blank, and the server takes it. The joined room is
+    // shown, and its names are asked for.
     ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ServerLog();
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
     EXPECT_EQ(Written().mid(registration),
-              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma "}));
+              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma ", "NAMES #gamma"}));
     EXPECT_TRUE(StatusLines().contains("*** You have joined room #gamma"));
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"#gamma", 1, false}, {"Status", 0, false}}));
-    Click("#gamma");
+    EXPECT_TRUE(TabButton("#gamma")->isChecked());
+    EXPECT_TRUE(form->RoomFrame1->isVisible());
+    EXPECT_EQ(form->RoomFrame1->Username->text(), "#gamma");
     EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice", "carol"}));
 }
 

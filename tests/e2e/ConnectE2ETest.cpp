@@ -97,6 +97,9 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
     AcceptConnectDialogAsIs("localhost", port, "#e2e");
     form->GoConnectBtnClick();
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << server->Log();
+    // The status view takes its lines a slice of events at a time, perhaps a moment after the
+    // button changed.
+    ASSERT_TRUE(WaitForStatusLine("*** Auto Joining Room/Channel: #e2e"));
     const QStringList lines = StatusLines();
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines.mid(0, 3), QStringList({"*** Resolving hostname localhost.",

@@ -109,8 +109,9 @@ protected:
     }
 
     // The window connects as alice through the connect dialog, whose room field has it join #a
-    // after the welcome; the test then has it join #b. bob opened #a before anyone else and is
-    // its operator; carol is in #a and #b, dave in #a. The window then shows #a.
+    // after the welcome; the test then has the engine join #b as a server's forced join would.
+    // bob opened #a before anyone else and is its operator; carol is in #a and #b, dave in #a.
+    // The window then shows #a.
     void MeetInTwoRooms() {
         ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob", "carol", "dave"}));
         ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#a"));
@@ -129,11 +130,17 @@ protected:
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitFor([&] { return TabButton("#a") != nullptr; })) << ServerLog();
         EXPECT_EQ(form->CurrentNickname, "alice");
+        // The room the user asked for at connecting is shown at once.
+        EXPECT_TRUE(form->RoomFrame1->isVisible());
+        EXPECT_EQ(form->RoomFrame1->Username->text(), "#a");
+        EXPECT_TRUE(TabButton("#a")->isChecked());
         form->IdIRC1->JoinChannel("#b");
         ASSERT_TRUE(WaitFor([&] { return TabButton("#b") != nullptr; })) << ServerLog();
         EXPECT_EQ(TabRow(),
                   (std::vector<Tab>{{"#b", 1, false}, {"#a", 1, false}, {"Status", 0, false}}));
-        EXPECT_TRUE(form->StatusFrame1->isVisible()); // a join opens a tab without showing it
+        // A join the user did not ask for opens a tab without showing it.
+        EXPECT_EQ(form->RoomFrame1->Username->text(), "#a");
+        EXPECT_FALSE(TabButton("#b")->isChecked());
 
         Click("#a");
         EXPECT_TRUE(form->RoomFrame1->isVisible());

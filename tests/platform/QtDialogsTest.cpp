@@ -50,13 +50,18 @@ TEST(QtDialogs, InputQueryKeepsAtMost255Characters) {
     EXPECT_EQ(dialogs.InputQuery(nullptr, "Caption", "Prompt", "preset"), QString(255, 'x'));
 }
 
-TEST(QtDialogs, InputQueryGivesTheDefaultOnCancel) {
+TEST(QtDialogs, InputQueryGivesTheDefaultOnCancelAndAskTextNothing) {
     platform::QtDialogs dialogs;
     WhenModal([](QWidget* modal) {
         modal->findChild<QLineEdit*>()->setText("typed");
         static_cast<QDialog*>(modal)->reject();
     });
     EXPECT_EQ(dialogs.InputQuery(nullptr, "Caption", "Prompt", "preset"), "preset");
+    // Asked so that Cancel tells itself apart from an answer, it gives nothing.
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(dialogs.AskText(nullptr, "Caption", "Prompt", ""), std::nullopt);
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    EXPECT_EQ(dialogs.AskText(nullptr, "Caption", "Prompt", ""), QString());
 }
 
 TEST(QtDialogs, YesNoAndConfirmReportTheButtonPressed) {

@@ -19,6 +19,9 @@ void ScriptedDialogs::AnswerYesNo(bool yes) {
 void ScriptedDialogs::AnswerInput(const QString& text) {
     answers_.push_back({"InputQuery", false, text, {}, {}, {}});
 }
+void ScriptedDialogs::AnswerInputCancelled() {
+    answers_.push_back({"InputQuery", false, std::nullopt, {}, {}, {}});
+}
 void ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
     answers_.push_back({"ChooseFont", false, {}, std::move(font), {}, {}});
 }
@@ -82,9 +85,17 @@ bool ScriptedDialogs::AskYesNo(QWidget*, const QString& caption, const QString& 
 
 QString ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString& prompt,
                                     const QString& defaultText) {
+    return AskText(nullptr, caption, prompt, defaultText).value_or(defaultText);
+}
+
+std::optional<QString> ScriptedDialogs::AskText(QWidget*, const QString& caption,
+                                                const QString& prompt, const QString&) {
     calls_.append({"InputQuery", caption, prompt});
     const auto answer = Next("InputQuery");
-    return answer ? answer->text.left(255) : defaultText;
+    if (!answer || !answer->text) {
+        return std::nullopt;
+    }
+    return answer->text->left(255);
 }
 
 std::optional<QFont> ScriptedDialogs::ChooseFont(QWidget*, const QFont& initial) {

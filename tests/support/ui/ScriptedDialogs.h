@@ -26,6 +26,8 @@ public:
     void AnswerConfirm(bool ok);
     void AnswerYesNo(bool yes);
     void AnswerInput(const QString& text);
+    // The text prompt's Cancel: InputQuery gives its default, AskText nothing.
+    void AnswerInputCancelled();
     void AnswerFont(std::optional<QFont> font);
     void AnswerSaveFile(std::optional<platform::SaveFileChoice> choice);
     // `fill` may set the dialog's controls; it returns QDialog::Accepted or Rejected.
@@ -43,6 +45,8 @@ public:
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
+    std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
+                                   const QString& defaultText) override;
     std::optional<QFont> ChooseFont(QWidget* parent, const QFont& initial) override;
     std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
                                                            const QString& folder,
@@ -53,7 +57,7 @@ private:
     struct Answer {
         QString kind;
         bool yes = false;
-        QString text;
+        std::optional<QString> text;
         std::optional<QFont> font;
         std::optional<platform::SaveFileChoice> save;
         std::function<int(QDialog&)> modal;
