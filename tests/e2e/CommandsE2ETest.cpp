@@ -308,7 +308,7 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
     EXPECT_EQ(Written().mid(registration),
               (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma ", "NAMES #gamma"}));
-    EXPECT_TRUE(StatusLines().contains("*** You have joined room #gamma"));
+    EXPECT_TRUE(WaitFor([&] { return StatusLines().contains("*** You have joined room #gamma"); }));
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"#gamma", 1, false}, {"Status", 0, false}}));
     EXPECT_TRUE(TabButton("#gamma")->isChecked());
     EXPECT_TRUE(form->RoomFrame1->isVisible());
