@@ -194,7 +194,9 @@ bool TMainForm::RawRoomListRefused(const QString& line) {
 }
 
 void TMainForm::RawNicknameError(const QString& line) {
-    if (TNicknameChoice::IsRefusal(line)) {
+    // Once registered, no nickname reply ends the connection ("nick change too fast" among
+    // them): the nickname we have stays ours.
+    if (nicknames_.Registered() || TNicknameChoice::IsRefusal(line)) {
         NicknameRefused(line, AfterColon(line));
         return;
     }

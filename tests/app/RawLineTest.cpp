@@ -41,15 +41,11 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
         {"422 me :MOTD File is missing", {"*** MOTD File is missing"}, "ColRemoteStatus"},
         {"600 x", {}, {}},
         {"mode #a +o bob", {}, {}},
-        // After the welcome (the 001 above) a refused nickname is only shown; the other
-        // nickname errors still end the connection.
+        // After the welcome (the 001 above) a nickname error is only shown.
         {"433 me bob :Nickname is already in use",
          {"*** Nickname is already in use"},
          "ColLocalStatus"},
-        {"438 me bob :Nick change too fast",
-         {"*** ERROR 438 me bob :Nick change too fast"},
-         "ColLocalStatus",
-         "Norvale IRC - Not Connected"},
+        {"438 me bob :Nick change too fast", {"*** Nick change too fast"}, "ColLocalStatus"},
     };
     for (const RawCase& c : cases) {
         const int before = StatusLines().size();
