@@ -58,6 +58,18 @@ QTextEdit* MakeOutputArea(QWidget* parent) {
     output->setReadOnly(true);
     output->setFocusPolicy(Qt::ClickFocus);
     output->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // The desktop's default scroll bar draws its handle lighter than the groove, so a reader
+    // takes the groove above the handle for the handle and the view for scrolled back. A plain
+    // dark handle on a light groove reads the right way round.
+    output->verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: #f4f4f4; width: 14px; margin: 0; "
+        "border-left: 1px solid #d8d8d8; }"
+        "QScrollBar::handle:vertical { background: #a4a4a4; min-height: 24px; "
+        "margin: 2px 2px 2px 3px; border-radius: 4px; }"
+        "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed "
+        "{ background: #868686; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     output->setUndoRedoEnabled(false);
     // The scroll bar's range follows the text's layout, which may end after the text changed:
     // a view at its end is kept there as the range grows or shrinks.
