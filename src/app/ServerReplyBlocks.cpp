@@ -1,7 +1,8 @@
 #include "ServerReplyBlocks.h"
 
+#include "RoomTopic.h"
+
 #include <QDateTime>
-#include <QLocale>
 #include <utility>
 
 QStringList ReplyParameters(const QString& line) {
@@ -52,9 +53,7 @@ QString Middle(const QStringList& parameters) {
 QString SignOnTime(const QString& seconds) {
     bool number = false;
     const qint64 value = seconds.toLongLong(&number);
-    return number ? QLocale::system().toString(QDateTime::fromSecsSinceEpoch(value),
-                                               QLocale::ShortFormat)
-                  : seconds;
+    return number ? roomtopic::ShownTime(QDateTime::fromSecsSinceEpoch(value)) : seconds;
 }
 
 } // namespace

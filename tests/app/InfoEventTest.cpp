@@ -55,8 +55,11 @@ TEST_F(ConversationTest, MultiLineAnswersShowUnderTheirHeadingsWhenTheyEnd) {
         std::vector<std::string> lines;
         QStringList status;
     };
-    const QString signOn =
-        QLocale::system().toString(QDateTime::fromSecsSinceEpoch(1797222408), QLocale::ShortFormat);
+    // Shown as every date and time of the program: the system's short date and long time.
+    const QLocale locale = QLocale::system();
+    const QDateTime signedOn = QDateTime::fromSecsSinceEpoch(1797222408);
+    const QString signOn = locale.toString(signedOn.date(), QLocale::ShortFormat) + " " +
+                           locale.toString(signedOn.time(), QLocale::LongFormat);
     const Case cases[] = {
         {{":irc.test 311 me bob ~bob 127.0.0.1 * :Bob Tester",
           ":irc.test 319 me bob :@#test #other", ":irc.test 312 me bob irc.test :test server",
