@@ -31,6 +31,14 @@ protected:
             return form->LoginForm->result();
         });
     }
+    // Connects as alice through the dialog to the fake server, which welcomes her at once.
+    template <typename Server> void ConnectAndRegister(Server& server) {
+        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+        form->GoConnectBtnClick();
+        ASSERT_TRUE(server.WaitForClient());
+        server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentNickname == "alice"; }, 5000));
+    }
     // Scripts the connect dialog to close with OK on the given texts without its checks.
     void AcceptConnectDialogAsIs(const QString& host, const QString& port, const QString& channel,
                                  const QString& nickname = "alice") {

@@ -24,11 +24,7 @@ class NamesOnTheWireTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
-        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
-        form->GoConnectBtnClick();
-        ASSERT_TRUE(server.WaitForClient());
-        server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ConnectAndRegister(server);
     }
     QToolButton* Tab(const QString& name) const { return form->FindConversationTab(name); }
     bool WaitForTab(const QString& name) {

@@ -22,11 +22,7 @@ class ToolsTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
-        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
-        form->GoConnectBtnClick();
-        ASSERT_TRUE(server.WaitForClient());
-        server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ConnectAndRegister(server);
     }
     // Lines the server received after registration.
     std::vector<std::string> Sent() const {
