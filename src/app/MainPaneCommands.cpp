@@ -254,13 +254,10 @@ void TMainForm::ClearChatText1Click() {
 }
 
 void TMainForm::ClearStatusText2Click() {
-    if (dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"),
-                          QStringLiteral("Are You Sure You Want To CLEAR The Status Text?"))) {
-        ClearStatusText();
+    if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"),
+                           QStringLiteral("Are You Sure You Want To CLEAR The Status Text?"))) {
+        return;
     }
-}
-
-void TMainForm::ClearStatusText() {
     QTextEdit* output = StatusFrame1->OutputArea;
     statusLines_.Show(); // lines that came before the click go with the rest
     output->clear();

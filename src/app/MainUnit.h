@@ -428,7 +428,6 @@ private:
     void RemoveConversationTab(int id);
     void ClearConversation(QTextEdit* output, const QString& name, const QString& question);
     void ClearConversationText(QTextEdit* output, const QString& name);
-    void ClearStatusText();
     void SavePaneTextAs(const QTextEdit* output, const QString& title, const QString& fileName,
                         const QString& logPrefix);
     bool CheckConnectedForTools();

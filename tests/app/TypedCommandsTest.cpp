@@ -224,6 +224,12 @@ TEST_F(TypedCommandsTest, TabCompletesNicknamesOfTheRoomAndCyclesThroughThem) {
     RoomInput()->clear();
     QTest::keyClick(RoomInput(), Qt::Key_Tab);
     EXPECT_FALSE(RoomInput()->hasFocus());
+
+    // In a private chat the other person's nickname completes.
+    form->OpenConversationTab("Dave");
+    PrivateInput()->setText("d");
+    QTest::keyClick(PrivateInput(), Qt::Key_Tab);
+    EXPECT_EQ(PrivateInput()->text(), "Dave: ");
 }
 
 } // namespace
