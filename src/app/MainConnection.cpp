@@ -192,9 +192,13 @@ void TMainForm::ConnectKeepingWindowAlive() {
 }
 
 void TMainForm::GoDisconnect() {
+    DisconnectWithReason(QuitReason());
+}
+
+void TMainForm::DisconnectWithReason(const QString& reason) {
     if (IdIRC1->Connected()) {
         try {
-            IdIRC1->SendQuit(Wire(QuitReason()));
+            IdIRC1->SendQuit(Wire(reason));
         } catch (const std::exception& e) {
             AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
             if (SettingOn(QStringLiteral("SndFailedChk")))

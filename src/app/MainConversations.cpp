@@ -278,11 +278,13 @@ void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, con
         AddRoomAction(room, nickname, *action);
         return;
     }
+    nicknameCompletion_.NoteSpeaker(room, nickname);
     WriteConversationLine(ConversationKind::Room, LineKind::Message, "AddRoomMessage", room,
                           nickname, text);
 }
 
 void TMainForm::AddRoomAction(const QString& room, const QString& nickname, const QString& text) {
+    nicknameCompletion_.NoteSpeaker(room, nickname);
     WriteConversationLine(ConversationKind::Room, LineKind::Action, "AddRoomAction", room, nickname,
                           text);
 }

@@ -9,6 +9,7 @@
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
 #include "TextCodec.h"
+#include "TypedCommands.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -71,6 +72,7 @@ void TMainForm::BindPaneCommands() {
                                std::pair{PrivateFrame1->MsgType, PrivateFrame1->InputArea}}) {
         connect(type, &QComboBox::activated, input, [input] { input->setFocus(); });
     }
+    BindInputKeys();
 }
 
 // --- send ---
@@ -80,23 +82,58 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
     QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
     const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
-    // Before the welcome the server takes no messages either.
-    if (!IdIRC1->Connected() || !nicknames_.Registered()) {
-        const QString line = QStringLiteral("*** You Are Not Connected");
-        room ? AddRoomNotice(target, "SYSTEM", line) : AddPrivateNotice(target, "SYSTEM", line);
+    const QString typed = TypedLine(input);
+    const TTypedCommands::Reading reading = TTypedCommands::Read(typed);
+    if (reading.kind != TTypedCommands::Reading::Kind::Text) {
+        // A command is taken whatever comes of it; its failures are shown as its twin's are.
+        inputHistory_.Add(target, typed);
+        input->clear();
+        input->setFocus();
+        RunTypedCommand(kind, target, reading);
         return;
     }
-    if (room && !joinedRooms_.Contains(target)) {
+    if (!CanSay(kind, target) || reading.text.isEmpty()) {
+        return;
+    }
+    if (!Say(kind, target, reading.text, type->currentIndex() == 1)) {
+        return;
+    }
+    inputHistory_.Add(target, typed);
+    input->clear();
+    type->setCurrentIndex(0);
+    input->setFocus();
+}
+
+bool TMainForm::CanSay(ConversationKind kind, const QString& target) {
+    if (!CheckConnectedForCommand(kind, target)) {
+        return false;
+    }
+    if (kind == ConversationKind::Room && !joinedRooms_.Contains(target)) {
         // Kicked, parted or from an ended connection: the server would drop the line.
         AddRoomNotice(target, "SYSTEM",
                       QStringLiteral("*** You are not in this room. Join it again from Rooms."));
-        return;
+        return false;
     }
-    const QString text = TypedLine(input);
-    if (text.isEmpty()) {
-        return;
+    return true;
+}
+
+bool TMainForm::CheckConnectedForCommand(ConversationKind kind, const QString& conversation) {
+    // Before the welcome the server takes no messages either.
+    if (IdIRC1->Connected() && nicknames_.Registered()) {
+        return true;
     }
-    const bool action = type->currentIndex() == 1;
+    AddPaneNotice(kind, conversation, QStringLiteral("*** You Are Not Connected"));
+    return false;
+}
+
+void TMainForm::AddPaneNotice(ConversationKind kind, const QString& conversation,
+                              const QString& line) {
+    kind == ConversationKind::Room ? AddRoomNotice(conversation, "SYSTEM", line)
+                                   : AddPrivateNotice(conversation, "SYSTEM", line);
+}
+
+bool TMainForm::Say(ConversationKind kind, const QString& target, const QString& text,
+                    bool action) {
     try {
         if (action) {
             IdIRC1->SendAction(NameBytes(target), text.toStdString());
@@ -105,18 +142,16 @@ void TMainForm::SendFromPane(ConversationKind kind) {
         }
     } catch (const std::exception& e) {
         dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
-        return;
+        return false;
     }
-    if (room) {
+    if (kind == ConversationKind::Room) {
         action ? AddRoomAction(target, CurrentNickname, text)
                : AddRoomMessage(target, CurrentNickname, text);
     } else {
         action ? AddPrivateAction(target, CurrentNickname, text)
                : AddPrivateMessage(target, CurrentNickname, text);
     }
-    input->clear();
-    type->setCurrentIndex(0);
-    input->setFocus();
+    return true;
 }
 
 void TMainForm::RoomSendBtnClick() {
@@ -163,10 +198,14 @@ void TMainForm::LeaveBtnClick() {
                            QStringLiteral("Are You Sure You Want To Leave This Chat Room? "))) {
         return;
     }
+    LeaveRoom(room, QStringLiteral("Bye Bye."));
+}
+
+void TMainForm::LeaveRoom(const QString& room, const QString& reason) {
     AddStatusNotice("*** You have left room " + room);
     ShowConversation(StatusToolBtn);
     try {
-        IdIRC1->PartChannel(NameBytes(room), "Bye Bye.");
+        IdIRC1->PartChannel(NameBytes(room), reason.toStdString());
     } catch (const std::exception& e) {
         dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
     }
@@ -187,9 +226,12 @@ void TMainForm::UserListDblClick() {
 // --- clear ---
 
 void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const QString& question) {
-    if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"), question)) {
-        return;
+    if (dialogs_.AskYesNo(this, QStringLiteral("Confirm Clear"), question)) {
+        ClearConversationText(output, name);
     }
+}
+
+void TMainForm::ClearConversationText(QTextEdit* output, const QString& name) {
     conversations_.FlushLogs();
     output->clear();
     richtext::AppendLine(*output->document(),

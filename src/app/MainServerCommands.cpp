@@ -45,23 +45,24 @@ void TMainForm::CreateServerDialogs() {
         [this](const QString& line) {
             SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" + MaskedForLog(line) + "]) ");
         },
-        [this](const QString& room) {
-            try {
-                requestedJoins_.Ask(room);
-                IdIRC1->JoinChannel(NameBytes(room));
-            } catch (const std::exception& e) {
-                const QString description = textcodec::DecodeWireText(std::string(e.what()));
-                AddStatusNotice("*** CONNECTION ERROR - " + description);
-                AppendErrorLog("CONNECTION ERROR (Join Room [" + room + "]) " + description);
-                GoDisconnect();
-            }
-        },
-        this);
+        [this](const QString& room) { JoinRoom(room, QString()); }, this);
     serverLists_ = std::make_unique<TServerListFiles>(programFolder_, dialogs_, this);
     NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
     ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
     LoginForm->SetServerBrowser(ServersForm);
     OfferLastServer();
+}
+
+void TMainForm::JoinRoom(const QString& room, const QString& key) {
+    try {
+        requestedJoins_.Ask(room);
+        IdIRC1->JoinChannel(NameBytes(room), key.toStdString());
+    } catch (const std::exception& e) {
+        const QString description = textcodec::DecodeWireText(std::string(e.what()));
+        AddStatusNotice("*** CONNECTION ERROR - " + description);
+        AppendErrorLog("CONNECTION ERROR (Join Room [" + room + "]) " + description);
+        GoDisconnect();
+    }
 }
 
 TLoginForm& TMainForm::Login() {
@@ -109,6 +110,11 @@ void TMainForm::BindServerCommands() {
 
 void TMainForm::GoRoomsBtnClick() {
     dialogs_.ExecModal(Rooms()); // every showing lists the rooms afresh
+}
+
+void TMainForm::SearchRooms(const QString& text) {
+    Rooms().SearchOnOpen(text);
+    GoRoomsBtnClick();
 }
 
 void TMainForm::ToolButton2Click() {

@@ -40,6 +40,10 @@ void TMainForm::SendRawServerMessage1Click() {
         QStringLiteral("Enter a message to send to the Server. Command is sent 'as-is' and most "
                        "responses will be shown via messages in your Status area."),
         QString()));
+    SendRawLine(text);
+}
+
+void TMainForm::SendRawLine(const QString& text) {
     if (text.isEmpty()) {
         return;
     }
@@ -56,6 +60,10 @@ void TMainForm::ChangeUsernameNickname1Click() {
     const QString nickname = TrimControls(
         dialogs_.InputQuery(this, QStringLiteral("Change Username/Nickname"),
                             QStringLiteral("Enter a new Username/Nickname"), CurrentNickname));
+    ChangeNickname(nickname);
+}
+
+void TMainForm::ChangeNickname(const QString& nickname) {
     // Only A to Z fold: the comparison the server's own nickname rules start from.
     const auto folded = [](QString text) {
         for (QChar& c : text) {
@@ -91,19 +99,33 @@ void TMainForm::NotAway1Click() {
                          QStringLiteral("CONNECTION ERROR (Set Not Away) "));
 }
 
-void TMainForm::Away1Click() {
+bool TMainForm::CanSetAway() {
     ShowAwayMarks();
     if (!CheckConnectedForTools()) {
-        return;
+        return false;
     }
     if (away_) {
         dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As AWAY."));
+        return false;
+    }
+    return true;
+}
+
+QString TMainForm::LastAwayMessage() const {
+    return optionsForm_ ? optionsForm_->Settings().Text(QStringLiteral("AwayMessage")) : QString();
+}
+
+void TMainForm::Away1Click() {
+    if (!CanSetAway()) {
         return;
     }
-    const QString message = TrimControls(dialogs_.InputQuery(
+    SetAway(TrimControls(dialogs_.InputQuery(
         this, QStringLiteral("Set Away Message"),
         QStringLiteral("Enter a message to send in response to Private Messages."),
-        optionsForm_ ? optionsForm_->Settings().Text(QStringLiteral("AwayMessage")) : QString()));
+        LastAwayMessage())));
+}
+
+void TMainForm::SetAway(const QString& message) {
     if (message.isEmpty()) {
         return;
     }

@@ -7,12 +7,15 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "InputHistory.h"
 #include "JoinedRooms.h"
 #include "NicknameChoice.h"
+#include "NicknameCompletion.h"
 #include "RegistrationWatch.h"
 #include "RequestedJoins.h"
 #include "ServerList.h"
 #include "ServerReplyBlocks.h"
+#include "TypedCommands.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
 #include "WireNames.h"
@@ -159,6 +162,7 @@ public:
     // A link that a later start of the program handed over: the window asks before it connects.
     void OfferLink(const QString& text);
     void GoDisconnect(); // safe in any state; ends the connection and resets the controls
+    void DisconnectWithReason(const QString& reason); // GoDisconnect with the QUIT's reason
     void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
@@ -208,6 +212,8 @@ public:
     void ApplyUserModeChange(const QString& line);
 
     void GoRoomsBtnClick();
+    void SearchRooms(const QString& text); // the rooms dialog, searched for `text`
+    void JoinRoom(const QString& room, const QString& key);
 
     // --- pane commands ---
     void RoomSendBtnClick();
@@ -227,6 +233,10 @@ public:
     void ChangeUsernameNickname1Click();
     void NotAway1Click();
     void Away1Click();
+    void SendRawLine(const QString& text);
+    void ChangeNickname(const QString& nickname);
+    bool CanSetAway(); // connected and not away yet; else says why
+    void SetAway(const QString& message);
 
     // --- replies read from the raw lines, each rule's effect ---
     void IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage);
@@ -401,14 +411,29 @@ private:
     void AddStatusBlock(const QString& heading, const QStringList& lines);
     void BindPaneCommands();
     void SendFromPane(ConversationKind kind);
+    void BindInputKeys();
+    // A command typed in the pane of `conversation` (see TTypedCommands).
+    void RunTypedCommand(ConversationKind kind, const QString& conversation,
+                         const TTypedCommands::Reading& reading);
+    // Whether the server takes commands now; else the pane of `conversation` says it does not.
+    bool CheckConnectedForCommand(ConversationKind kind, const QString& conversation);
+    // Whether a message can go to `target` now; else its pane says why not.
+    bool CanSay(ConversationKind kind, const QString& target);
+    // Sends a message or an action and shows it in its conversation; false when it failed.
+    bool Say(ConversationKind kind, const QString& target, const QString& text, bool action);
+    void SendTypedLine(const std::string& line); // a failure ends the connection
+    void AddPaneNotice(ConversationKind kind, const QString& conversation, const QString& line);
+    void LeaveRoom(const QString& room, const QString& reason);
     void EndConversation(const QString& name); // to the status view; tab and log removed
     void RemoveConversationTab(int id);
     void ClearConversation(QTextEdit* output, const QString& name, const QString& question);
+    void ClearConversationText(QTextEdit* output, const QString& name);
     void SavePaneTextAs(const QTextEdit* output, const QString& title, const QString& fileName,
                         const QString& logPrefix);
     bool CheckConnectedForTools();
     void SendLineOrDisconnect(const QString& line, const QString& errorTag);
     void ShowAwayMarks();
+    QString LastAwayMessage() const; // the away message set last, the next one's default
     void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);
 
@@ -434,6 +459,8 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
     TRequestedJoins requestedJoins_;         // rooms the user asked to join, not yet joined
+    TInputHistory inputHistory_;             // lines sent from the input boxes
+    TNicknameCompletion nicknameCompletion_; // Tab in the input boxes
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way

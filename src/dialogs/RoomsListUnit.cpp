@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -178,7 +179,7 @@ void TRoomsForm::showEvent(QShowEvent* event) {
 }
 
 void TRoomsForm::FormShow() {
-    RefreshBtnClick();
+    Search(std::exchange(searchOnOpen_, QString()));
 }
 
 void TRoomsForm::SetButtonsEnabled(bool enabled) {
@@ -203,9 +204,11 @@ void TRoomsForm::RefreshBtnClick() {
 void TRoomsForm::SearchBtnClick() {
     const std::optional<QString> answer = dialogs_.AskText(
         this, QStringLiteral("Room Search"), QStringLiteral("Enter a Room Search String"), {});
-    if (!answer)
-        return;
-    const QString& text = *answer;
+    if (answer)
+        Search(*answer);
+}
+
+void TRoomsForm::Search(const QString& text) {
     // Searching for nothing lists every room.
     if (textcodec::TrimControls(text).isEmpty()) {
         RefreshBtnClick();

@@ -38,6 +38,8 @@ public:
     void NewBtnClick();
     void RefreshBtnClick();
     void SearchBtnClick();
+    // The next opening searches the server's list for `text` instead of listing every room.
+    void SearchOnOpen(const QString& text) { searchOnOpen_ = text; }
     void CloseBtnClick();
     void RoomListViewColumnClick(int column);
     // The comparison by which the rows are sorted (CompareRoomTexts).
@@ -73,6 +75,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Search(const QString& text);
     void BuildListView();
     void SetButtonsEnabled(bool enabled);
     void RemoveAllRows();
@@ -94,6 +97,7 @@ private:
     TRoomListModel* model_;
     std::vector<TRoomRow> waiting_;
     bool listing_ = false;
+    QString searchOnOpen_;    // the search the next opening makes, if any
     bool gathering_ = false;  // between BeginRoomList and EndRoomList
     bool sortChosen_ = false; // the user has clicked a column
     std::array<int, RoomColumnCount> fitWidths_{};

@@ -316,6 +316,40 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice", "carol"}));
 }
 
+TEST_F(CommandsE2E, TypedCommandsArriveAsTheOtherClientExpects) {
+    ASSERT_NO_FATAL_FAILURE(Connect());
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"bob"}));
+    const auto type = [](QLineEdit* input, const QString& line) {
+        input->setText(line);
+        QTest::keyClick(input, Qt::Key_Return);
+    };
+    QLineEdit* room = form->RoomFrame1->InputArea;
+    QLineEdit* chat = form->PrivateFrame1->InputArea;
+
+    // A join from a private pane: the room is alice's, who may set its topic.
+    form->OpenConversationTab("bob");
+    type(chat, "/join #typed");
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#typed") != nullptr; })) << ServerLog();
+    EXPECT_TRUE(TabButton("#typed")->isChecked());
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("bob", "#typed"));
+    ASSERT_TRUE(Soon([&] { return UserList(); }, QStringList{"@alice", "bob"}));
+
+    type(room, "/me waves");
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG #typed :\x01"
+                                                        "ACTION waves\x01"));
+    type(room, "/topic all about typing");
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " TOPIC #typed :all about typing"));
+    type(room, "/msg bob just for you");
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG bob :just for you"));
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "bob");
+    type(chat, "/quote PRIVMSG #typed :as it is");
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG #typed :as it is"));
+    type(chat, "/nick alicia");
+    EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " NICK :alicia"));
+    EXPECT_TRUE(Soon([&] { return form->CurrentNickname; }, QString("alicia")));
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
 // The same on InspIRCd, which words its answers its own way.
 class CommandsE2EOnInspircd : public CommandsE2E {
 protected:

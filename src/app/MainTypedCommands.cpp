@@ -1,0 +1,212 @@
+// Commands typed in the panes' input boxes ("/join #room"). Each runs the procedure its menu item,
+// button or dialog runs, with the same status lines and failures; the table of commands and the
+// reading of a line are TTypedCommands'.
+#include "MainUnit.h"
+
+#include "Dialogs.h"
+#include "IdIRC.h"
+#include "InputKeys.h"
+#include "PrivateFrameUnit.h"
+#include "RawLineMask.h"
+#include "RoomFrameUnit.h"
+#include "TextCodec.h"
+#include "UserList.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <exception>
+
+using Reading = TTypedCommands::Reading;
+
+void TMainForm::BindInputKeys() {
+    new TInputKeys(
+        RoomFrame1->InputArea, inputHistory_, nicknameCompletion_,
+        [this] { return RoomFrame1->Username->text(); },
+        [this] { return panes::Nicknames(RoomFrame1->UserList); });
+    // In a private chat the one other person is the nickname to complete.
+    new TInputKeys(
+        PrivateFrame1->InputArea, inputHistory_, nicknameCompletion_,
+        [this] { return PrivateFrame1->Username->text(); },
+        [this] { return QStringList{PrivateFrame1->Username->text()}; });
+}
+
+void TMainForm::SendTypedLine(const std::string& line) {
+    try {
+        IdIRC1->SendLine(line);
+    } catch (const std::exception& e) {
+        const QString description = textcodec::DecodeWireText(std::string(e.what()));
+        AddStatusNotice("*** CONNECTION ERROR - " + description);
+        AppendErrorLog("CONNECTION ERROR (Typed Command [" +
+                       MaskedForLog(textcodec::DecodeWireText(line)) + "]) " + description);
+        GoDisconnect();
+    }
+}
+
+void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversation,
+                                const Reading& reading) {
+    const bool inRoom = kind == ConversationKind::Room;
+    const QString room = inRoom ? conversation : QString(); // the room the command is typed in
+    const QStringList& p = reading.parameters;
+    const auto usage = [&] { AddPaneNotice(kind, conversation, "*** Usage: " + reading.usage); };
+    const auto connected = [&] { return CheckConnectedForCommand(kind, conversation); };
+    const auto lastParameter = [](const QString& text) {
+        return text.isEmpty() ? std::string() : " :" + text.toStdString();
+    };
+
+    if (reading.kind == Reading::Kind::WrongUse) {
+        usage();
+        return;
+    }
+    if (reading.kind == Reading::Kind::Unknown) {
+        // Servers have many more commands: the line goes as typed, without its "/".
+        if (connected()) {
+            AddStatusMessage("*** Sending Unknown Command To Server: " +
+                             MaskedForLog(reading.text));
+            SendTypedLine(reading.text.toStdString());
+        }
+        return;
+    }
+    switch (reading.command) {
+    case TypedCommand::Join:
+        if (connected())
+            JoinRoom(p[0], p[1]);
+        break;
+    case TypedCommand::Part:
+    case TypedCommand::Close: {
+        if (reading.command == TypedCommand::Close && !inRoom) {
+            CloseBtnClick();
+            break;
+        }
+        const QString leaving =
+            reading.command == TypedCommand::Part && !p[0].isEmpty() ? p[0] : room;
+        if (leaving.isEmpty()) {
+            usage();
+            break;
+        }
+        const QString reason = reading.command == TypedCommand::Part ? p[1] : QString();
+        LeaveRoom(leaving, reason.isEmpty() ? QStringLiteral("Bye Bye.") : reason);
+        break;
+    }
+    case TypedCommand::Msg:
+        if (!connected())
+            break;
+        if (TTypedCommands::IsRoomName(p[0])) {
+            if (CanSay(ConversationKind::Room, p[0]))
+                Say(ConversationKind::Room, p[0], p[1], false);
+            break;
+        }
+        OpenConversationTab(p[0]);
+        Say(ConversationKind::Private, p[0], p[1], false);
+        break;
+    case TypedCommand::Query:
+        if (TTypedCommands::IsRoomName(p[0]))
+            usage();
+        else
+            OpenConversationTab(p[0]);
+        break;
+    case TypedCommand::Me:
+        if (CanSay(kind, conversation))
+            Say(kind, conversation, p[0], true);
+        break;
+    case TypedCommand::Notice:
+        if (!connected())
+            break;
+        SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]));
+        if (conversations_.FindConversationTab(p[0]) == nullptr) {
+            AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
+        } else if (TTypedCommands::IsRoomName(p[0])) {
+            AddRoomNotice(p[0], CurrentNickname, p[1]);
+        } else {
+            AddPrivateNotice(p[0], CurrentNickname, p[1]);
+        }
+        break;
+    case TypedCommand::Nick:
+        if (CheckConnectedForTools())
+            ChangeNickname(p[0]);
+        break;
+    case TypedCommand::Topic:
+        if (room.isEmpty())
+            usage();
+        else if (connected())
+            SendTypedLine("TOPIC " + NameBytes(room) + lastParameter(p[0]));
+        break;
+    case TypedCommand::Away:
+        if (CanSetAway()) {
+            const QString message = p[0].isEmpty() ? LastAwayMessage() : p[0];
+            message.isEmpty() ? usage() : SetAway(message);
+        }
+        break;
+    case TypedCommand::Back:
+        NotAway1Click();
+        break;
+    case TypedCommand::Whois:
+        if (connected())
+            SendTypedLine("WHOIS " + NameBytes(p[0]));
+        break;
+    case TypedCommand::Who: {
+        const QString mask = p[0].isEmpty() ? room : p[0];
+        if (mask.isEmpty())
+            usage();
+        else if (connected())
+            SendTypedLine("WHO " + NameBytes(mask));
+        break;
+    }
+    case TypedCommand::List:
+        if (connected())
+            SearchRooms(p[0]);
+        break;
+    case TypedCommand::Invite: {
+        const QString to = p[1].isEmpty() ? room : p[1];
+        if (to.isEmpty())
+            usage();
+        else if (connected())
+            SendTypedLine("INVITE " + NameBytes(p[0]) + " " + NameBytes(to));
+        break;
+    }
+    case TypedCommand::Kick:
+        if (room.isEmpty())
+            usage();
+        else if (connected())
+            SendTypedLine("KICK " + NameBytes(room) + " " + NameBytes(p[0]) + lastParameter(p[1]));
+        break;
+    case TypedCommand::Mode:
+        if (p[0].isEmpty() && room.isEmpty())
+            usage();
+        else if (connected())
+            SendTypedLine(p[0].isEmpty() ? "MODE " + NameBytes(room)
+                                         : "MODE " + p[0].toStdString());
+        break;
+    case TypedCommand::Ctcp:
+        if (connected()) {
+            const QString word = p[1].toUpper();
+            AddStatusMessage("*** Sending CTCP " + word + " To " + p[0]);
+            SendTypedLine("PRIVMSG " + NameBytes(p[0]) + " :\x01" + word.toStdString() + "\x01");
+        }
+        break;
+    case TypedCommand::Quote:
+    case TypedCommand::Raw:
+        if (CheckConnectedForTools())
+            SendRawLine(p[0]);
+        break;
+    case TypedCommand::Clear:
+        if (inRoom)
+            ClearConversationText(RoomFrame1->OutputArea, conversation);
+        else
+            ClearConversationText(PrivateFrame1->OutputArea, conversation);
+        break;
+    case TypedCommand::Quit:
+        DisconnectWithReason(p[0].isEmpty() ? QuitReason() : p[0]);
+        break;
+    case TypedCommand::Help:
+        if (p[0].isEmpty()) {
+            AddPaneNotice(kind, conversation, QStringLiteral("*** Commands:"));
+            for (const QString& line : TTypedCommands::HelpLines())
+                AddPaneNotice(kind, conversation, "*** " + line);
+        } else if (const QString help = TTypedCommands::HelpLine(p[0]); !help.isEmpty()) {
+            AddPaneNotice(kind, conversation, "*** " + help);
+        } else {
+            AddPaneNotice(kind, conversation, "*** Unknown Command: " + p[0]);
+        }
+        break;
+    }
+}

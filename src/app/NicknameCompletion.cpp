@@ -1,0 +1,81 @@
+#include "NicknameCompletion.h"
+
+#include <algorithm>
+
+namespace {
+
+QString WithoutSigns(QString nickname) {
+    while (!nickname.isEmpty() && QStringLiteral("~&@%+").contains(nickname.front()))
+        nickname.remove(0, 1);
+    return nickname;
+}
+
+} // namespace
+
+void TNicknameCompletion::NoteSpeaker(const QString& room, const QString& nickname) {
+    QStringList& speakers = speakers_[room.toLower()];
+    speakers.removeIf(
+        [&](const QString& n) { return n.compare(nickname, Qt::CaseInsensitive) == 0; });
+    speakers.prepend(nickname);
+    if (speakers.size() > kSpeakersKept)
+        speakers.removeLast();
+}
+
+QStringList TNicknameCompletion::Matches(const QString& room, const QString& prefix,
+                                         const QStringList& users) const {
+    QStringList candidates;
+    for (const QString& user : users) {
+        const QString nickname = WithoutSigns(user);
+        if (!nickname.isEmpty() && nickname.startsWith(prefix, Qt::CaseInsensitive))
+            candidates << nickname;
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QStringList matches;
+    for (const QString& speaker : speakers_.value(room.toLower())) {
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(), [&](const QString& n) {
+                return n.compare(speaker, Qt::CaseInsensitive) == 0;
+            });
+        if (found != candidates.end()) {
+            matches << *found;
+            candidates.erase(found);
+        }
+    }
+    return matches + candidates;
+}
+
+TNicknameCompletion::Result TNicknameCompletion::Fill(int match) const {
+    const QString word = matches_[match] + (before_.isEmpty() ? QStringLiteral(": ") : QString());
+    return {before_ + word + after_, int(before_.size() + word.size())};
+}
+
+std::optional<TNicknameCompletion::Result> TNicknameCompletion::Complete(const QString& room,
+                                                                         const QString& text,
+                                                                         int cursor,
+                                                                         const QStringList& users) {
+    if (!matches_.isEmpty() && room == room_ && text == last_.text && cursor == last_.cursor) {
+        match_ = (match_ + 1) % int(matches_.size());
+        last_ = Fill(match_);
+        return last_;
+    }
+    matches_.clear();
+    cursor = std::clamp(cursor, 0, int(text.size()));
+    int start = cursor;
+    while (start > 0 && text[start - 1] != QLatin1Char(' '))
+        --start;
+    const QString prefix = text.mid(start, cursor - start);
+    if (prefix.isEmpty())
+        return std::nullopt;
+    const QStringList matches = Matches(room, prefix, users);
+    if (matches.isEmpty())
+        return std::nullopt;
+    room_ = room;
+    before_ = text.left(start);
+    after_ = text.mid(cursor);
+    matches_ = matches;
+    match_ = 0;
+    last_ = Fill(0);
+    return last_;
+}

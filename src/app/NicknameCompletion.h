@@ -1,0 +1,40 @@
+#pragma once
+// Tab completion of nicknames in a room's input box. The word before the cursor is completed
+// from the room's user list, status signs (~&@%+) and letter case left aside, the people who
+// spoke last first; at the start of the line ": " follows the nickname. Another Tab straight
+// after a completion puts the next match in its place, round to the first again.
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TNicknameCompletion {
+public:
+    struct Result {
+        QString text;
+        int cursor = 0;
+    };
+
+    // `nickname` said something in `room`: they come first among the matches there.
+    void NoteSpeaker(const QString& room, const QString& nickname);
+    // The input box's text completed at `cursor` from `users`, as the user list shows them, or
+    // nothing when no nickname matches.
+    std::optional<Result> Complete(const QString& room, const QString& text, int cursor,
+                                   const QStringList& users);
+
+private:
+    static constexpr qsizetype kSpeakersKept = 100; // per room
+
+    QStringList Matches(const QString& room, const QString& prefix, const QStringList& users) const;
+    Result Fill(int match) const;
+
+    QHash<QString, QStringList> speakers_; // by room, letter case folded; the latest first
+    // The last completion, which a Tab straight after it cycles.
+    QString room_;
+    Result last_;
+    QString before_; // the text before the completed word
+    QString after_;  // the text after the cursor
+    QStringList matches_;
+    int match_ = 0;
+};
