@@ -36,7 +36,14 @@ std::string Wire(const QString& text) {
 using textcodec::TrimControls;
 
 QString TMainForm::QuitReason() {
-    return QStringLiteral("Using Norvale IRC - Download FREE at ") + NORVALE_DOWNLOAD_URL;
+    return TSettings::InitialText(QStringLiteral("QuitMessage"));
+}
+
+QString TMainForm::QuitMessage() const {
+    const QString text = optionsForm_ == nullptr
+                             ? QString()
+                             : TrimControls(optionsForm_->Settings().Text("QuitMessage"));
+    return text.isEmpty() ? QuitReason() : text;
 }
 
 void TMainForm::SetConnectButton(bool connected, const QString& caption) {
@@ -194,7 +201,7 @@ void TMainForm::ConnectKeepingWindowAlive() {
 void TMainForm::GoDisconnect() {
     if (IdIRC1->Connected()) {
         try {
-            IdIRC1->SendQuit(Wire(QuitReason()));
+            IdIRC1->SendQuit(Wire(QuitMessage()));
         } catch (const std::exception& e) {
             AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
             if (SettingOn(QStringLiteral("SndFailedChk")))

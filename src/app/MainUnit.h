@@ -170,7 +170,8 @@ public:
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
     void AddNewIRCServer1Click();
-    static QString QuitReason();
+    static QString QuitReason(); // the quit message the settings start with
+    QString QuitMessage() const; // the one of the settings, or QuitReason() when it is empty
     void OptionsBtnClick();
     // The connect dialog starts with the server and port of the last connection.
     void OfferLastServer();
