@@ -4,6 +4,7 @@
 
 #include "ConversationLogStore.h"
 #include "Conversations.h"
+#include "Ctcp.h"
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
@@ -398,6 +399,15 @@ private:
                                const QString& name, const QString& nickname, const QString& text,
                                bool alert = true);
     TLineStyle LineStyle() const;
+    // A room line of someone else's that holds the user's nickname as a word.
+    bool NamesUser(ConversationKind kind, LineKind line, const QString& nickname,
+                   const QString& text) const;
+    void AlertMention(const QString& room, const QList<richtext::Piece>& pieces);
+    void CountUnreadLine(const QString& room); // a line reached a room that is not shown
+    // A request or a reply framed in 0x01 marks (an action aside) is answered or shown here, and
+    // true is returned; any other text gives false.
+    bool TakeCtcpRequest(const QString& from, const QString& text);
+    bool TakeCtcpReply(const QString& from, const QString& text);
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
     void BindPaneCommands();
@@ -435,7 +445,8 @@ private:
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
     TRequestedJoins requestedJoins_;         // rooms the user asked to join, not yet joined
-    TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
+    TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
+    TOptionsForm* optionsForm_ = nullptr; // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way
     bool connectionShown_ = false;  // the connect button reads "Disconnect"
