@@ -82,11 +82,16 @@ void TMainForm::ShowTabState(const TConversationTab& tab) {
     button->setText(tab.unread > 0
                         ? ButtonText(tab.caption) + " (" + QString::number(tab.unread) + ")"
                         : ButtonText(tab.caption));
-    QFont font = button->font();
-    font.setBold(tab.unread > 0);
-    button->setFont(font);
-    button->setIcon(icons::Make(PictureOf(tab.image)));
-    button->setProperty("imageIndex", tab.image);
+    if (button->font().bold() != (tab.unread > 0)) {
+        QFont font = button->font();
+        font.setBold(tab.unread > 0);
+        button->setFont(font);
+    }
+    // Drawn only when it changes: a room that is not shown comes here with each of its lines.
+    if (button->property("imageIndex") != QVariant(tab.image)) {
+        button->setIcon(icons::Make(PictureOf(tab.image)));
+        button->setProperty("imageIndex", tab.image);
+    }
     button->setProperty("flashing", tab.flashing);
     panes::SetHint(button, tab.hint);
 }
