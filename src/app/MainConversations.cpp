@@ -78,15 +78,10 @@ void TMainForm::ShowTabState(const TConversationTab& tab) {
     if (button == nullptr) {
         return;
     }
-    // A room's unread lines are counted after its name, in bold, until it is shown.
+    // A room's unread lines are counted after its name until it is shown.
     button->setText(tab.unread > 0
                         ? ButtonText(tab.caption) + " (" + QString::number(tab.unread) + ")"
                         : ButtonText(tab.caption));
-    if (button->font().bold() != (tab.unread > 0)) {
-        QFont font = button->font();
-        font.setBold(tab.unread > 0);
-        button->setFont(font);
-    }
     // Drawn only when it changes: a room that is not shown comes here with each of its lines.
     if (button->property("imageIndex") != QVariant(tab.image)) {
         button->setIcon(icons::Make(PictureOf(tab.image)));

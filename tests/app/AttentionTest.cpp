@@ -21,7 +21,6 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return form->isActiveWindow() == active; }));
     }
     QString TabText(const QString& room) const { return TabButton(room)->text(); }
-    bool TabBold(const QString& room) const { return TabButton(room)->font().bold(); }
     // The lines of the shown pane under which a rule is drawn.
     QList<int> RuledLines() const {
         QList<int> ruled;
@@ -119,17 +118,14 @@ TEST_F(AttentionTest, AHiddenRoomCountsItsNewLinesAndMarksTheFirstWhenShown) {
     form->AddRoomMessage("#a", "bob", "one");
     form->StatusToolBtn->click();
     EXPECT_EQ(TabText("#a"), "#a");
-    EXPECT_FALSE(TabBold("#a"));
 
     form->AddRoomMessage("#a", "bob", "two");
     form->AddRoomNotice("#a", "SYSTEM", "*** carol has joined the room.");
     EXPECT_EQ(TabText("#a"), "#a (2)");
-    EXPECT_TRUE(TabBold("#a"));
     EXPECT_EQ(TabRow().front(), (Tab{"#a", tabimage::Room, false})); // no mention: no flash
 
     Click("#a");
     EXPECT_EQ(TabText("#a"), "#a");
-    EXPECT_FALSE(TabBold("#a"));
     EXPECT_EQ(RoomPane(), (QStringList{"*** You have joined room #a", "<bob> one", "<bob> two",
                                        "*** carol has joined the room."}));
     EXPECT_EQ(RuledLines(), QList<int>{1});     // under "one", the last line read
