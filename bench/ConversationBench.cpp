@@ -164,7 +164,7 @@ void AppendLineToLogAlone(benchmark::State& state) {
     const QFont font = window.Pane().defaultFont();
     const TSettings& settings = window.form->OptionsForm()->Settings();
     const TLineStyle style{settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
-                           settings.Colour("ColNoticeMsg"), "me"};
+                           settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), "me"};
     QByteArray log = window.ReadLog("#a");
     int i = 0;
     for (auto _ : state) {

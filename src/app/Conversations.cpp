@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
 #include <exception>
@@ -56,16 +58,28 @@ void TConversations::RemoveTab(int id) {
 
 QList<int> TConversations::FlashStep() {
     flashPhase_ = !flashPhase_;
-    const int from = flashPhase_ ? tabimage::PrivateNormal : tabimage::PrivateAttention;
-    const int to = flashPhase_ ? tabimage::PrivateAttention : tabimage::PrivateNormal;
     QList<int> changed;
     for (TConversationTab& tab : tabs_) {
-        if (tab.flashing && tab.image == from) {
-            tab.image = to;
+        if (!tab.flashing) {
+            continue;
+        }
+        const bool room = tab.image == tabimage::Room || tab.image == tabimage::RoomAttention;
+        const int rest = room ? tabimage::Room : tabimage::PrivateNormal;
+        const int attention = room ? tabimage::RoomAttention : tabimage::PrivateAttention;
+        if (tab.image == (flashPhase_ ? rest : attention)) {
+            tab.image = flashPhase_ ? attention : rest;
             changed << tab.id;
         }
     }
     return changed;
+}
+
+TConversationTab* TConversations::CountUnread(const QString& name) {
+    TConversationTab* tab = FindConversationTab(name);
+    if (tab != nullptr) {
+        ++tab->unread;
+    }
+    return tab;
 }
 
 ConversationKind TConversations::KindOf(const QString& name) {
@@ -84,6 +98,19 @@ std::optional<QString> TConversations::ActionText(const QString& text) {
         action.remove(mark, 1);
     }
     return action;
+}
+
+void TConversations::MarkFirstUnread(QTextDocument& pane, int unread) {
+    const int firstUnread = richtext::LineCount(pane) - unread;
+    if (unread <= 0 || firstUnread <= 0) {
+        return;
+    }
+    // The rule is drawn under the last line that was read.
+    QTextCursor cursor(pane.findBlockByNumber(firstUnread - 1));
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
+    cursor.setBlockFormat(format);
 }
 
 QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nickname,

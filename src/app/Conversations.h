@@ -21,6 +21,7 @@ enum class LineKind { Message, Action, Notice };
 namespace tabimage {
 constexpr int Status = 0;
 constexpr int Room = 1;
+constexpr int RoomAttention = 2; // a room whose line named the user
 constexpr int PrivateAttention = 3;
 constexpr int PrivateNormal = 4;
 } // namespace tabimage
@@ -31,6 +32,7 @@ struct TConversationTab {
     QString hint;
     int image = tabimage::Status;
     bool flashing = false;
+    int unread = 0; // lines a room got while it was not shown
 };
 
 // How one line is drawn: the colours of the settings and the nickname that makes a line our own.
@@ -38,6 +40,7 @@ struct TLineStyle {
     QColor mine;
     QColor other;
     QColor notice;
+    QColor mention; // a line of someone else's that names the user
     QString currentNickname;
 };
 
@@ -59,13 +62,17 @@ public:
     // status tab is never found by a name.
     TConversationTab* FindConversationTab(const QString& name);
     TConversationTab* TabById(int id);
+    // A line reached room `name` while it was not shown: its tab counts it. Returns the tab, or
+    // null when the room has none.
+    TConversationTab* CountUnread(const QString& name);
     void RemoveTab(int id);
     // Every tab, newest first, the status tab last.
     const std::list<TConversationTab>& Tabs() const { return tabs_; }
     std::list<TConversationTab>& Tabs() { return tabs_; }
 
     // One tick of the flash timer: flips the shared phase and swaps the picture of every flashing
-    // private tab in step with it. Returns the ids of the tabs whose picture changed.
+    // tab in step with it, a private tab's between its two pictures and a room's between the room
+    // and its attention picture. Returns the ids of the tabs whose picture changed.
     QList<int> FlashStep();
     bool FlashPhase() const { return flashPhase_; }
 
@@ -76,6 +83,10 @@ public:
     // A text that begins with 0x01 "ACTION" or with "ACTION" is an action: the text from its
     // first blank on, without its first 0x01. Other texts give nothing.
     static std::optional<QString> ActionText(const QString& text);
+
+    // Draws a thin line above the first of the last `unread` lines of `pane`; nothing when every
+    // line, or none, is unread.
+    static void MarkFirstUnread(QTextDocument& pane, int unread);
 
     // The coloured pieces of one line.
     static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,

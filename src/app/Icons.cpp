@@ -101,6 +101,9 @@ QIcon Make(Picture picture) {
     case Picture::Room:
         Bubble(p, QColor(40, 90, 200), "#");
         break;
+    case Picture::RoomAttention:
+        Bubble(p, QColor(230, 60, 40), "#");
+        break;
     case Picture::Users:
         Person(p, QColor(70, 130, 200));
         break;

@@ -17,6 +17,7 @@ enum class Picture {
     Info,
     Status,
     Room,
+    RoomAttention,
     PrivateAttention,
     PrivateNormal
 };

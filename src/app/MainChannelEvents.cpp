@@ -179,6 +179,9 @@ void TMainForm::RawRoomTopicSetBy(const QString& line) {
 
 void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
                                      const QString& ANicknameTo, const QString& AMessage) {
+    if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
+        return; // no tab is opened or marked for a request
+    }
     if (NamesRoom(ANicknameTo)) {
         AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
         return;
@@ -201,6 +204,9 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     // Before registration the server addresses its notices to "AUTH" or to "*".
     if (ANicknameTo.toUpper() == QStringLiteral("AUTH") || ANicknameTo == QStringLiteral("*")) {
         AddStatusMessage(ANotice);
+        return;
+    }
+    if (TakeCtcpReply(ANicknameFrom, ANotice)) {
         return;
     }
     if (NamesRoom(ANicknameTo)) {

@@ -36,7 +36,14 @@ std::string Wire(const QString& text) {
 using textcodec::TrimControls;
 
 QString TMainForm::QuitReason() {
-    return QStringLiteral("Using Norvale IRC - Download FREE at ") + NORVALE_DOWNLOAD_URL;
+    return TSettings::InitialText(QStringLiteral("QuitMessage"));
+}
+
+QString TMainForm::QuitMessage() const {
+    const QString text = optionsForm_ == nullptr
+                             ? QString()
+                             : TrimControls(optionsForm_->Settings().Text("QuitMessage"));
+    return text.isEmpty() ? QuitReason() : text;
 }
 
 void TMainForm::SetConnectButton(bool connected, const QString& caption) {
@@ -192,7 +199,7 @@ void TMainForm::ConnectKeepingWindowAlive() {
 }
 
 void TMainForm::GoDisconnect() {
-    DisconnectWithReason(QuitReason());
+    DisconnectWithReason(QuitMessage());
 }
 
 void TMainForm::DisconnectWithReason(const QString& reason) {

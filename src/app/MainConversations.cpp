@@ -34,6 +34,8 @@ icons::Picture PictureOf(int image) {
     switch (image) {
     case tabimage::Room:
         return icons::Picture::Room;
+    case tabimage::RoomAttention:
+        return icons::Picture::RoomAttention;
     case tabimage::PrivateAttention:
         return icons::Picture::PrivateAttention;
     case tabimage::PrivateNormal:
@@ -76,9 +78,15 @@ void TMainForm::ShowTabState(const TConversationTab& tab) {
     if (button == nullptr) {
         return;
     }
-    button->setText(ButtonText(tab.caption));
-    button->setIcon(icons::Make(PictureOf(tab.image)));
-    button->setProperty("imageIndex", tab.image);
+    // A room's unread lines are counted after its name until it is shown.
+    button->setText(tab.unread > 0
+                        ? ButtonText(tab.caption) + " (" + QString::number(tab.unread) + ")"
+                        : ButtonText(tab.caption));
+    // Drawn only when it changes: a room that is not shown comes here with each of its lines.
+    if (button->property("imageIndex") != QVariant(tab.image)) {
+        button->setIcon(icons::Make(PictureOf(tab.image)));
+        button->setProperty("imageIndex", tab.image);
+    }
     button->setProperty("flashing", tab.flashing);
     panes::SetHint(button, tab.hint);
 }
@@ -114,6 +122,11 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         RoomFrame1->UserList->clear();
         namesStartAfresh_ = true;
         LoadConversation(RoomFrame1->OutputArea, caption);
+        TConversations::MarkFirstUnread(*RoomFrame1->OutputArea->document(), record->unread);
+        record->unread = 0;
+        record->flashing = false;
+        record->image = tabimage::Room;
+        ShowTabState(*record);
         RoomFrame1->InputArea->setFocus();
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
@@ -238,11 +251,11 @@ bool TMainForm::IsShown(ConversationKind kind, const QString& name) const {
 
 TLineStyle TMainForm::LineStyle() const {
     if (optionsForm_ == nullptr) {
-        return {{}, {}, {}, CurrentNickname}; // before the settings load: the pane's own colour
+        return {{}, {}, {}, {}, CurrentNickname}; // before the settings load: the pane's colour
     }
     const TSettings& settings = optionsForm_->Settings();
     return {settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
-            settings.Colour("ColNoticeMsg"), CurrentNickname};
+            settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), CurrentNickname};
 }
 
 void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
@@ -251,11 +264,22 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     const bool room = kind == ConversationKind::Room;
     QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
     const bool shown = IsShown(kind, name);
-    const QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, LineStyle());
+    const bool mention = NamesUser(kind, line, nickname, text);
+    TLineStyle style = LineStyle();
+    if (mention) {
+        style.other = style.mention;
+    }
+    const QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, style);
+    if (mention) {
+        AlertMention(name, pieces); // its own sound, in place of the room's
+    }
     if (!shown) {
         conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
                                  output->document()->defaultFont());
-        if (alert &&
+        if (room) {
+            CountUnreadLine(name);
+        }
+        if (alert && !mention &&
             SettingOn(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
             DoSound(room ? 4 : 5);
         }

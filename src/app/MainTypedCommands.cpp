@@ -195,7 +195,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
             ClearConversationText(PrivateFrame1->OutputArea, conversation);
         break;
     case TypedCommand::Quit:
-        DisconnectWithReason(p[0].isEmpty() ? QuitReason() : p[0]);
+        DisconnectWithReason(p[0].isEmpty() ? QuitMessage() : p[0]);
         break;
     case TypedCommand::Help:
         if (p[0].isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "ConversationLogStore.h"
 #include "Conversations.h"
+#include "Ctcp.h"
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
@@ -174,7 +175,8 @@ public:
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
     void AddNewIRCServer1Click();
-    static QString QuitReason();
+    static QString QuitReason(); // the quit message the settings start with
+    QString QuitMessage() const; // the one of the settings, or QuitReason() when it is empty
     void OptionsBtnClick();
     // The connect dialog starts with the server and port of the last connection.
     void OfferLastServer();
@@ -407,6 +409,15 @@ private:
                                const QString& name, const QString& nickname, const QString& text,
                                bool alert = true);
     TLineStyle LineStyle() const;
+    // A room line of someone else's that holds the user's nickname as a word.
+    bool NamesUser(ConversationKind kind, LineKind line, const QString& nickname,
+                   const QString& text) const;
+    void AlertMention(const QString& room, const QList<richtext::Piece>& pieces);
+    void CountUnreadLine(const QString& room); // a line reached a room that is not shown
+    // A request or a reply framed in 0x01 marks (an action aside) is answered or shown here, and
+    // true is returned; any other text gives false.
+    bool TakeCtcpRequest(const QString& from, const QString& text);
+    bool TakeCtcpReply(const QString& from, const QString& text);
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
     void BindPaneCommands();
@@ -462,6 +473,7 @@ private:
     TInputHistory inputHistory_;             // lines sent from the input boxes
     TNicknameCompletion nicknameCompletion_; // Tab in the input boxes
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
+    TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way
     bool connectionShown_ = false;  // the connect button reads "Disconnect"

@@ -31,6 +31,7 @@ namespace {
 constexpr int kCream = 18;
 constexpr int kNicknameLength = 25;
 constexpr int kAwayMessageLength = 128;
+constexpr int kQuitMessageLength = 255;
 constexpr int kColourBoxWidth = 150;
 
 QGroupBox* Group(const QString& title, QLayout* layout) {
@@ -182,7 +183,8 @@ QWidget* TOptionsForm::BuildColoursPage() {
     auto* column = Column();
     column->addWidget(Group("Chat Messages ", form({{"My Message Colour", "ColMyMsg"},
                                                     {"Other Messages Colour", "ColOtherMsg"},
-                                                    {"Notice Message Colour", "ColNoticeMsg"}})));
+                                                    {"Notice Message Colour", "ColNoticeMsg"},
+                                                    {"Mention Colour", "ColMentionMsg"}})));
     column->addWidget(
         Group("Chat Background ", form({{"Chat Room Background Colour", "ColChatBg"},
                                         {"Private Message Background Colour", "ColPrivateBg"}})));
@@ -244,6 +246,8 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
         AddTextBox("RealName", kNicknameLength, "<Enter A Value Here But Not Your Real Name>"));
     defaults->addRow("Away Message",
                      AddTextBox("AwayMessage", kAwayMessageLength, "<Enter An Away Message>"));
+    defaults->addRow("Quit Message",
+                     AddTextBox("QuitMessage", kQuitMessageLength, "<Enter A Quit Message>"));
     auto* column = Column();
     column->addWidget(Group("Defaults ", defaults));
     column->addWidget(AddCheckBox("WelcomeTxtChk", "Show Welcome Information at Start-up"));

@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#ifndef NORVALE_DOWNLOAD_URL
+#error "NORVALE_DOWNLOAD_URL must name the download address of the quit message"
+#endif
+
 namespace {
 
 using Kind = TSettings::Kind;
@@ -17,7 +21,9 @@ struct Row {
     Kind kind;
     const char* holder;
     int initial;  // number, switch (0/1) or palette index; unused for texts and font names
-    int fallback; // value when the file is read but the key is missing or does not parse
+    int fallback; // value when the file is read but the key is missing or does not parse; a text
+                  // with 1 here keeps its initial text when the key is missing, and is written
+                  // even when empty
     const char* initialText;
 };
 
@@ -64,6 +70,9 @@ constexpr Row kRows[] = {
     {"LastServerHost", Kind::Text, "ServerHost", 0, 0, ""},
     {"LastServerPort", Kind::Text, "ServerPort", 0, 0, ""},
     {"LastNickname", Kind::Text, "Username", 0, 0, ""},
+    {"ColMentionMsg", Kind::PaletteIndex, "ColMentionMsg", 9, 9, ""},
+    {"QuitMessage", Kind::Text, "QuitMessage", 0, 1,
+     "Using Norvale IRC - Download FREE at " NORVALE_DOWNLOAD_URL},
 };
 
 const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),
@@ -190,10 +199,23 @@ void TSettings::Read(const QList<QString>& lines) {
             switches_[name] = value ? *value == QLatin1String("1") : row.fallback != 0;
             break;
         case Kind::Text:
-            texts_[name] = Readable(value) ? *value : QString();
+            if (!value && row.fallback != 0) {
+                texts_[name] = QString::fromUtf8(row.initialText);
+            } else {
+                texts_[name] = Readable(value) ? *value : QString();
+            }
             break;
         }
     }
+}
+
+QString TSettings::InitialText(const QString& key) {
+    for (const Row& row : kRows) {
+        if (key == QLatin1String(row.name)) {
+            return QString::fromUtf8(row.initialText);
+        }
+    }
+    return {};
 }
 
 std::optional<QString> TSettings::FileValue(const QString& key) const {
@@ -217,8 +239,11 @@ std::optional<QString> TSettings::FileValue(const QString& key) const {
             }
             return QString::fromLatin1(Switch(key) ? "1" : "0");
         case Kind::Text: {
+            // A text that keeps its initial one when missing is written even when empty, so that
+            // it reads back empty.
             const QString text = textcodec::TrimControls(OneLine(Text(key)));
-            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+            return text.isEmpty() && row.fallback == 0 ? std::nullopt
+                                                       : std::optional<QString>(text);
         }
         }
     }

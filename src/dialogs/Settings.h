@@ -24,7 +24,8 @@ public:
     };
 
     // The keys in the order config.ini is read and written: the 33 the file has always held, then
-    // the tray alert switches and the last connection's server, port and nickname.
+    // the tray alert switches, the last connection's server, port and nickname, the mention colour
+    // and the quit message.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.
@@ -62,6 +63,8 @@ public:
     bool Switch(const QString& key) const;
     void SetSwitch(const QString& key, bool on);
 
+    // The text a text key holds before any file is read; empty for other keys.
+    static QString InitialText(const QString& key);
     // The text as held, untrimmed; trimming happens when the file is written.
     QString Text(const QString& key) const;
     void SetText(const QString& key, const QString& text);

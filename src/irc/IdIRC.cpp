@@ -7,6 +7,16 @@
 
 namespace {
 
+// CTCP commands go out in upper case (ASCII letters only).
+std::string UpperCase(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+
 // Leading characters up to code 32 are not part of a parameter.
 std::string_view SkipBlanks(std::string_view text) {
     std::size_t i = 0;
@@ -610,13 +620,14 @@ void TIdIRC::SendQuit(const std::string& AReason) {
 
 void TIdIRC::SendCTCP(const std::string& ATarget, const std::string& ACommand,
                       const std::string& AParameters) {
-    std::string command = ACommand;
-    for (char& c : command) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        }
-    }
-    SendPrivateMessage(ATarget, "\001" + command + " " + AParameters + "\001");
+    SendPrivateMessage(ATarget, "\001" + UpperCase(ACommand) + " " + AParameters + "\001");
+}
+
+void TIdIRC::SendCTCPReply(const std::string& ATarget, const std::string& ACommand,
+                           const std::string& AParameters) {
+    const std::string body =
+        AParameters.empty() ? UpperCase(ACommand) : UpperCase(ACommand) + " " + AParameters;
+    SendLine("NOTICE " + ATarget + " :\001" + body + "\001");
 }
 
 void TIdIRC::SendAction(const std::string& ATarget, const std::string& AText) {

@@ -136,6 +136,9 @@ public:
     void SendCTCP(const std::string& ATarget, const std::string& ACommand,
                   const std::string& AParameters);
     void SendAction(const std::string& ATarget, const std::string& AText);
+    // Answers a CTCP request with a NOTICE; without parameters the command alone is framed.
+    void SendCTCPReply(const std::string& ATarget, const std::string& ACommand,
+                       const std::string& AParameters);
 
     // --- helpers ---
     static bool IsChannelName(std::string_view AName);

@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's own "open" action behind the Desktop seam.
+// The desktop's own "open" action and notifications behind the Desktop seam.
 
 #include "Desktop.h"
 
@@ -8,6 +8,7 @@ namespace platform {
 class QtDesktop : public Desktop {
 public:
     bool OpenUrl(const QUrl& url) override;
+    void ShowTrayMessage(QSystemTrayIcon& tray, const QString& title, const QString& text) override;
 };
 
 } // namespace platform

@@ -137,15 +137,17 @@ TEST_F(TabsTest, FlashingTabsBlinkInStepWithOnePhase) {
     TConversationTab& b = conversations.AddTab("b", "", tabimage::PrivateNormal, true);
     TConversationTab& steady = conversations.AddTab("c", "", tabimage::PrivateAttention, false);
     TConversationTab& room = conversations.AddTab("#r", "", tabimage::Room, true);
-    // The first tick shows attention on every flashing tab; later ticks alternate.
-    const int expected[] = {tabimage::PrivateAttention, tabimage::PrivateNormal,
-                            tabimage::PrivateAttention};
-    for (const int image : expected) {
+    // The first tick shows attention on every flashing tab; later ticks alternate. A room swaps
+    // its own two pictures.
+    const std::pair<int, int> expected[] = {{tabimage::PrivateAttention, tabimage::RoomAttention},
+                                            {tabimage::PrivateNormal, tabimage::Room},
+                                            {tabimage::PrivateAttention, tabimage::RoomAttention}};
+    for (const auto& [image, roomImage] : expected) {
         conversations.FlashStep();
         EXPECT_EQ(a.image, image);
         EXPECT_EQ(b.image, image);
         EXPECT_EQ(steady.image, tabimage::PrivateAttention);
-        EXPECT_EQ(room.image, tabimage::Room);
+        EXPECT_EQ(room.image, roomImage);
     }
 }
 

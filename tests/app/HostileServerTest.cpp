@@ -379,6 +379,9 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
         // An action is the text from the first blank on, without its first CTCP mark.
         QString action = " " + s + kMark;
         action.remove(action.indexOf(kMark), 1);
+        // Any other text framed as a request is a request, or a reply when it comes as a
+        // notice: it is answered or shown in the status view, never as a line of a chat.
+        const bool request = s.startsWith(kMark);
         for (const char* room : {"#shown", "#stored"}) {
             const std::string r = room;
             Send(":" + nick + "!u@h JOIN " + r);
@@ -392,9 +395,15 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
             Send(":" + nick + "!u@h TOPIC " + r + " :" + t);
             Send(":op!u@h KICK " + r + " " + nick + " :" + t);
             Send(":" + nick + "!u@h PART " + r + " :" + t);
-            expected[room] << "*** " + who + " has joined the room."
-                           << "<" + who + "> " + s << "* " + who + " " + action << s + " (u@h)"
-                           << "host (" + FromWire(host) + ")"
+            expected[room] << "*** " + who + " has joined the room.";
+            if (!request) {
+                expected[room] << "<" + who + "> " + s;
+            }
+            expected[room] << "* " + who + " " + action;
+            if (!request) {
+                expected[room] << s + " (u@h)";
+            }
+            expected[room] << "host (" + FromWire(host) + ")"
                            << "*** Topic (" + who + ") " + s
                            << "*** " + who + " was Kicked by op (" + s + ")"
                            << "*** " + who + " has left the room.";
@@ -410,10 +419,14 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
         Send(":pat!u@h PRIVMSG me :\x01"
              "ACTION " +
              t + "\x01");
-        expected["pat"] << "<pat> " + s << s + " (u@h)"
-                        << "* pat " + action;
+        if (!request) {
+            expected["pat"] << "<pat> " + s << s + " (u@h)";
+        }
+        expected["pat"] << "* pat " + action;
         Send(":" + nick + "!u@h PRIVMSG me :" + t);
-        expected[who] << "<" + who + "> " + s;
+        if (!request) {
+            expected[who] << "<" + who + "> " + s; // a request opens no chat
+        }
     }
     Flush();
 
@@ -424,10 +437,21 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
     // The status view got the topics as they were sent, markup and all.
     EXPECT_TRUE(StatusLines().contains("Topic: " + kHostileTexts.front().shown));
     EXPECT_EQ(ErrorLogEntries(), QStringList());
-    // The window answers no CTCP request: a flood of them draws nothing back.
+    // A flood of requests draws a few answers back, and nothing else.
+    form->IdIRC1->SendLine("MARK");
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<std::string> lines = server.Received().Lines();
+        return std::find(lines.begin(), lines.end(), "MARK") != lines.end();
+    }));
+    std::size_t answers = 0;
     for (const std::string& line : server.Received().Lines()) {
-        EXPECT_EQ(line.find('\x01'), std::string::npos) << line;
+        if (line.find('\x01') != std::string::npos) {
+            ++answers;
+            EXPECT_EQ(line.rfind("NOTICE ", 0), 0u) << line;
+        }
     }
+    EXPECT_GT(answers, 0u);
+    EXPECT_LE(answers, TCtcpLimiter::kMostAnswers);
 }
 
 // --- long lines ---

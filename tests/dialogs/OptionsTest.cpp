@@ -125,7 +125,9 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
         "WelcomeTxtChk",    "StripColCodesChk"};
     keys << "ShowConnectionAlerts1"
          << "ShowRoomAlerts1"
-         << "ShowPrivateChatAlerts1"; // added later
+         << "ShowPrivateChatAlerts1"
+         << "ColMentionMsg"
+         << "QuitMessage"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
@@ -307,7 +309,8 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
     for (const auto& [name, limit] : {std::pair{"DefaultNickname", 25},
                                       {"AltNickname", 25},
                                       {"RealName", 25},
-                                      {"AwayMessage", 128}}) {
+                                      {"AwayMessage", 128},
+                                      {"QuitMessage", 255}}) {
         auto* box = form->findChild<QLineEdit*>(name);
         ASSERT_TRUE(box) << name;
         // The limit bounds typing only: a longer value from the file shows whole.

@@ -48,7 +48,10 @@ const QByteArray kInitialFile = "StatusFontName=Tahoma\r\n"
 // The keys added later, with their initial values, as they follow the keys above.
 const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "ShowRoomAlerts1=1\r\n"
-                              "ShowPrivateChatAlerts1=1\r\n";
+                              "ShowPrivateChatAlerts1=1\r\n"
+                              "ColMentionMsg=9\r\n"
+                              "QuitMessage=" +
+                              TSettings::InitialText("QuitMessage").toUtf8() + "\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -94,6 +97,8 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
          [](const TSettings& s) {
              EXPECT_TRUE(s.Switch("ShowConnectionAlerts1"));
              EXPECT_EQ(s.OfferedNickname(), "");
+             EXPECT_EQ(s.Colour("ColMentionMsg"), QColor(0xFF, 0, 0));
+             EXPECT_TRUE(s.Text("QuitMessage").startsWith("Using Norvale IRC - Download FREE at "));
          },
          {},
          kInitialFile + kAddedKeys},
@@ -112,8 +117,18 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "ShowPrivateChatAlerts1=1\r\n"
                                               "LastServerHost=irc.example.org\r\n"
                                               "LastServerPort=6697\r\n"
-                                              "LastNickname=carol\r\n"));
+                                              "LastNickname=carol\r\n"
+                                              "ColMentionMsg=9\r\n"
+                                              "QuitMessage=" +
+                                              TSettings::InitialText("QuitMessage").toUtf8() +
+                                              "\r\n"));
          }},
+        {"the quit message as the file holds it; one left empty is written empty, not dropped",
+         "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",
+         {{"QuitMessage", ""}, {"ColMentionMsg", "3"}},
+         [](const TSettings& s) { EXPECT_EQ(s.Text("QuitMessage"), " Gone fishing "); },
+         [](TSettings& s) { s.SetText("QuitMessage", "  "); },
+         std::nullopt},
         {"an empty file: every fallback",
          QByteArray(""),
          {{"StatusFontName", "Tahoma"},

@@ -261,6 +261,35 @@ TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnNgircd) {
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
+// A room line that names alice flashes its tab; a CTCP VERSION request gets its answer.
+TEST_F(ConversationE2E, AMentionFlashesItsTabAndAVersionRequestIsAnsweredOnNgircd) {
+    ASSERT_NO_FATAL_FAILURE(StartNgircd());
+    ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());
+
+    Peer("carol").SendLine("PRIVMSG #b :Alice: over here");
+    EXPECT_TRUE(Soon([&] { return TabRow().front(); }, Tab{"#b", tabimage::RoomAttention, true}));
+    EXPECT_EQ(TabButton("#b")->text(), "#b (2)"); // the join line and carol's
+    Click("#b");
+    EXPECT_TRUE(RoomShows("#b", {"*** You have joined room #b", "<carol> Alice: over here"}));
+    EXPECT_EQ(TabRow().front(), (Tab{"#b", tabimage::Room, false}));
+    EXPECT_EQ(Colours(*form->RoomFrame1->OutputArea->document(), 1).last(),
+              Setting("ColMentionMsg"));
+
+    Peer("bob").SendLine("PRIVMSG alice :\x01VERSION\x01");
+    const auto answered = [&] {
+        for (const std::string& line : Peer("bob").Received().Lines()) {
+            if (line.find(" NOTICE bob :\x01VERSION Norvale IRC ") != std::string::npos &&
+                line.back() == '\x01') {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(WaitFor(answered)) << ServerLog();
+    EXPECT_EQ(TabButton("bob"), nullptr); // a request opens no chat
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
 TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnInspircd) {
     ASSERT_NO_FATAL_FAILURE(StartInspircd());
     ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());

@@ -160,6 +160,9 @@ TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
         {[&] { irc.SendCTCP("bob", "Ping", "123"); }, "PRIVMSG bob :\x01PING 123\x01"},
         {[&] { irc.SendAction("#room", "waves"); }, "PRIVMSG #room :\x01"
                                                     "ACTION waves\x01"},
+        {[&] { irc.SendCTCPReply("bob", "version", "Client 1.0"); },
+         "NOTICE bob :\x01VERSION Client 1.0\x01"},
+        {[&] { irc.SendCTCPReply("bob", "PING", ""); }, "NOTICE bob :\x01PING\x01"},
         {[&] { irc.SetNickname("bob"); }, "NICK bob"},
         {[&] { irc.SetUsername("bobby"); }, "USER bobby 0 * :Alice Tester"},
         // A line break or NUL inside a text cannot start a second command.

@@ -1,9 +1,11 @@
 #pragma once
-// A desktop that records the addresses it was asked to open and answers with a set result.
+// A desktop that records the addresses it was asked to open, answering with a set result, and the
+// notifications it was asked to show.
 
 #include "Desktop.h"
 
 #include <QList>
+#include <utility>
 
 namespace testsupport {
 
@@ -14,7 +16,12 @@ public:
         return succeeds;
     }
 
+    void ShowTrayMessage(QSystemTrayIcon&, const QString& title, const QString& text) override {
+        notifications.append({title, text});
+    }
+
     QList<QUrl> opened;
+    QList<std::pair<QString, QString>> notifications; // title, text
     bool succeeds = true;
 };
 
