@@ -29,13 +29,47 @@ TEST(Panes, OutputAreasAreReadOnlyRichTextViews) {
 TEST(Panes, RoomUserListKeepsNicknamesSorted) {
     TRoomFrame room;
     for (const QString nick : {"zed", "@amy", "Bob", "+carl", "%dan", "alice", "&fay", "~eve"}) {
-        panes::AddNickname(room.UserList, nick);
+        room.UserList->Add(nick);
     }
-    EXPECT_EQ(panes::Nicknames(room.UserList),
+    EXPECT_EQ(room.UserList->Entries(),
               (QStringList{"~eve", "&fay", "@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
-    EXPECT_EQ(panes::FindNickname(room.UserList, "BOB")->text(), "Bob");
-    EXPECT_EQ(panes::FindNickname(room.UserList, "amy"), nullptr);
+    EXPECT_EQ(room.UserList->Find("BOB")->text(), "Bob");
+    EXPECT_EQ(room.UserList->Find("amy"), nullptr);
     EXPECT_EQ(room.UserList->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// Lookups go through an index beside the rows; it must follow the rows however they change.
+TEST(Panes, UserListLookupsFollowTheRows) {
+    panes::TUserList list;
+    for (const QString nick : {"bob", "@Bob", "BOB", "bob", "+amy", "J\u00f6rg"}) {
+        list.Add(nick);
+    }
+    // Of equal entries the topmost is found; only ASCII letters fold.
+    EXPECT_EQ(list.Find("BoB"), list.item(list.Entries().indexOf("BOB")));
+    EXPECT_EQ(list.Find("@BOB")->text(), "@Bob");
+    EXPECT_EQ(list.Find("AMY"), nullptr);
+    EXPECT_EQ(list.Find("+AMY")->text(), "+amy");
+    EXPECT_EQ(list.Find("J\u00d6RG"), nullptr);
+    EXPECT_EQ(list.Find("j\u00f6rg")->text(), "J\u00f6rg");
+
+    // Removal deletes one entry at a time, the topmost first.
+    EXPECT_TRUE(list.Remove("bob"));
+    EXPECT_EQ(list.Entries(), (QStringList{"@Bob", "+amy", "bob", "bob", "J\u00f6rg"}));
+    EXPECT_TRUE(list.Remove("BOB"));
+    EXPECT_TRUE(list.Remove("BOB"));
+    EXPECT_FALSE(list.Remove("bob"));
+    EXPECT_EQ(list.Find("@bob")->text(), "@Bob");
+
+    // Rows taken, deleted, edited or cleared by the widget's own calls leave no stale entry.
+    delete list.takeItem(list.Entries().indexOf("+amy"));
+    EXPECT_EQ(list.Find("+amy"), nullptr);
+    list.item(0)->setText("@carl");
+    EXPECT_EQ(list.Find("@bob"), nullptr);
+    EXPECT_EQ(list.Find("@CARL"), list.item(0));
+    list.clear();
+    EXPECT_EQ(list.Find("@carl"), nullptr);
+    list.Add("@carl");
+    EXPECT_EQ(list.Find("@carl"), list.item(0));
 }
 
 TEST(Panes, InputBarsOfferSayAndActionWithTheirHints) {
