@@ -1,6 +1,9 @@
 #include "UserList.h"
 
+#include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
+#include <QEvent>
+#include <QStyleOptionViewItem>
 
 namespace panes {
 
@@ -62,7 +65,13 @@ TUserList::TUserList(QWidget* parent) : QListWidget(parent) {
             [this](const QModelIndex&, int first, int last) { UnindexRows(first, last); });
     connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { index_.clear(); });
     // An entry's text edited in place moves it to another key.
-    connect(rows, &QAbstractItemModel::dataChanged, this, [this] { Reindex(); });
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                    roles.contains(Qt::EditRole)) {
+                    Reindex();
+                }
+            });
 }
 
 TUserList::~TUserList() {
@@ -70,10 +79,31 @@ TUserList::~TUserList() {
     model()->disconnect(this);
 }
 
+void TUserList::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        for (int row = 0; row < count(); ++row) {
+            KeepSize(row);
+        }
+    }
+}
+
+// The view lays out every row again after each change, asking each row its size. Measuring the
+// text of ten thousand rows each time would stall the window, so each row keeps the size it was
+// measured at, measured as the view itself measures it.
+void TUserList::KeepSize(int row) {
+    ensurePolished(); // the style sheet's font counts
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex at = model()->index(row, 0);
+    item(row)->setSizeHint(itemDelegateForIndex(at)->sizeHint(option, at));
+}
+
 void TUserList::IndexRows(int first, int last) {
     for (int row = first; row <= last; ++row) {
         QListWidgetItem* entry = item(row);
         index_.insert(Key(entry->text()), entry);
+        KeepSize(row);
     }
 }
 

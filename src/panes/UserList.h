@@ -51,7 +51,11 @@ public:
     // Every entry, top to bottom.
     QStringList Entries() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void KeepSize(int row);
     void IndexRows(int first, int last);
     void UnindexRows(int first, int last);
     void Reindex();
