@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -70,6 +71,35 @@ TEST(Panes, UserListLookupsFollowTheRows) {
     EXPECT_EQ(list.Find("@carl"), nullptr);
     list.Add("@carl");
     EXPECT_EQ(list.Find("@carl"), list.item(0));
+}
+
+// Rows keep the size they were measured at: the list must lay them out as a list that measures
+// every row each time, a name too wide for the list included.
+TEST(Panes, UserListRowsLieWhereAMeasuringListPutsThem) {
+    TRoomFrame room;
+    QListWidget measuring;
+    measuring.setSortingEnabled(true);
+    measuring.setFixedWidth(room.UserList->width());
+    measuring.setStyleSheet(room.UserList->styleSheet());
+    room.show();
+    measuring.show();
+    for (const QString nick :
+         {"zed", "@amy", "+a_rather_long_nickname_wider_than_the_list", "%dan", "W", "~eve"}) {
+        room.UserList->Add(nick);
+        measuring.addItem(new panes::TNicknameItem(nick));
+    }
+    room.UserList->doItemsLayout();
+    measuring.doItemsLayout();
+    ASSERT_EQ(room.UserList->Entries().size(), measuring.count());
+    for (int row = 0; row < measuring.count(); ++row) {
+        EXPECT_EQ(room.UserList->item(row)->text(), measuring.item(row)->text());
+        EXPECT_EQ(room.UserList->visualItemRect(room.UserList->item(row)),
+                  measuring.visualItemRect(measuring.item(row)))
+            << row;
+    }
+    EXPECT_GT(measuring.horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(room.UserList->horizontalScrollBar()->maximum(),
+              measuring.horizontalScrollBar()->maximum());
 }
 
 TEST(Panes, InputBarsOfferSayAndActionWithTheirHints) {
