@@ -95,8 +95,12 @@ void TUserList::KeepSize(int row) {
     ensurePolished(); // the style sheet's font counts
     QStyleOptionViewItem option;
     initViewItemOption(&option);
+    QListWidgetItem* entry = item(row);
+    if (entry->data(Qt::SizeHintRole).isValid()) {
+        entry->setData(Qt::SizeHintRole, QVariant()); // else the view answers with the kept size
+    }
     const QModelIndex at = model()->index(row, 0);
-    item(row)->setSizeHint(itemDelegateForIndex(at)->sizeHint(option, at));
+    entry->setSizeHint(itemDelegateForIndex(at)->sizeHint(option, at));
 }
 
 void TUserList::IndexRows(int first, int last) {

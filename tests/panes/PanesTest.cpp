@@ -88,18 +88,27 @@ TEST(Panes, UserListRowsLieWhereAMeasuringListPutsThem) {
         room.UserList->Add(nick);
         measuring.addItem(new panes::TNicknameItem(nick));
     }
-    room.UserList->doItemsLayout();
-    measuring.doItemsLayout();
-    ASSERT_EQ(room.UserList->Entries().size(), measuring.count());
-    for (int row = 0; row < measuring.count(); ++row) {
-        EXPECT_EQ(room.UserList->item(row)->text(), measuring.item(row)->text());
-        EXPECT_EQ(room.UserList->visualItemRect(room.UserList->item(row)),
-                  measuring.visualItemRect(measuring.item(row)))
-            << row;
+    const auto expectSameRows = [&](const char* when) {
+        room.UserList->doItemsLayout();
+        measuring.doItemsLayout();
+        ASSERT_EQ(room.UserList->Entries().size(), measuring.count());
+        for (int row = 0; row < measuring.count(); ++row) {
+            EXPECT_EQ(room.UserList->item(row)->text(), measuring.item(row)->text());
+            EXPECT_EQ(room.UserList->visualItemRect(room.UserList->item(row)),
+                      measuring.visualItemRect(measuring.item(row)))
+                << when << " " << row;
+        }
+        EXPECT_GT(measuring.horizontalScrollBar()->maximum(), 0) << when;
+        EXPECT_EQ(room.UserList->horizontalScrollBar()->maximum(),
+                  measuring.horizontalScrollBar()->maximum())
+            << when;
+    };
+    expectSameRows("as built");
+    // A new font measures every row again.
+    for (QListWidget* list : {static_cast<QListWidget*>(room.UserList), &measuring}) {
+        list->setStyleSheet("font-weight: bold; font-size: 20px;");
     }
-    EXPECT_GT(measuring.horizontalScrollBar()->maximum(), 0);
-    EXPECT_EQ(room.UserList->horizontalScrollBar()->maximum(),
-              measuring.horizontalScrollBar()->maximum());
+    expectSameRows("with a larger font");
 }
 
 TEST(Panes, InputBarsOfferSayAndActionWithTheirHints) {
