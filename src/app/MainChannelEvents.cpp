@@ -87,7 +87,7 @@ void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&
     }
     const QString room = RoomFrame1->Username->text();
     for (const QString& form : userlist::Forms(ANickname)) {
-        if (!panes::RemoveNickname(RoomFrame1->UserList, form)) {
+        if (!RoomFrame1->UserList->Remove(form)) {
             continue;
         }
         // An operator keeps the sign in the line; voice and half-operator signs are dropped.
@@ -104,9 +104,9 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     }
     if (IsRoomPaneShown()) {
         for (const QString& form : userlist::Forms(AOldNickname)) {
-            if (panes::RemoveNickname(RoomFrame1->UserList, form)) {
+            if (RoomFrame1->UserList->Remove(form)) {
                 const QString sign = form.left(form.size() - AOldNickname.size());
-                panes::AddNickname(RoomFrame1->UserList, sign + ANewNickname);
+                RoomFrame1->UserList->Add(sign + ANewNickname);
                 AddRoomNotice(RoomFrame1->Username->text(), kSystem,
                               "*** " + AOldNickname + " is now known as " + ANewNickname);
                 break;

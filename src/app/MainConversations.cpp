@@ -344,10 +344,9 @@ void TMainForm::AddPrivateNotice(const QString& name, const QString& nickname,
 
 void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
     try {
-        QListWidget* list = RoomFrame1->UserList;
-        if (IsShown(ConversationKind::Room, room) &&
-            panes::FindNickname(list, nickname) == nullptr) {
-            panes::AddNickname(list, nickname);
+        panes::TUserList* list = RoomFrame1->UserList;
+        if (IsShown(ConversationKind::Room, room) && list->Find(nickname) == nullptr) {
+            list->Add(nickname);
         }
     } catch (...) {
         AppendErrorLog("Exception Thrown Adding To Active User List User - " + nickname);
@@ -361,7 +360,7 @@ void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
     try {
         if (IsShown(ConversationKind::Room, room)) {
             for (const QString& form : userlist::Forms(nickname)) {
-                panes::RemoveNickname(RoomFrame1->UserList, form);
+                RoomFrame1->UserList->Remove(form);
             }
         }
     } catch (...) {
@@ -382,9 +381,9 @@ void TMainForm::ApplyUserModeChange(const QString& line) {
     try {
         if (IsShown(ConversationKind::Room, change->channel)) {
             for (const QString& form : userlist::Forms(change->nickname)) {
-                panes::RemoveNickname(RoomFrame1->UserList, form);
+                RoomFrame1->UserList->Remove(form);
             }
-            panes::AddNickname(RoomFrame1->UserList, change->entry);
+            RoomFrame1->UserList->Add(change->entry);
         }
     } catch (const std::exception& e) {
         AppendErrorLog("Exception (User Mode Change) Modify User List Error User - " +

@@ -157,18 +157,17 @@ void TMainForm::RawNames(const QString& line) {
     }
     // A large room's names come in several lines: the first one after the request (or after the
     // previous end of names) starts the list afresh, the others add to it.
-    QListWidget* list = RoomFrame1->UserList;
+    panes::TUserList* list = RoomFrame1->UserList;
     if (namesStartAfresh_) {
         list->clear();
         namesStartAfresh_ = false;
     }
-    list->setSortingEnabled(false);
+    // Each name goes to its sorted place: sorting the whole list again for every line would cost
+    // a large room's list over and over.
     for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         wireNames_.Note(panes::WithoutStatusSign(name), rawLineInWindows1252_);
-        list->addItem(new panes::TNicknameItem(name));
+        list->Add(name);
     }
-    list->setSortingEnabled(true);
-    list->sortItems();
 }
 
 void TMainForm::RawEndOfNames(const QString&) {

@@ -29,9 +29,8 @@ TRoomFrame::TRoomFrame(QWidget* parent) : QFrame(parent) {
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     OutputArea = panes::MakeOutputArea(this);
-    UserList = new QListWidget(this);
+    UserList = new panes::TUserList(this);
     UserList->setObjectName("UserList");
-    UserList->setSortingEnabled(true);
     UserList->setSelectionMode(QAbstractItemView::SingleSelection);
     UserList->setFixedWidth(159);
     UserList->setStyleSheet("font-weight: bold; font-family: Tahoma; font-size: 13px;");

@@ -1,13 +1,14 @@
 #pragma once
 // The room pane, shared by every room: title, text, user list and input bar.
 
+#include "UserList.h"
+
 #include <QFrame>
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QTextEdit;
@@ -21,7 +22,7 @@ public:
     QLabel* Username = nullptr; // the shown room's name
     QPushButton* LeaveBtn = nullptr;
     QTextEdit* OutputArea = nullptr;
-    QListWidget* UserList = nullptr; // sorted nicknames with their mode prefixes
+    panes::TUserList* UserList = nullptr; // sorted nicknames with their mode prefixes
     QComboBox* MsgType = nullptr;
     QLineEdit* InputArea = nullptr;
     QPushButton* SendBtn = nullptr;

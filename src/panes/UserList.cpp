@@ -1,6 +1,9 @@
 #include "UserList.h"
 
-#include <QListWidget>
+#include <QAbstractItemDelegate>
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QStyleOptionViewItem>
 
 namespace panes {
 
@@ -14,10 +17,25 @@ qsizetype Rank(const QString& entry) {
     return rank < 0 ? kUnsigned : rank;
 }
 
+// The index's key of an entry: its nickname, folded. Entries equal with case folded share it.
+QString Key(const QString& entry) {
+    return FoldNickname(Rank(entry) == kUnsigned ? QStringView(entry) : QStringView(entry).mid(1));
+}
+
 } // namespace
 
 QString WithoutStatusSign(const QString& entry) {
     return Rank(entry) == kUnsigned ? entry : entry.mid(1);
+}
+
+QString FoldNickname(QStringView nickname) {
+    QString folded = nickname.toString();
+    for (QChar& c : folded) {
+        if (c >= u'A' && c <= u'Z') {
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        }
+    }
+    return folded;
 }
 
 TNicknameItem::TNicknameItem(const QString& entry) : QListWidgetItem(entry) {}
@@ -38,30 +56,103 @@ bool NicknameLess(const QString& a, const QString& b) {
     return folded != 0 ? folded < 0 : a < b;
 }
 
-void AddNickname(QListWidget* list, const QString& entry) {
-    list->addItem(new TNicknameItem(entry));
+TUserList::TUserList(QWidget* parent) : QListWidget(parent) {
+    setSortingEnabled(true);
+    const QAbstractItemModel* rows = model();
+    connect(rows, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { IndexRows(first, last); });
+    connect(rows, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex&, int first, int last) { UnindexRows(first, last); });
+    connect(rows, &QAbstractItemModel::modelAboutToBeReset, this, [this] { index_.clear(); });
+    // An entry's text edited in place moves it to another key.
+    connect(rows, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                if (roles.isEmpty() || roles.contains(Qt::DisplayRole) ||
+                    roles.contains(Qt::EditRole)) {
+                    Reindex();
+                }
+            });
 }
 
-QListWidgetItem* FindNickname(QListWidget* list, const QString& entry) {
-    for (int row = 0; row < list->count(); ++row) {
-        QListWidgetItem* item = list->item(row);
-        if (item->text().compare(entry, Qt::CaseInsensitive) == 0) {
-            return item;
+TUserList::~TUserList() {
+    // The list's own destructor still deletes its rows; the index is gone by then.
+    model()->disconnect(this);
+}
+
+void TUserList::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange) {
+        for (int row = 0; row < count(); ++row) {
+            KeepSize(row);
         }
     }
-    return nullptr;
 }
 
-bool RemoveNickname(QListWidget* list, const QString& entry) {
-    QListWidgetItem* item = FindNickname(list, entry);
-    delete item;
-    return item != nullptr;
+// The view lays out every row again after each change, asking each row its size. Measuring the
+// text of ten thousand rows each time would stall the window, so each row keeps the size it was
+// measured at, measured as the view itself measures it.
+void TUserList::KeepSize(int row) {
+    ensurePolished(); // the style sheet's font counts
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QListWidgetItem* entry = item(row);
+    if (entry->data(Qt::SizeHintRole).isValid()) {
+        entry->setData(Qt::SizeHintRole, QVariant()); // else the view answers with the kept size
+    }
+    const QModelIndex at = model()->index(row, 0);
+    entry->setSizeHint(itemDelegateForIndex(at)->sizeHint(option, at));
 }
 
-QStringList Nicknames(const QListWidget* list) {
+void TUserList::IndexRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem* entry = item(row);
+        index_.insert(Key(entry->text()), entry);
+        KeepSize(row);
+    }
+}
+
+void TUserList::UnindexRows(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        QListWidgetItem* entry = item(row);
+        index_.remove(Key(entry->text()), entry);
+    }
+}
+
+void TUserList::Reindex() {
+    index_.clear();
+    IndexRows(0, count() - 1);
+}
+
+void TUserList::Add(const QString& entry) {
+    addItem(new TNicknameItem(entry));
+}
+
+QListWidgetItem* TUserList::Find(const QString& entry) const {
+    const QString folded = FoldNickname(entry);
+    QListWidgetItem* found = nullptr;
+    const auto [begin, end] = index_.equal_range(Key(entry));
+    for (auto it = begin; it != end; ++it) {
+        const QString text = it.value()->text();
+        // The list is sorted, so of the entries that match, the one that sorts first is on top.
+        if (FoldNickname(text) == folded &&
+            (found == nullptr || NicknameLess(text, found->text()))) {
+            found = it.value();
+        }
+    }
+    return found;
+}
+
+bool TUserList::Remove(const QString& entry) {
+    QListWidgetItem* found = Find(entry);
+    delete found;
+    return found != nullptr;
+}
+
+QStringList TUserList::Entries() const {
     QStringList entries;
-    for (int row = 0; row < list->count(); ++row) {
-        entries << list->item(row)->text();
+    entries.reserve(count());
+    for (int row = 0; row < count(); ++row) {
+        entries << item(row)->text();
     }
     return entries;
 }

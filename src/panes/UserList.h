@@ -4,11 +4,15 @@
 // Order: by status sign, highest first (see kStatusSigns), then everyone else; within each group
 // by nickname with letter case ignored, and where two entries differ only in case, by their exact
 // text, so the order never depends on the order of arrival.
+//
+// A room can hold many thousand users and a netsplit takes them all in a second: every lookup goes
+// through an index from the folded nickname to its entries, kept in step with the list's rows
+// however they are added or removed.
 
+#include <QListWidget>
 #include <QListWidgetItem>
+#include <QMultiHash>
 #include <QStringView>
-
-class QListWidget;
 
 namespace panes {
 
@@ -20,6 +24,10 @@ inline constexpr QStringView kStatusSigns = u"~&@%+";
 // The entry without its status sign; an entry without one is returned as it is.
 QString WithoutStatusSign(const QString& entry);
 
+// A nickname as the server compares nicknames: ASCII letters in lower case, every other character
+// as it is. Every comparison of nicknames in the user list goes through here.
+QString FoldNickname(QStringView nickname);
+
 class TNicknameItem : public QListWidgetItem {
 public:
     explicit TNicknameItem(const QString& entry);
@@ -29,16 +37,30 @@ public:
 // True when entry `a` sorts before entry `b` in the list.
 bool NicknameLess(const QString& a, const QString& b);
 
-// Adds an entry at its sorted place.
-void AddNickname(QListWidget* list, const QString& entry);
+class TUserList : public QListWidget {
+public:
+    explicit TUserList(QWidget* parent = nullptr);
+    ~TUserList() override;
 
-// The first entry equal to `entry` as a whole, letter case ignored; null when there is none.
-QListWidgetItem* FindNickname(QListWidget* list, const QString& entry);
+    // Adds an entry at its sorted place.
+    void Add(const QString& entry);
+    // The topmost entry equal to `entry` as a whole, letter case folded; null when there is none.
+    QListWidgetItem* Find(const QString& entry) const;
+    // Deletes the entry found as above; false when there was none.
+    bool Remove(const QString& entry);
+    // Every entry, top to bottom.
+    QStringList Entries() const;
 
-// Deletes the first entry found as above; false when there was none.
-bool RemoveNickname(QListWidget* list, const QString& entry);
+protected:
+    void changeEvent(QEvent* event) override;
 
-// Every entry, top to bottom.
-QStringList Nicknames(const QListWidget* list);
+private:
+    void KeepSize(int row);
+    void IndexRows(int first, int last);
+    void UnindexRows(int first, int last);
+    void Reindex();
+
+    QMultiHash<QString, QListWidgetItem*> index_; // folded nickname without its sign -> entries
+};
 
 } // namespace panes

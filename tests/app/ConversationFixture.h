@@ -67,7 +67,7 @@ protected:
                                                            : Lines(*pane->document());
     }
     QStringList StatusLines() const { return PaneLines(form->StatusFrame1->OutputArea); }
-    QStringList UserList() const { return panes::Nicknames(form->RoomFrame1->UserList); }
+    QStringList UserList() const { return form->RoomFrame1->UserList->Entries(); }
 
     // A conversation's log on disk, read back as a pane would show it.
     QStringList LogLines(const QString& name) const {

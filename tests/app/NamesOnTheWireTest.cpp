@@ -51,7 +51,7 @@ TEST_F(NamesOnTheWireTest, NamesSentInWindows1252GoBackInTheirOwnBytes) {
     EXPECT_TRUE(WaitForWire(server, "NAMES #caf\xE9"));
     server.SendLine(":irc.test 353 alice = #caf\xE9 :@J\xF6rg alice");
     server.SendLine(":irc.test 366 alice #caf\xE9 :End of NAMES list");
-    QListWidget* list = form->RoomFrame1->UserList;
+    panes::TUserList* list = form->RoomFrame1->UserList;
     ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
 
     // The room's name keeps its byte; the typed text is UTF-8.
@@ -59,7 +59,7 @@ TEST_F(NamesOnTheWireTest, NamesSentInWindows1252GoBackInTheirOwnBytes) {
     EXPECT_TRUE(WaitForWire(server, "PRIVMSG #caf\xE9 :h\xC3\xA9llo"));
 
     // A private chat opened from the list, and one a message opened.
-    list->setCurrentItem(panes::FindNickname(list, Latin("@J\xF6rg")));
+    list->setCurrentItem(list->Find(Latin("@J\xF6rg")));
     form->RoomFrame1->PrivateChat1->trigger();
     ASSERT_EQ(form->PrivateFrame1->Username->text(), Latin("J\xF6rg"));
     Say(form->PrivateFrame1->InputArea, form->PrivateFrame1->SendBtn, "hi");

@@ -80,8 +80,8 @@ TEST_F(ConversationTest, APrivateChatOpensFromTheSelectedListEntry) {
     form->RoomFrame1->PrivateChat1->trigger(); // nothing selected: nothing happens
     EXPECT_TRUE(form->RoomFrame1->isVisible());
 
-    QListWidget* list = form->RoomFrame1->UserList;
-    list->setCurrentItem(panes::FindNickname(list, "@bob"));
+    panes::TUserList* list = form->RoomFrame1->UserList;
+    list->setCurrentItem(list->Find("@bob"));
     form->RoomFrame1->PrivateChat1->trigger();
     EXPECT_TRUE(form->PrivateFrame1->isVisible());
     EXPECT_EQ(form->PrivateFrame1->Username->text(), "bob");

@@ -1,10 +1,11 @@
 // Room events through the real window: the topic told on a join, kicks, the status signs a list
-// entry may carry, a user called "Status", the echo of our own part after a leave, and names
-// that look like markup in every label and tooltip.
+// entry may carry, a netsplit in a big room, a user called "Status", the echo of our own part after
+// a leave, and names that look like markup in every label and tooltip.
 #include "ConversationFixture.h"
 
 #include "IdIRC.h"
 #include "RoomTopic.h"
+#include "UserList.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -112,6 +113,55 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
     // The private chat opened from an entry drops the sign.
     form->OpenConversationTab("~carol");
     EXPECT_EQ(form->PrivateFrame1->Username->text(), "carol");
+}
+
+// A netsplit in a big room: every user quits, named in another letter case than the list has
+// them, and joins again. The list ends as a names reply of the same users makes it, whatever the
+// order of the names.
+TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
+    form->IdIRC1Join(nullptr, "me", "h", "#big");
+    Click("#big");
+    const QStringList signs = {"~", "&", "@", "%", "+", "", ""};
+    QStringList entries;
+    for (int n = 0; n < 300; ++n) {
+        entries << signs[n % signs.size()] + (n % 2 ? "Nick" : "nick") + QString::number(n);
+    }
+    for (int line = 2; line >= 0; --line) { // the later lines hold the names that sort first
+        form->IdIRC1Raw(nullptr, true, "353 me = #big :" + entries.mid(line * 100, 100).join(' '));
+    }
+    form->IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
+    QStringList sorted = entries;
+    std::sort(sorted.begin(), sorted.end(), panes::NicknameLess);
+    ASSERT_EQ(UserList(), sorted);
+
+    const qsizetype before = RoomPane().size();
+    for (const QString& entry : entries) {
+        form->IdIRC1Quit(nullptr, panes::WithoutStatusSign(entry).toUpper(), "h", "split");
+    }
+    EXPECT_TRUE(UserList().isEmpty());
+    const QStringList quits = RoomPane().mid(before);
+    EXPECT_EQ(quits.size(), entries.size());
+    EXPECT_EQ(quits.value(2), "*** @NICK2 has Quit. (split)");
+    EXPECT_EQ(quits.value(3), "*** NICK3 has Quit. (split)"); // a half-operator's sign is dropped
+
+    for (const QString& entry : entries) {
+        form->IdIRC1Join(nullptr, panes::WithoutStatusSign(entry), "h", "#big");
+    }
+    QStringList rejoined;
+    for (const QString& entry : entries) {
+        rejoined << panes::WithoutStatusSign(entry);
+    }
+    std::sort(rejoined.begin(), rejoined.end(), panes::NicknameLess);
+    EXPECT_EQ(UserList(), rejoined);
+
+    // Names may list a user twice: a quit takes the topmost entry of each sign, one line each.
+    Click("#big");
+    form->IdIRC1Raw(nullptr, true, "353 me = #big :bob @bob Bob");
+    form->IdIRC1Quit(nullptr, "BOB", "h", "x");
+    EXPECT_EQ(RoomPane().mid(RoomPane().size() - 3),
+              (QStringList{"*** Nick299 has joined the room.", "*** BOB has Quit. (x)",
+                           "*** @BOB has Quit. (x)"}));
+    EXPECT_EQ(UserList(), QStringList{"bob"});
 }
 
 TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {

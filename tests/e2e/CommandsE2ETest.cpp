@@ -453,8 +453,8 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
               (QStringList{"<alice> hello", "* alice waves"}));
 
     // A private chat opened from bob's entry in the list.
-    QListWidget* list = form->RoomFrame1->UserList;
-    list->setCurrentItem(panes::FindNickname(list, "@bob"));
+    panes::TUserList* list = form->RoomFrame1->UserList;
+    list->setCurrentItem(list->Find("@bob"));
     form->RoomFrame1->PrivateChat1->trigger();
     ASSERT_TRUE(form->PrivateFrame1->isVisible());
     EXPECT_EQ(form->PrivateFrame1->Username->text(), "bob");

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -29,13 +30,85 @@ TEST(Panes, OutputAreasAreReadOnlyRichTextViews) {
 TEST(Panes, RoomUserListKeepsNicknamesSorted) {
     TRoomFrame room;
     for (const QString nick : {"zed", "@amy", "Bob", "+carl", "%dan", "alice", "&fay", "~eve"}) {
-        panes::AddNickname(room.UserList, nick);
+        room.UserList->Add(nick);
     }
-    EXPECT_EQ(panes::Nicknames(room.UserList),
+    EXPECT_EQ(room.UserList->Entries(),
               (QStringList{"~eve", "&fay", "@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
-    EXPECT_EQ(panes::FindNickname(room.UserList, "BOB")->text(), "Bob");
-    EXPECT_EQ(panes::FindNickname(room.UserList, "amy"), nullptr);
+    EXPECT_EQ(room.UserList->Find("BOB")->text(), "Bob");
+    EXPECT_EQ(room.UserList->Find("amy"), nullptr);
     EXPECT_EQ(room.UserList->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// Lookups go through an index beside the rows; it must follow the rows however they change.
+TEST(Panes, UserListLookupsFollowTheRows) {
+    panes::TUserList list;
+    for (const QString nick : {"bob", "@Bob", "BOB", "bob", "+amy", "J\u00f6rg"}) {
+        list.Add(nick);
+    }
+    // Of equal entries the topmost is found; only ASCII letters fold.
+    EXPECT_EQ(list.Find("BoB"), list.item(list.Entries().indexOf("BOB")));
+    EXPECT_EQ(list.Find("@BOB")->text(), "@Bob");
+    EXPECT_EQ(list.Find("AMY"), nullptr);
+    EXPECT_EQ(list.Find("+AMY")->text(), "+amy");
+    EXPECT_EQ(list.Find("J\u00d6RG"), nullptr);
+    EXPECT_EQ(list.Find("j\u00f6rg")->text(), "J\u00f6rg");
+
+    // Removal deletes one entry at a time, the topmost first.
+    EXPECT_TRUE(list.Remove("bob"));
+    EXPECT_EQ(list.Entries(), (QStringList{"@Bob", "+amy", "bob", "bob", "J\u00f6rg"}));
+    EXPECT_TRUE(list.Remove("BOB"));
+    EXPECT_TRUE(list.Remove("BOB"));
+    EXPECT_FALSE(list.Remove("bob"));
+    EXPECT_EQ(list.Find("@bob")->text(), "@Bob");
+
+    // Rows taken, deleted, edited or cleared by the widget's own calls leave no stale entry.
+    delete list.takeItem(list.Entries().indexOf("+amy"));
+    EXPECT_EQ(list.Find("+amy"), nullptr);
+    list.item(0)->setText("@carl");
+    EXPECT_EQ(list.Find("@bob"), nullptr);
+    EXPECT_EQ(list.Find("@CARL"), list.item(0));
+    list.clear();
+    EXPECT_EQ(list.Find("@carl"), nullptr);
+    list.Add("@carl");
+    EXPECT_EQ(list.Find("@carl"), list.item(0));
+}
+
+// Rows keep the size they were measured at: the list must lay them out as a list that measures
+// every row each time, a name too wide for the list included.
+TEST(Panes, UserListRowsLieWhereAMeasuringListPutsThem) {
+    TRoomFrame room;
+    QListWidget measuring;
+    measuring.setSortingEnabled(true);
+    measuring.setFixedWidth(room.UserList->width());
+    measuring.setStyleSheet(room.UserList->styleSheet());
+    room.show();
+    measuring.show();
+    for (const QString nick :
+         {"zed", "@amy", "+a_rather_long_nickname_wider_than_the_list", "%dan", "W", "~eve"}) {
+        room.UserList->Add(nick);
+        measuring.addItem(new panes::TNicknameItem(nick));
+    }
+    const auto expectSameRows = [&](const char* when) {
+        room.UserList->doItemsLayout();
+        measuring.doItemsLayout();
+        ASSERT_EQ(room.UserList->Entries().size(), measuring.count());
+        for (int row = 0; row < measuring.count(); ++row) {
+            EXPECT_EQ(room.UserList->item(row)->text(), measuring.item(row)->text());
+            EXPECT_EQ(room.UserList->visualItemRect(room.UserList->item(row)),
+                      measuring.visualItemRect(measuring.item(row)))
+                << when << " " << row;
+        }
+        EXPECT_GT(measuring.horizontalScrollBar()->maximum(), 0) << when;
+        EXPECT_EQ(room.UserList->horizontalScrollBar()->maximum(),
+                  measuring.horizontalScrollBar()->maximum())
+            << when;
+    };
+    expectSameRows("as built");
+    // A new font measures every row again.
+    for (QListWidget* list : {static_cast<QListWidget*>(room.UserList), &measuring}) {
+        list->setStyleSheet("font-weight: bold; font-size: 20px;");
+    }
+    expectSameRows("with a larger font");
 }
 
 TEST(Panes, InputBarsOfferSayAndActionWithTheirHints) {
