@@ -22,7 +22,7 @@ void TMainForm::BindInputKeys() {
     new TInputKeys(
         RoomFrame1->InputArea, inputHistory_, nicknameCompletion_,
         [this] { return RoomFrame1->Username->text(); },
-        [this] { return panes::Nicknames(RoomFrame1->UserList); });
+        [this] { return RoomFrame1->UserList->Entries(); });
     // In a private chat the one other person is the nickname to complete.
     new TInputKeys(
         PrivateFrame1->InputArea, inputHistory_, nicknameCompletion_,
