@@ -31,7 +31,8 @@ private:
     struct Resolved {
         RunFormat format;
         int font = 0;
-        int colour = 0; // 0: the automatic colour
+        int colour = 0;     // 0: the automatic colour
+        int background = 0; // 0: none
     };
 
     int FontOf(const QString& family);

@@ -107,6 +107,7 @@ void RtfComposer::Define(int key, const RunFormat& format) {
     resolved.format = format;
     resolved.font = FontOf(format.family);
     resolved.colour = ColourOf(format.colour);
+    resolved.background = ColourOf(format.background);
     formats_.append(resolved);
     formatOfKey_.insert(key, formats_.size() - 1);
 }
@@ -149,6 +150,10 @@ void RtfComposer::AppendStateChange(const Resolved& to) {
     if (to.colour != from.colour) {
         out += "\\cf";
         AppendNumber(out, to.colour);
+    }
+    if (to.background != from.background) {
+        out += "\\cb";
+        AppendNumber(out, to.background);
     }
     if (out.size() != start) {
         out += ' ';
