@@ -91,16 +91,17 @@ QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nick
     const QColor& voice = nickname == style.currentNickname ? style.mine : style.other;
     switch (kind) {
     case LineKind::Message:
-        return {{QStringLiteral("<"), kBracketBlue},
-                {nickname, voice},
-                {QStringLiteral("> "), kBracketBlue},
-                {text, voice}};
+        return QList<richtext::Piece>{{QStringLiteral("<"), kBracketBlue},
+                                      {nickname, voice},
+                                      {QStringLiteral("> "), kBracketBlue}} +
+               richtext::CodedPieces(text, voice, style.stripCodes);
     case LineKind::Action:
-        return {{"* " + nickname + " " + text, voice}};
+        return QList<richtext::Piece>{{"* " + nickname + " ", voice}} +
+               richtext::CodedPieces(text, voice, style.stripCodes);
     case LineKind::Notice:
         break;
     }
-    return {{text, style.notice}};
+    return richtext::CodedPieces(text, style.notice, style.stripCodes);
 }
 
 bool TConversations::WriteLine(ConversationKind kind, const char* operation, const QString& name,

@@ -39,6 +39,7 @@ struct TLineStyle {
     QColor other;
     QColor notice;
     QString currentNickname;
+    bool stripCodes = false; // formatting codes are taken out rather than shown
 };
 
 class TConversations {
@@ -77,7 +78,7 @@ public:
     // first blank on, without its first 0x01. Other texts give nothing.
     static std::optional<QString> ActionText(const QString& text);
 
-    // The coloured pieces of one line.
+    // The coloured pieces of one line; the text's formatting codes are read (see CodedPieces).
     static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,
                                          const QString& text, const TLineStyle& style);
 

@@ -242,7 +242,7 @@ TLineStyle TMainForm::LineStyle() const {
     }
     const TSettings& settings = optionsForm_->Settings();
     return {settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
-            settings.Colour("ColNoticeMsg"), CurrentNickname};
+            settings.Colour("ColNoticeMsg"), CurrentNickname, settings.Switch("StripColCodesChk")};
 }
 
 void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,

@@ -33,7 +33,7 @@ constexpr std::array<QRgb, 99> kCodeColours = {
     0x000000, 0x131313, 0x282828, 0x363636, 0x4d4d4d, 0x656565, 0x818181, 0x9f9f9f, 0xbcbcbc,
     0xe2e2e2, 0xffffff};
 
-bool IsCode(char16_t ch) {
+bool IsCodeUnit(char16_t ch) {
     switch (ch) {
     case code::Bold:
     case code::Colour:
@@ -112,7 +112,7 @@ QColor CodeColour(int number) {
 CodedText ReadFormatCodes(const QString& text) {
     CodedText out;
     qsizetype first = 0;
-    while (first < text.size() && !IsCode(text[first].unicode())) {
+    while (first < text.size() && !IsCodeUnit(text[first].unicode())) {
         ++first;
     }
     if (first == text.size()) {
@@ -150,7 +150,7 @@ CodedText ReadFormatCodes(const QString& text) {
     qsizetype start = 0;
     for (qsizetype at = first; at < text.size();) {
         const char16_t ch = text[at].unicode();
-        if (!IsCode(ch)) {
+        if (!IsCodeUnit(ch)) {
             ++at;
             continue;
         }
@@ -191,6 +191,10 @@ CodedText ReadFormatCodes(const QString& text) {
     }
     addText(start, text.size());
     return out;
+}
+
+bool IsFormatCode(QChar ch) {
+    return IsCodeUnit(ch.unicode());
 }
 
 QString StripFormatCodes(const QString& text) {

@@ -45,6 +45,9 @@ struct CodedText {
 // character that is not part of a code stays in the text.
 CodedText ReadFormatCodes(const QString& text);
 
+// Whether `ch` is one of the codes.
+bool IsFormatCode(QChar ch);
+
 // The text without its codes.
 QString StripFormatCodes(const QString& text);
 
