@@ -95,12 +95,14 @@ void DeleteOldestLines(QTextDocument& doc, int keep) {
 }
 
 void AppendLine(QTextDocument& doc, const QList<Piece>& pieces) {
+    // One edit for the new line and its pieces: the view lays the line out once.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     QTextCursor cursor = StartLine(doc);
-    cursor.beginEditBlock();
     for (const Piece& piece : pieces) {
         cursor.insertText(LineText(piece.text), PieceFormat(piece));
     }
-    cursor.endEditBlock();
+    edit.endEditBlock();
 }
 
 void AppendLine(QTextDocument& doc, const QString& text, const QColor& colour) {
