@@ -11,6 +11,8 @@ namespace {
 
 constexpr QChar kCtcpMark(0x01);
 const QColor kBracketBlue(0, 0, 255);
+// The sender of the program's own notices, which name rooms and people exactly as they are.
+const QString kProgramSender = QStringLiteral("SYSTEM");
 
 QString Described(const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -100,6 +102,9 @@ QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nick
                richtext::CodedPieces(text, voice, style.stripCodes);
     case LineKind::Notice:
         break;
+    }
+    if (nickname == kProgramSender) {
+        return {{text, style.notice}}; // a code in a room's name is part of the name
     }
     return richtext::CodedPieces(text, style.notice, style.stripCodes);
 }

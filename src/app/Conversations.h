@@ -78,7 +78,8 @@ public:
     // first blank on, without its first 0x01. Other texts give nothing.
     static std::optional<QString> ActionText(const QString& text);
 
-    // The coloured pieces of one line; the text's formatting codes are read (see CodedPieces).
+    // The coloured pieces of one line; the formatting codes of what people and servers say are
+    // read (see CodedPieces), the program's own notices ("SYSTEM") are shown as they are.
     static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,
                                          const QString& text, const TLineStyle& style);
 

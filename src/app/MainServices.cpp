@@ -42,10 +42,16 @@ void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
         // The colour setting is read now: a changed setting applies from the next line on.
         // A line break inside the text starts a new line of the view.
         const QColor colour = SettingColour(colourKey);
+        // The server's lines have their formatting codes read; the program's own (in the local
+        // status colour) name rooms and people exactly as they are.
+        const bool fromServer = colourKey == QLatin1String("ColRemoteStatus");
         const bool strip = SettingOn(QStringLiteral("StripColCodesChk"));
         for (const QString& part : line.split(QLatin1Char('\n'))) {
-            TWaitingLines::Line statusLine{
-                richtext::CodedPieces(part, colour, strip), operation, {}, line};
+            TWaitingLines::Line statusLine{fromServer ? richtext::CodedPieces(part, colour, strip)
+                                                      : QList<richtext::Piece>{{part, colour}},
+                                           operation,
+                                           {},
+                                           line};
             if (drainingEvents_) {
                 statusLines_.Add(doc, std::move(statusLine)); // shown with the slice's others
             } else {
