@@ -14,6 +14,7 @@
 #include "Settings.h"
 #include "TempProgramFolder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -48,6 +49,48 @@ QString ChatText(int i) {
         "I pushed the fix, can somebody check it against the old config",
     };
     return QString::fromLatin1(kTexts[i % 4]) + " (" + QString::number(i % 1000) + ")";
+}
+
+// The same text with formatting codes as people use them: every third word coloured on a
+// background, the word after it bold, some underlined.
+QString CodedChatText(int i) {
+    const QStringList words = ChatText(i).split(QLatin1Char(' '));
+    QString coded;
+    for (qsizetype j = 0; j < words.size(); ++j) {
+        if (j > 0) {
+            coded += QLatin1Char(' ');
+        }
+        switch (j % 4) {
+        case 0:
+            coded += "\x03" + QString::number(2 + j % 12) + ",01" + words[j] + "\x03";
+            break;
+        case 1:
+            coded += "\x02" + words[j] + "\x02";
+            break;
+        case 2:
+            coded += "\x1f" + words[j] + "\x0f";
+            break;
+        default:
+            coded += words[j];
+        }
+    }
+    return coded;
+}
+
+// The text as most formatted lines come: one word bold and a few in a colour.
+QString LightlyCodedChatText(int i) {
+    QStringList words = ChatText(i).split(QLatin1Char(' '));
+    words[0] = "\x02" + words[0] + "\x02";
+    words[2] = "\x03"
+               "04" +
+               words[2];
+    words[4] += "\x03";
+    return words.join(QLatin1Char(' '));
+}
+
+// Chat text without codes (0), lightly coded (1) or coded throughout (2).
+QString ChatTextWithCodes(int i, int64_t codes) {
+    return codes == 0 ? ChatText(i) : codes == 1 ? LightlyCodedChatText(i) : CodedChatText(i);
 }
 
 // The main window on its own program folder, offscreen, with the settings loaded.
@@ -184,7 +227,8 @@ BENCHMARK(AppendLineToLogAlone)->ArgName("cut")->Arg(0)->Arg(1)->Unit(benchmark:
 
 // One line to the shown room: into the pane (cut first when long), then the whole pane over the
 // log. With "paint" the pane's text area is painted after the line, as the next pass of the event
-// loop would.
+// loop would. "codes" 1 gives lines with a few formatting codes, 2 lines coded throughout (see
+// ChatTextWithCodes); a coded line should cost at most half as much again as a plain one.
 void LineToShownRoom(benchmark::State& state) {
     const bool cutEveryLine = state.range(0) != 0;
     const bool paint = state.range(1) != 0;
@@ -203,7 +247,7 @@ void LineToShownRoom(benchmark::State& state) {
             window.Show("#a");
             state.ResumeTiming();
         }
-        window.form->AddRoomMessage("#a", Nick(i), ChatText(i));
+        window.form->AddRoomMessage("#a", Nick(i), ChatTextWithCodes(i, state.range(2)));
         if (paint) {
             viewport->repaint();
         }
@@ -214,11 +258,47 @@ void LineToShownRoom(benchmark::State& state) {
     window.CheckErrorLog(state);
 }
 BENCHMARK(LineToShownRoom)
-    ->ArgNames({"cut", "paint"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
+    ->ArgNames({"cut", "paint", "codes"})
+    ->Args({0, 0, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 0, 2})
+    ->Args({1, 0, 0})
+    ->Args({1, 0, 2})
+    ->Args({0, 1, 0})
+    ->Args({0, 1, 1})
+    ->Args({0, 1, 2})
     ->Unit(benchmark::kMillisecond);
+
+// The pane's share of the line above: the line's pieces read from its text and put into the shown
+// pane, which lays it out; no log is written. "codes" as above.
+void LineIntoShownPane(benchmark::State& state) {
+    Window window;
+    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
+    window.Show("#a");
+    const TSettings& settings = window.form->OptionsForm()->Settings();
+    const TLineStyle style{settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
+                           settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), "me"};
+    QTextDocument& pane = window.Pane();
+    int i = 0;
+    for (auto _ : state) {
+        if (richtext::LineCount(pane) > TConversations::kMostLines) {
+            richtext::DeleteOldestLines(pane, TConversations::kLinesAfterCut);
+        }
+        richtext::AppendLine(pane,
+                             TConversations::Render(LineKind::Message, Nick(i),
+                                                    ChatTextWithCodes(i, state.range(0)), style));
+        benchmark::DoNotOptimize(pane.documentLayout()->documentSize());
+        ++i;
+    }
+    state.counters["pane_lines"] = richtext::LineCount(pane);
+    window.CheckErrorLog(state);
+}
+BENCHMARK(LineIntoShownPane)
+    ->ArgName("codes")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond);
 
 // A switch between two rooms with full logs, from the tab's click to the painted pane; each
 // switch loads the other room's log. Arg 0 leaves out the final paint, to show its share.

@@ -13,6 +13,8 @@ namespace {
 
 constexpr QChar kCtcpMark(0x01);
 const QColor kBracketBlue(0, 0, 255);
+// The sender of the program's own notices, which name rooms and people exactly as they are.
+const QString kProgramSender = QStringLiteral("SYSTEM");
 
 QString Described(const std::exception& e) {
     return QString::fromUtf8(e.what());
@@ -118,16 +120,20 @@ QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nick
     const QColor& voice = nickname == style.currentNickname ? style.mine : style.other;
     switch (kind) {
     case LineKind::Message:
-        return {{QStringLiteral("<"), kBracketBlue},
-                {nickname, voice},
-                {QStringLiteral("> "), kBracketBlue},
-                {text, voice}};
+        return QList<richtext::Piece>{{QStringLiteral("<"), kBracketBlue},
+                                      {nickname, voice},
+                                      {QStringLiteral("> "), kBracketBlue}} +
+               richtext::CodedPieces(text, voice, style.stripCodes);
     case LineKind::Action:
-        return {{"* " + nickname + " " + text, voice}};
+        return QList<richtext::Piece>{{"* " + nickname + " ", voice}} +
+               richtext::CodedPieces(text, voice, style.stripCodes);
     case LineKind::Notice:
         break;
     }
-    return {{text, style.notice}};
+    if (nickname == kProgramSender) {
+        return {{text, style.notice}}; // a code in a room's name is part of the name
+    }
+    return richtext::CodedPieces(text, style.notice, style.stripCodes);
 }
 
 bool TConversations::WriteLine(ConversationKind kind, const char* operation, const QString& name,

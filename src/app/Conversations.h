@@ -42,6 +42,7 @@ struct TLineStyle {
     QColor notice;
     QColor mention; // a line of someone else's that names the user
     QString currentNickname;
+    bool stripCodes = false; // formatting codes are taken out rather than shown
 };
 
 class TConversations {
@@ -88,7 +89,8 @@ public:
     // line, or none, is unread.
     static void MarkFirstUnread(QTextDocument& pane, int unread);
 
-    // The coloured pieces of one line.
+    // The coloured pieces of one line; the formatting codes of what people and servers say are
+    // read (see CodedPieces), the program's own notices ("SYSTEM") are shown as they are.
     static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,
                                          const QString& text, const TLineStyle& style);
 

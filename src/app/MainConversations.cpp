@@ -255,7 +255,8 @@ TLineStyle TMainForm::LineStyle() const {
     }
     const TSettings& settings = optionsForm_->Settings();
     return {settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
-            settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), CurrentNickname};
+            settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), CurrentNickname,
+            settings.Switch("StripColCodesChk")};
 }
 
 void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,

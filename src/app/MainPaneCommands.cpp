@@ -3,7 +3,9 @@
 #include "MainUnit.h"
 
 #include "Dialogs.h"
+#include "FormatCodes.h"
 #include "IdIRC.h"
+#include "LinkClicks.h"
 #include "PrivateFrameUnit.h"
 #include "RichText.h"
 #include "RoomFrameUnit.h"
@@ -37,7 +39,18 @@ QString TypedLine(const QLineEdit* input) {
             c = QLatin1Char(' ');
         }
     }
-    return textcodec::TrimControls(text);
+    // Blanks and control characters around the line go, but not the formatting codes that
+    // begin or end it.
+    const auto trimmed = [](QChar c) { return c.unicode() <= 32 && !richtext::IsFormatCode(c); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trimmed(text.at(begin))) {
+        ++begin;
+    }
+    while (end > begin && trimmed(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(begin, end - begin);
 }
 
 QString TimeOfDay() {
@@ -73,6 +86,11 @@ void TMainForm::BindPaneCommands() {
         connect(type, &QComboBox::activated, input, [input] { input->setFocus(); });
     }
     BindInputKeys();
+    for (QTextEdit* output :
+         {StatusFrame1->OutputArea, RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
+        connect(new panes::TLinkClicks(output), &panes::TLinkClicks::LinkClicked, this,
+                &TMainForm::OpenLink);
+    }
 }
 
 // --- send ---

@@ -3,6 +3,7 @@
 
 #include "Desktop.h"
 #include "Dialogs.h"
+#include "Links.h"
 #include "PaneParts.h"
 #include "RichText.h"
 #include "SoundPlayer.h"
@@ -41,8 +42,16 @@ void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
         // The colour setting is read now: a changed setting applies from the next line on.
         // A line break inside the text starts a new line of the view.
         const QColor colour = SettingColour(colourKey);
+        // The server's lines have their formatting codes read; the program's own (in the local
+        // status colour) name rooms and people exactly as they are.
+        const bool fromServer = colourKey == QLatin1String("ColRemoteStatus");
+        const bool strip = SettingOn(QStringLiteral("StripColCodesChk"));
         for (const QString& part : line.split(QLatin1Char('\n'))) {
-            TWaitingLines::Line statusLine{{{part, colour}}, operation, {}, line};
+            TWaitingLines::Line statusLine{fromServer ? richtext::CodedPieces(part, colour, strip)
+                                                      : QList<richtext::Piece>{{part, colour}},
+                                           operation,
+                                           {},
+                                           line};
             if (drainingEvents_) {
                 statusLines_.Add(doc, std::move(statusLine)); // shown with the slice's others
             } else {
@@ -77,8 +86,15 @@ void TMainForm::DoSound(int number) {
 }
 
 void TMainForm::OpenWebPage(const QString& path) {
-    const QUrl url(QStringLiteral(NORVALE_WEB_SITE) + path + "?irc");
-    if (!desktop_.OpenUrl(url)) {
+    OpenLink(QStringLiteral(NORVALE_WEB_SITE) + path + "?irc");
+}
+
+void TMainForm::OpenLink(const QString& address) {
+    if (address.startsWith(QStringLiteral("irc://"), Qt::CaseInsensitive)) {
+        OfferLink(address);
+        return;
+    }
+    if (!desktop_.OpenUrl(richtext::LinkUrl(address))) {
         dialogs_.ShowMessage(
             this, "WEB PAGE OPEN ERROR\n\nError Loading Web Browser. Default browser configured?");
     }

@@ -447,6 +447,9 @@ private:
     QString LastAwayMessage() const; // the away message set last, the next one's default
     void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);
+    // An address clicked in a pane: irc:// ones are offered as a connection, others go to the
+    // desktop.
+    void OpenLink(const QString& address);
 
     QString programFolder_;
     platform::Dialogs& dialogs_;

@@ -251,11 +251,8 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
     auto* column = Column();
     column->addWidget(Group("Defaults ", defaults));
     column->addWidget(AddCheckBox("WelcomeTxtChk", "Show Welcome Information at Start-up"));
-    QCheckBox* strip =
-        AddCheckBox("StripColCodesChk", "Strip mIRC/Pirch Colour Codes from incoming messages.");
-    strip->setVisible(false);
-    strip->setEnabled(false);
-    column->addWidget(strip);
+    column->addWidget(
+        AddCheckBox("StripColCodesChk", "Strip mIRC/Pirch Colour Codes from incoming messages."));
     column->addStretch();
     return Page("Advanced Settings ", column);
 }

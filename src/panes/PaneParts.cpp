@@ -1,5 +1,6 @@
 #include "PaneParts.h"
 
+#include "FormatKeys.h"
 #include "ProgramColours.h"
 
 #include <QComboBox>
@@ -141,6 +142,7 @@ QFrame* MakeInputBar(QWidget* parent, QComboBox*& msgType, QLineEdit*& input, QP
     input->setPlaceholderText("<Enter Your Message Here>");
     input->setStyleSheet("font-weight: bold; font-size: 12px;");
     SetHint(input, "| Enter your message and press Enter or click Send");
+    new TFormatKeys(input);
 
     send = new QPushButton("Send", bar);
     send->setObjectName("SendBtn");

@@ -3,6 +3,7 @@
 #include "DocumentBuilder.h"
 #include "RichText.h"
 
+#include <QFontDatabase>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -31,10 +32,30 @@ QTextCursor StartLine(QTextDocument& doc) {
 
 } // namespace
 
-QTextCharFormat PieceFormat(const QColor& colour) {
+QTextCharFormat PieceFormat(const Piece& piece) {
     QTextCharFormat format;
-    if (colour.isValid()) {
-        format.setForeground(colour);
+    if (piece.colour.isValid()) {
+        format.setForeground(piece.colour);
+    }
+    if (piece.background.isValid()) {
+        format.setBackground(piece.background);
+    }
+    if (piece.bold) {
+        format.setFontWeight(QFont::Bold);
+    }
+    if (piece.italic) {
+        format.setFontItalic(true);
+    }
+    if (piece.underline) {
+        format.setFontUnderline(true);
+    }
+    if (piece.strikeOut) {
+        format.setFontStrikeOut(true);
+    }
+    if (piece.monospace) {
+        static const QString fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+        format.setFontFamilies(QStringList{fixed});
+        format.setFontFixedPitch(true);
     }
     return format;
 }
@@ -74,12 +95,14 @@ void DeleteOldestLines(QTextDocument& doc, int keep) {
 }
 
 void AppendLine(QTextDocument& doc, const QList<Piece>& pieces) {
+    // One edit for the new line and its pieces: the view lays the line out once.
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
     QTextCursor cursor = StartLine(doc);
-    cursor.beginEditBlock();
     for (const Piece& piece : pieces) {
-        cursor.insertText(LineText(piece.text), PieceFormat(piece.colour));
+        cursor.insertText(LineText(piece.text), PieceFormat(piece));
     }
-    cursor.endEditBlock();
+    edit.endEditBlock();
 }
 
 void AppendLine(QTextDocument& doc, const QString& text, const QColor& colour) {

@@ -12,11 +12,21 @@ class QTextDocument;
 
 namespace richtext {
 
-// One coloured run of a line.
+// One run of a line in one colour and style.
 struct Piece {
     QString text;
     QColor colour;
+    QColor background{}; // invalid: the pane's own
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    bool monospace = false;
 };
+
+// The pieces of message text: its formatting codes read, or with `stripCodes` only taken out;
+// `colour` where the codes set none. Addresses (see FindLinks) are underlined.
+QList<Piece> CodedPieces(const QString& text, const QColor& colour, bool stripCodes);
 
 // Number of lines; an empty document holds none.
 int LineCount(const QTextDocument& doc);

@@ -31,15 +31,17 @@ private:
     struct Resolved {
         RunFormat format;
         int font = 0;
-        int colour = 0; // 0: the automatic colour
+        int colour = 0;     // 0: the automatic colour
+        int background = 0; // 0: none
     };
 
     int FontOf(const QString& family);
     int ColourOf(const QColor& colour);
-    void AppendStateChange(const Resolved& to);
+    void AppendStateChange(const Resolved& from, const Resolved& to);
 
     RunFormat base_;
-    Resolved state_;
+    Resolved baseState_;
+    qsizetype state_ = -1; // the entry of formats_ the text is in; -1: baseState_
     QByteArray body_;
     QList<Resolved> formats_;
     QHash<int, qsizetype> formatOfKey_;

@@ -25,6 +25,7 @@ struct State {
     bool underline = false;
     bool strikeOut = false;
     int colour = 0;
+    int background = 0;
     int unicodeSkip = 1;
 };
 
@@ -329,6 +330,7 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
         state_.halfPoints = 24;
         state_.bold = state_.italic = state_.underline = state_.strikeOut = false;
         state_.colour = 0;
+        state_.background = 0;
         break;
     case Kind::Bold:
         state_.bold = on;
@@ -366,6 +368,9 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
         break;
     case Kind::Colour:
         state_.colour = std::max(0, param);
+        break;
+    case Kind::Background:
+        state_.background = std::max(0, param);
         break;
     case Kind::DefaultFont:
         FlushText();
@@ -562,7 +567,7 @@ void Parser::EndFontEntry() {
 bool Parser::SameFormat(const State& a, const State& b) {
     return a.font == b.font && a.halfPoints == b.halfPoints && a.bold == b.bold &&
            a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
-           a.colour == b.colour;
+           a.colour == b.colour && a.background == b.background;
 }
 
 RunFormat Parser::FormatOf(const State& key) const {
@@ -578,6 +583,9 @@ RunFormat Parser::FormatOf(const State& key) const {
     run.strikeOut = key.strikeOut;
     if (key.colour < colours_.size()) {
         run.colour = colours_.at(key.colour);
+    }
+    if (key.background < colours_.size()) {
+        run.background = colours_.at(key.background);
     }
     return run;
 }

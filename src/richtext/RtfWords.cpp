@@ -39,6 +39,8 @@ const Word* FindWord(std::string_view name) {
             {"fs", {Kind::FontSize}},
             {"f", {Kind::Font}},
             {"cf", {Kind::Colour}},
+            {"cb", {Kind::Background}},
+            {"highlight", {Kind::Background}},
             {"deff", {Kind::DefaultFont}},
             {"ansicpg", {Kind::CodePage}},
             {"ansi", {Kind::CharsetAnsi, 1252}},

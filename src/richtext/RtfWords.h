@@ -18,6 +18,7 @@ enum class Kind {
     FontSize,
     Font,
     Colour,
+    Background, // \cbN, \highlightN
     DefaultFont,
     CodePage,    // \ansicpgN
     CharsetAnsi, // \ansi, \mac, \pc, \pca: `ch` holds the code page

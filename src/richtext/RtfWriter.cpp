@@ -10,7 +10,9 @@
 
 #include <QTextBlock>
 #include <QTextDocument>
+#include <charconv>
 #include <cstdio>
+#include <iterator>
 
 namespace richtext {
 
@@ -19,8 +21,11 @@ namespace {
 // Longest escape of one UTF-16 code unit: "\u-32768\'3f".
 constexpr qsizetype kMaxEscapeLength = 12;
 
+// Without a temporary array: a line of formatted runs writes a number for each change.
 void AppendNumber(QByteArray& out, int value) {
-    out += QByteArray::number(value);
+    char digits[12];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), value);
+    out.append(digits, written.ptr - digits);
 }
 
 // Writes one UTF-16 code unit as RTF text at `out`; returns the end of what was written.
@@ -74,8 +79,8 @@ void AppendEscaped(QByteArray& out, QStringView text) {
 } // namespace
 
 RtfComposer::RtfComposer(const QFont& defaultFont) : base_(FormatOfFont(defaultFont)) {
-    state_.format = base_;
-    state_.font = FontOf(base_.family);
+    baseState_.format = base_;
+    baseState_.font = FontOf(base_.family);
 }
 
 int RtfComposer::FontOf(const QString& family) {
@@ -107,14 +112,17 @@ void RtfComposer::Define(int key, const RunFormat& format) {
     resolved.format = format;
     resolved.font = FontOf(format.family);
     resolved.colour = ColourOf(format.colour);
+    resolved.background = ColourOf(format.background);
     formats_.append(resolved);
     formatOfKey_.insert(key, formats_.size() - 1);
 }
 
 void RtfComposer::AddRun(QStringView text, int key) {
-    const Resolved& to = formats_.at(formatOfKey_.value(key));
-    AppendStateChange(to);
-    state_ = to;
+    const qsizetype to = formatOfKey_.value(key);
+    if (to != state_) {
+        AppendStateChange(state_ < 0 ? baseState_ : formats_.at(state_), formats_.at(to));
+        state_ = to;
+    }
     AppendEscaped(body_, text);
 }
 
@@ -122,8 +130,7 @@ void RtfComposer::EndLine() {
     body_ += "\\par\n";
 }
 
-void RtfComposer::AppendStateChange(const Resolved& to) {
-    const Resolved& from = state_;
+void RtfComposer::AppendStateChange(const Resolved& from, const Resolved& to) {
     QByteArray& out = body_;
     const qsizetype start = out.size();
     if (to.font != from.font) {
@@ -149,6 +156,10 @@ void RtfComposer::AppendStateChange(const Resolved& to) {
     if (to.colour != from.colour) {
         out += "\\cf";
         AppendNumber(out, to.colour);
+    }
+    if (to.background != from.background) {
+        out += "\\cb";
+        AppendNumber(out, to.background);
     }
     if (out.size() != start) {
         out += ' ';

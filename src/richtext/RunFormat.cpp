@@ -11,9 +11,10 @@ namespace richtext {
 size_t qHash(const RunFormat& run, size_t seed) {
     const int flags = (run.bold ? 1 : 0) | (run.italic ? 2 : 0) | (run.underline ? 4 : 0) |
                       (run.strikeOut ? 8 : 0) | (run.colour.isValid() ? 16 : 0) |
-                      (run.documentFont ? 32 : 0);
+                      (run.documentFont ? 32 : 0) | (run.background.isValid() ? 64 : 0);
     return qHashMulti(seed, run.family, run.halfPoints, flags,
-                      run.colour.isValid() ? run.colour.rgba() : 0u);
+                      run.colour.isValid() ? run.colour.rgba() : 0u,
+                      run.background.isValid() ? run.background.rgba() : 0u);
 }
 
 int HalfPointsOf(const QFont& font) {
@@ -43,6 +44,12 @@ RunFormat EffectiveFormat(const QTextCharFormat& format, const QFont& defaultFon
             run.colour = brush.color();
         }
     }
+    if (format.hasProperty(QTextFormat::BackgroundBrush)) {
+        const QBrush brush = format.background();
+        if (brush.style() != Qt::NoBrush) {
+            run.background = brush.color();
+        }
+    }
     return run;
 }
 
@@ -50,6 +57,9 @@ QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
     QTextCharFormat format;
     if (run.colour.isValid()) {
         format.setForeground(run.colour);
+    }
+    if (run.background.isValid()) {
+        format.setBackground(run.background);
     }
     if (run.documentFont) {
         return format;

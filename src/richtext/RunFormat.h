@@ -15,7 +15,8 @@ struct RunFormat {
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
-    QColor colour; // invalid: the automatic (default) text colour
+    QColor colour;     // invalid: the automatic (default) text colour
+    QColor background; // invalid: none, the page shows through
     // Plain text has no font of its own: every font attribute comes from the document's
     // default font, whatever the fields above say.
     bool documentFont = false;

@@ -304,8 +304,8 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
 
     auto* strip = form->findChild<QCheckBox*>("StripColCodesChk");
     ASSERT_TRUE(strip);
-    EXPECT_TRUE(strip->isHidden());
-    EXPECT_FALSE(strip->isEnabled());
+    EXPECT_FALSE(strip->isHidden());
+    EXPECT_TRUE(strip->isEnabled());
     for (const auto& [name, limit] : {std::pair{"DefaultNickname", 25},
                                       {"AltNickname", 25},
                                       {"RealName", 25},

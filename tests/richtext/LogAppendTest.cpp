@@ -57,6 +57,10 @@ TEST(AppendLineToLog, GivesTheBytesOfTheDocumentPath) {
         {Piece{"<", QColor(0, 0, 255)}, Piece{"bob", QColor(0, 128, 0)},
          Piece{"> ", QColor(0, 0, 255)}, Piece{"hi \u20ac \\par {}", QColor(0, 128, 0)}},
         {Piece{"* bob waves", QColor()}},
+        CodedPieces("\x02"
+                    "b\x1d\x1fi\x1e\x11s \x03"
+                    "04,12c\x16r\x0f www.x.org",
+                    Qt::red, false),
         {Piece{"", Qt::red},
          Piece{QString("a\nb\rc") + QChar(0xFDD0) + QChar::LineSeparator, Qt::red}},
         {},
