@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -62,6 +63,7 @@ QTextEdit* MakeOutputArea(QWidget* parent) {
     // The desktop's default scroll bar draws its handle lighter than the groove, so a reader
     // takes the groove above the handle for the handle and the view for scrolled back. A plain
     // dark handle on a light groove reads the right way round.
+    output->verticalScrollBar()->setProperty("fits", true);
     output->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: #f4f4f4; width: 14px; margin: 0; "
         "border-left: 1px solid #d8d8d8; }"
@@ -70,7 +72,9 @@ QTextEdit* MakeOutputArea(QWidget* parent) {
         "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed "
         "{ background: #868686; }"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"
+        // Text that fits the view has nothing to scroll: no handle, as the desktop shows it.
+        "QScrollBar::handle:vertical[fits=\"true\"] { background: none; }"));
     output->setUndoRedoEnabled(false);
     // The scroll bar's range follows the text's layout, which may end after the text changed:
     // a view at its end is kept there as the range grows or shrinks.
@@ -81,6 +85,12 @@ QTextEdit* MakeOutputArea(QWidget* parent) {
     QObject::connect(bar, &QScrollBar::rangeChanged, output, [bar, atEnd](int, int maximum) {
         if (*atEnd)
             bar->setValue(maximum);
+        if (bar->property("fits").toBool() != (maximum == 0)) {
+            bar->setProperty("fits", maximum == 0);
+            bar->style()->unpolish(bar); // the style sheet reads the property again
+            bar->style()->polish(bar);
+            bar->update();
+        }
     });
     return output;
 }
