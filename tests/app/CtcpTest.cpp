@@ -15,11 +15,7 @@ class CtcpTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
-        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
-        form->GoConnectBtnClick();
-        ASSERT_TRUE(server.WaitForClient());
-        server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ConnectAndRegister(server);
     }
     // What the server received after registration: the NOTICE lines.
     std::vector<std::string> Notices() const {

@@ -17,11 +17,7 @@ using norvale::test::FakeIrcServer;
 
 TEST_F(ConnectionTest, TypedFormattingCodesGoOutAsTypedAndShowInOurOwnLine) {
     FakeIrcServer server;
-    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
-    form->GoConnectBtnClick();
-    ASSERT_TRUE(server.WaitForClient());
-    server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-    ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRegister(server));
     server.SendLine(":alice!u@h JOIN :#a");
     ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
     form->FindConversationTab("#a")->click();
