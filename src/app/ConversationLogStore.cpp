@@ -136,11 +136,22 @@ void TConversationLogStore::RecordWritten(const QString& path) {
 int TConversationLogStore::RemoveInterruptedWrites() const {
     // The pattern of the temporary file a whole-file write replaces the log through.
     static const QRegularExpression temporary(QStringLiteral("\\.txt\\.[A-Za-z0-9]{6}$"));
+    // Such a file holds the start of a log, or nothing when the write stopped at once; a file of
+    // the user's that happens to have such a name ("notes.txt.backup") holds anything else.
+    const auto heldALog = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return false;
+        }
+        const QByteArray start = file.read(5);
+        return start.isEmpty() || start == "{\\rtf";
+    };
     int removed = 0;
     const QDir folder(folder_);
     for (const QString& fileName : folder.entryList({QStringLiteral("*.txt.??????")},
                                                     QDir::Files | QDir::Hidden | QDir::System)) {
-        if (temporary.match(fileName).hasMatch() && QFile::remove(folder.filePath(fileName))) {
+        const QString path = folder.filePath(fileName);
+        if (temporary.match(fileName).hasMatch() && heldALog(path) && QFile::remove(path)) {
             ++removed;
         }
     }

@@ -128,16 +128,19 @@ TEST(LogStore, AFileThatWasThereBeforeIsNeitherWrittenNorDeleted) {
 
 TEST(LogStore, RemovesOnlyTheTemporaryFilesOfInterruptedLogWrites) {
     TempProgramFolder folder;
+    // What a cut-off write leaves: the start of a log, or an empty file.
     const QStringList left = {"#a.txt.Ab3xY9", "bob.txt.000000", ".txt.qwerty"};
     const QStringList kept = {"bob.txt",      "notes.txt.backup1", "x.txt.bak",
                               "x.txt.ab-cd_", "config.ini.Ab3xY9", "x.txt.Ab3xY9.txt",
                               "ERRORLOG.TXT"};
     for (const QString& name : left + kept) {
-        folder.Write(name, "x");
+        folder.Write(name, name == ".txt.qwerty" ? "" : "{\\rtf1\\ansi first li");
     }
+    // A file of the user's with such a name but other contents stays.
+    folder.Write("notes.txt.backup", "my notes");
     TConversationLogStore store(folder.Path());
     EXPECT_EQ(store.RemoveInterruptedWrites(), left.size());
-    QStringList expected = kept;
+    QStringList expected = kept + QStringList{"notes.txt.backup"};
     expected.sort();
     EXPECT_EQ(folder.Files(), expected);
 }
