@@ -1,10 +1,13 @@
 #include "Conversations.h"
 
+#include "UserList.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <algorithm>
 #include <exception>
 #include <limits>
@@ -18,6 +21,15 @@ const QString kProgramSender = QStringLiteral("SYSTEM");
 
 QString Described(const std::exception& e) {
     return QString::fromUtf8(e.what());
+}
+
+// What begins a room's name where the server has not said.
+constexpr QStringView kFallbackRoomPrefixes = u"#&";
+
+// The characters that begin a room's name on this server; a reading of the server's own list
+// feeds in here.
+QStringView RoomPrefixes() {
+    return kFallbackRoomPrefixes;
 }
 
 } // namespace
@@ -41,10 +53,18 @@ TConversationTab& TConversations::AddTab(const QString& caption, const QString& 
 
 TConversationTab* TConversations::FindConversationTab(const QString& name) {
     // The status tab names no conversation: a user called "Status" gets a tab of his own.
+    const bool room = IsRoomName(name);
     const auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const TConversationTab& tab) {
-        return tab.caption == name && tab.id != StatusTab().id;
+        return tab.id != StatusTab().id &&
+               (room ? IsRoomName(tab.caption) && SameRoom(tab.caption, name)
+                     : tab.caption == name);
     });
     return found == tabs_.end() ? nullptr : &*found;
+}
+
+QString TConversations::RoomConversation(const QString& name) {
+    const TConversationTab* tab = FindConversationTab(name);
+    return tab == nullptr ? name : tab->caption;
 }
 
 TConversationTab* TConversations::TabById(int id) {
@@ -85,7 +105,54 @@ TConversationTab* TConversations::CountUnread(const QString& name) {
 }
 
 ConversationKind TConversations::KindOf(const QString& name) {
-    return name.startsWith(QLatin1Char('#')) ? ConversationKind::Room : ConversationKind::Private;
+    return IsRoomName(name) ? ConversationKind::Room : ConversationKind::Private;
+}
+
+bool TConversations::IsRoomName(QStringView name) {
+    return !name.isEmpty() && RoomPrefixes().contains(name.front());
+}
+
+bool TConversations::SameRoom(const QString& a, const QString& b) {
+    return a.size() == b.size() && panes::FoldNickname(a) == panes::FoldNickname(b);
+}
+
+bool TConversations::JoinLogs(const QString& from, const QString& into,
+                              const QList<richtext::Piece>& note, const QFont& font) {
+    FlushLogs();
+    const QString fromPath = logs_.ConversationLogPath(from);
+    const QString intoPath = logs_.ConversationLogPath(into);
+    if (!QFile::exists(fromPath)) {
+        return true;
+    }
+    QTextDocument joined;
+    QTextDocument earlier;
+    joined.setDefaultFont(font);
+    earlier.setDefaultFont(font);
+    for (const auto& [doc, path] : {std::pair{&joined, intoPath}, std::pair{&earlier, fromPath}}) {
+        QString error;
+        if (QFile::exists(path) && !richtext::LoadFile(*doc, path, &error)) {
+            errorLog_("LOAD ERROR - Error Loading (NicknameChange) " + path + " Type: " + error);
+            return false;
+        }
+    }
+    richtext::AppendLine(joined, note);
+    if (richtext::LineCount(earlier) > 0) {
+        // The earlier lines keep their colours and styles: the whole text goes over as it is.
+        QTextCursor end(&joined);
+        end.movePosition(QTextCursor::End);
+        end.insertBlock(end.blockFormat(), QTextCharFormat());
+        end.insertFragment(QTextDocumentFragment(&earlier));
+    }
+    if (richtext::LineCount(joined) > kMostLines) {
+        richtext::DeleteOldestLines(joined, kLinesAfterCut);
+    }
+    // The joined log is written before the earlier one goes, so a failure loses no line.
+    if (!logs_.SaveLog(into, joined)) {
+        errorLog_("SAVE ERROR - Error Saving (NicknameChange) " + intoPath);
+        return false;
+    }
+    logs_.DeleteLog(from);
+    return true;
 }
 
 std::optional<QString> TConversations::ActionText(const QString& text) {

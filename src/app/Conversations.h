@@ -59,9 +59,13 @@ public:
     // The status tab exists from the start and is found last.
     TConversationTab& StatusTab() { return tabs_.back(); }
     TConversationTab& AddTab(const QString& caption, const QString& hint, int image, bool flashing);
-    // The newest conversation tab with this caption (exact comparison); null when none. The
-    // status tab is never found by a name.
+    // The newest conversation tab of this name; null when none. A room's name is found in any
+    // letter case of A to Z (see SameRoom), a private chat's exactly. The status tab is never
+    // found by a name.
     TConversationTab* FindConversationTab(const QString& name);
+    // The name under which the room `name` is kept: its tab's caption when it has a tab, so that
+    // "#Room" reaches the tab of "#room"; otherwise `name` itself.
+    QString RoomConversation(const QString& name);
     TConversationTab* TabById(int id);
     // A line reached room `name` while it was not shown: its tab counts it. Returns the tab, or
     // null when the room has none.
@@ -77,8 +81,20 @@ public:
     QList<int> FlashStep();
     bool FlashPhase() const { return flashPhase_; }
 
-    // A name that begins with "#" is a room; any other a private chat.
+    // A room's name is one that IsRoomName accepts; any other names a private chat.
     static ConversationKind KindOf(const QString& name);
+    // Whether `name` is a room's name: it begins with one of the characters that begin a room's
+    // name on this server. Until the server's own list is read, those are "#" and "&".
+    static bool IsRoomName(QStringView name);
+    // Room names as servers compare them: the letter case of A to Z does not count.
+    static bool SameRoom(const QString& a, const QString& b);
+
+    // Appends the log of `from` to the log of `into`, after the line `note`, and deletes the log
+    // of `from`; nothing happens when `from` has no log. A joined log longer than kMostLines
+    // keeps its last kLinesAfterCut lines. When a log cannot be read or the joined one written,
+    // both logs stay as they were, the failure goes to the error log and false is returned.
+    bool JoinLogs(const QString& from, const QString& into, const QList<richtext::Piece>& note,
+                  const QFont& font);
 
     // --- lines ---
     // A text that begins with 0x01 "ACTION" or with "ACTION" is an action: the text from its

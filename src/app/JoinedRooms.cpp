@@ -1,11 +1,7 @@
 #include "JoinedRooms.h"
 
+#include "UserList.h"
+
 QString TJoinedRooms::Key(const QString& room) {
-    QString key = room;
-    for (QChar& c : key) {
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
-            c = QChar(c.unicode() + ('a' - 'A'));
-        }
-    }
-    return key;
+    return panes::FoldNickname(room);
 }

@@ -1,6 +1,7 @@
 // What the window makes of the server's channel, message and notice events.
 #include "MainUnit.h"
 
+#include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 #include "RoomTopic.h"
 #include "UserList.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 const QString kSystem = QStringLiteral("SYSTEM");
 
 bool NamesRoom(const QString& target) {
-    return target.startsWith(QLatin1Char('#'));
+    return TConversations::IsRoomName(target);
 }
 
 } // namespace
@@ -113,17 +115,24 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
             }
         }
     }
-    if (CurrentNickname == ANewNickname) {
-        return; // our own change: no private chat is renamed
+    // Our own change renames no private chat. A name that is a room's is no private chat's: its
+    // tab is the room's, and a chat never turns into a room.
+    if (CurrentNickname == ANewNickname || NamesRoom(AOldNickname) || NamesRoom(ANewNickname)) {
+        return;
     }
     TConversationTab* tab = conversations_.FindConversationTab(AOldNickname);
-    if (tab == nullptr) {
+    if (tab == nullptr || AOldNickname == ANewNickname) {
+        return;
+    }
+    conversations_.FlushLogs(); // a log that waits to be written is there all the same
+    if (conversations_.FindConversationTab(ANewNickname) != nullptr ||
+        QFile::exists(logStore_.ConversationLogPath(ANewNickname))) {
+        JoinPrivateChats(*tab, ANewNickname);
         return;
     }
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
     ShowTabState(*tab);
-    conversations_.FlushLogs();
     if (!logStore_.RenameLog(AOldNickname, ANewNickname) &&
         QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
         QFile::exists(logStore_.ConversationLogPath(AOldNickname))) {
@@ -131,6 +140,37 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
         AppendErrorLog("RENAME ERROR - Log Kept (NicknameChange) " +
                        logStore_.ConversationLogPath(AOldNickname) +
                        " Exists: " + logStore_.ConversationLogPath(ANewNickname));
+    }
+}
+
+// A private chat whose partner took a name that already has a chat joins that chat: its lines
+// follow the other's, after a line that says so, and its tab goes. Should the logs not join,
+// the chat keeps its tab and its name, so no line is lost and no two tabs share a caption.
+void TMainForm::JoinPrivateChats(TConversationTab& tab, const QString& newNickname) {
+    const QString oldNickname = tab.caption;
+    const bool shown = IsShown(ConversationKind::Private, oldNickname) ||
+                       IsShown(ConversationKind::Private, newNickname);
+    const QString note = "*** " + oldNickname + " is now known as " + newNickname +
+                         "; the chat with " + oldNickname + " follows.";
+    const QList<richtext::Piece> pieces =
+        TConversations::Render(LineKind::Notice, kSystem, note, LineStyle());
+    if (!conversations_.JoinLogs(oldNickname, newNickname, pieces,
+                                 PrivateFrame1->OutputArea->document()->defaultFont())) {
+        return;
+    }
+    QToolButton* joined = FindConversationTab(newNickname);
+    if (joined == nullptr) {
+        // The other chat had a log but no tab: this tab takes its name.
+        tab.caption = newNickname;
+        tab.hint = "Switch to: " + newNickname;
+        ShowTabState(tab);
+        joined = FindConversationTab(newNickname);
+    } else {
+        RemoveConversationTab(tab.id);
+    }
+    // A pane showing either chat shows the joined one, read again from its log.
+    if (shown && joined != nullptr) {
+        ShowConversation(joined);
     }
 }
 
@@ -186,6 +226,11 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
         AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
         return;
     }
+    if (NamesRoom(ANicknameFrom)) {
+        // A sender named like a room gets no chat: its tab and log would be the room's.
+        AddStatusMessage("*** Message From " + ANicknameFrom + ": " + AMessage);
+        return;
+    }
     if (TConversationTab* tab = conversations_.FindConversationTab(ANicknameFrom)) {
         if (tab->image == tabimage::PrivateNormal) {
             tab->flashing = true;
@@ -211,6 +256,11 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     }
     if (NamesRoom(ANicknameTo)) {
         AddRoomNotice(ANicknameTo, ANicknameFrom, ANotice + " (" + AHost + ")");
+        return;
+    }
+    if (NamesRoom(ANicknameFrom)) {
+        // A sender named like a room writes nothing into the room.
+        AddStatusMessage("*** Notice From " + ANicknameFrom + ": " + ANotice);
         return;
     }
     // Every tab of the sender gets the steady attention picture; a notice never flashes.

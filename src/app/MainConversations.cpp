@@ -244,7 +244,7 @@ bool TMainForm::IsRoomPaneShown() const {
 
 bool TMainForm::IsShown(ConversationKind kind, const QString& name) const {
     if (kind == ConversationKind::Room) {
-        return IsRoomPaneShown() && RoomFrame1->Username->text() == name;
+        return IsRoomPaneShown() && TConversations::SameRoom(RoomFrame1->Username->text(), name);
     }
     return !PrivateFrame1->isHidden() && PrivateFrame1->Username->text() == name;
 }
@@ -254,15 +254,20 @@ TLineStyle TMainForm::LineStyle() const {
         return {{}, {}, {}, {}, CurrentNickname}; // before the settings load: the pane's colour
     }
     const TSettings& settings = optionsForm_->Settings();
-    return {settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
-            settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), CurrentNickname,
+    return {settings.Colour("ColMyMsg"),
+            settings.Colour("ColOtherMsg"),
+            settings.Colour("ColNoticeMsg"),
+            settings.Colour("ColMentionMsg"),
+            CurrentNickname,
             settings.Switch("StripColCodesChk")};
 }
 
 void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
-                                      const QString& name, const QString& nickname,
+                                      const QString& target, const QString& nickname,
                                       const QString& text, bool alert) {
     const bool room = kind == ConversationKind::Room;
+    // "#Room" is written where the user reads "#room".
+    const QString name = room ? conversations_.RoomConversation(target) : target;
     QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
     const bool shown = IsShown(kind, name);
     const bool mention = NamesUser(kind, line, nickname, text);

@@ -99,7 +99,9 @@ void TMainForm::RawAwayReply(const QString& line) {
     const QString recipientOn = TrimControls(WithoutFirstWord(TrimControls(line)));
     const QString awayOn = TrimControls(WithoutFirstWord(recipientOn));
     const QString nickname = TrimControls(awayOn.section(QLatin1Char(' '), 0, 0));
-    AddPrivateNotice(nickname, CurrentNickname, "[Away] " + AfterColon(line));
+    if (!TConversations::IsRoomName(nickname)) { // a room's log is no one's private chat
+        AddPrivateNotice(nickname, CurrentNickname, "[Away] " + AfterColon(line));
+    }
     AddStatusMessage("*** IS AWAY - " + line);
 }
 

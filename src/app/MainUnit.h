@@ -437,6 +437,8 @@ private:
     void LeaveRoom(const QString& room, const QString& reason);
     void EndConversation(const QString& name); // to the status view; tab and log removed
     void RemoveConversationTab(int id);
+    // A private chat renamed onto a name that has a chat already joins that chat.
+    void JoinPrivateChats(TConversationTab& tab, const QString& newNickname);
     void ClearConversation(QTextEdit* output, const QString& name, const QString& question);
     void ClearConversationText(QTextEdit* output, const QString& name);
     void SavePaneTextAs(const QTextEdit* output, const QString& title, const QString& fileName,

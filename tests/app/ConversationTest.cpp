@@ -52,7 +52,7 @@ TEST_F(ConversationTest, SwitchingLoadsTheLogAndEndsAPrivateTabsAttention) {
     EXPECT_EQ(PrivatePane(), QStringList{"<carol> hello"});
     EXPECT_EQ(TabRow().front(), (Tab{"carol", 4, false}));
 
-    // A conversation without a log shows an empty pane; "&" rooms are private chats.
+    // A conversation without a log shows an empty pane.
     form->OpenConversationTab("&ops");
     EXPECT_TRUE(form->PrivateFrame1->isVisible());
     EXPECT_TRUE(PrivatePane().isEmpty());
@@ -385,14 +385,19 @@ TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
     EXPECT_EQ(form->CurrentNickname, "myself");
     EXPECT_NE(TabButton("me"), nullptr);
 
-    // A rename onto an existing log keeps both files.
+    // A rename onto a log without a tab: the chat's lines follow that log's, and the tab takes
+    // the name.
     form->AddPrivateMessage("dave", "dave", "dave's own");
     form->IdIRC1PrivateMessage(nullptr, "carla", "h", "myself", "second");
     form->IdIRC1NicknameChange(nullptr, "carla", "h", "dave");
-    EXPECT_EQ(LogLines("dave"), QStringList{"<dave> dave's own"});
-    EXPECT_EQ(LogLines("carla"), (QStringList{"<carol> psst", "<carla> second"}));
-    EXPECT_EQ(ErrorLogMessages().size(), 1);
-    EXPECT_TRUE(ErrorLogMessages().value(0).startsWith("RENAME ERROR"));
+    EXPECT_EQ(LogLines("dave"),
+              (QStringList{"<dave> dave's own",
+                           "*** carla is now known as dave; the chat with carla follows.",
+                           "<carol> psst", "<carla> second"}));
+    EXPECT_FALSE(folder.Exists("carla.txt"));
+    EXPECT_EQ(TabButton("dave")->toolTip(), "Switch to: dave");
+    EXPECT_EQ(TabButton("carla"), nullptr);
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
 TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {

@@ -300,10 +300,16 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
     const std::vector<std::string> names = WithFileNamesOfOthers(kHostileNames);
     // Each private chat and each room gets its lines, a few rounds interleaved with the others.
     std::map<QString, QStringList> expected;
+    // Room names that differ only in letter case are the room joined first.
+    std::map<QString, QString> rooms;
+    const auto room = [&](const std::string& name) {
+        const QString wanted = "#" + FromWire(name);
+        return rooms.emplace(panes::FoldNickname(wanted), wanted).first->second;
+    };
     constexpr int kRounds = 3;
     for (const std::string& name : names) {
         Send(":me!u@h JOIN :#" + name);
-        expected["#" + FromWire(name)] << "*** You have joined room #" + AsLogged(FromWire(name));
+        expected[room(name)] << "*** You have joined room #" + AsLogged(FromWire(name));
     }
     Flush();
     // A hostile room is shown while its lines arrive; a hostile private chat has a tab.
@@ -316,7 +322,7 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
             Send(":" + name + "!u@h PRIVMSG me :" + text.toStdString());
             Send(":bob!u@h PRIVMSG #" + name + " :" + text.toStdString());
             expected[FromWire(name)] << "<" + AsLogged(FromWire(name)) + "> " + text;
-            expected["#" + FromWire(name)] << "<bob> " + text;
+            expected[room(name)] << "<bob> " + text;
         }
         Flush();
     }
@@ -644,7 +650,19 @@ TEST_F(HostileServerTest, ModeLinesWithFiveThousandParametersOrLetters) {
 
 // --- nickname storms ---
 
-TEST_F(HostileServerTest, ARenameOntoAnExistingLogKeepsBothAndACycleBringsTheLogBack) {
+template <typename Row> std::vector<QString> Captions(const Row& row) {
+    std::vector<QString> captions;
+    for (const auto& tab : row) {
+        captions.push_back(tab.caption);
+    }
+    return captions;
+}
+
+QString Joined(const QString& from, const QString& into) {
+    return "*** " + from + " is now known as " + into + "; the chat with " + from + " follows.";
+}
+
+TEST_F(HostileServerTest, ARenameOntoAChatThatExistsJoinsItAndACycleBringsTheLogBack) {
     for (const char* nick : {"ann", "bob", "eve", "kim"}) {
         Send(std::string(":") + nick + "!u@h PRIVMSG me :from " + nick);
     }
@@ -653,7 +671,7 @@ TEST_F(HostileServerTest, ARenameOntoAnExistingLogKeepsBothAndACycleBringsTheLog
     form->OpenConversationTab("kim");
 
     Send(":ann!u@h NICK :bob");    // onto a chat with a tab and a log
-    Send(":bob!u@h NICK :dan");    // bob's own tab, the newer one, onto a log without a tab
+    Send(":bob!u@h NICK :dan");    // the joined chat, onto a log without a tab
     for (int i = 0; i < 50; ++i) { // eve and fay, back and forth
         Send(":eve!u@h NICK :fay");
         Send(":fay!u@h PRIVMSG me :as fay " + std::to_string(i));
@@ -663,9 +681,11 @@ TEST_F(HostileServerTest, ARenameOntoAnExistingLogKeepsBothAndACycleBringsTheLog
     Send(":lee!u@h PRIVMSG me :as lee");
     Flush();
 
-    EXPECT_EQ(LogLines("ann"), QStringList{"<ann> from ann"});
-    EXPECT_EQ(LogLines("bob"), QStringList{"<bob> from bob"});
-    EXPECT_EQ(LogLines("dan"), QStringList{"dan has a log but no tab (u@h)"});
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("ann")));
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("bob")));
+    EXPECT_EQ(LogLines("dan"),
+              (QStringList{"dan has a log but no tab (u@h)", Joined("bob", "dan"), "<bob> from bob",
+                           Joined("ann", "bob"), "<ann> from ann"}));
     QStringList eve = {"<eve> from eve"};
     for (int i = 0; i < 50; ++i) {
         eve << "<fay> as fay " + QString::number(i);
@@ -674,20 +694,98 @@ TEST_F(HostileServerTest, ARenameOntoAnExistingLogKeepsBothAndACycleBringsTheLog
     EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("fay")));
     EXPECT_EQ(LogLines("lee"), (QStringList{"<kim> from kim", "<lee> as lee"}));
     EXPECT_EQ(PrivatePane(), QStringList{"<kim> from kim"}); // until the tab is clicked
+    EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"lee", "eve", "dan", "Status"}));
     Click("lee");
     EXPECT_EQ(PrivatePane(), (QStringList{"<kim> from kim", "<lee> as lee"}));
 
-    const QStringList errors = ErrorLogEntries();
-    ASSERT_EQ(errors.size(), 2);
-    EXPECT_TRUE(errors[0].startsWith("RENAME ERROR - Log Kept (NicknameChange) " +
-                                     form->LogStore().ConversationLogPath("ann")));
-    EXPECT_TRUE(errors[1].startsWith("RENAME ERROR - Log Kept (NicknameChange) " +
-                                     form->LogStore().ConversationLogPath("bob")));
+    // The shown chat joins another: the pane shows the joined chat, and one tab is left.
+    Send(":lee!u@h NICK :eve");
+    Send(":eve!u@h PRIVMSG me :after");
+    Flush();
+    eve << Joined("lee", "eve") << "<kim> from kim"
+        << "<lee> as lee"
+        << "<eve> after";
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "eve");
+    EXPECT_EQ(PrivatePane(), eve);
+    EXPECT_EQ(LogLines("eve"), eve);
+    EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"eve", "dan", "Status"}));
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("lee")));
+
+    // Closing one chat takes no other chat's lines along.
+    form->CloseBtnClick();
+    EXPECT_EQ(LogLines("dan").size(), 5);
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// A server may send a room's name as a nickname: such a sender never writes into the room.
+TEST_F(HostileServerTest, SendersNamedLikeRoomsNeverWriteIntoARoom) {
+    Send(":me!u@h JOIN :#room");
+    Send(":me!u@h JOIN :&ops");
+    Send(":carol!u@h PRIVMSG me :hi");
+    Flush();
+    Click("#room");
+    Send(":#room!u@h PRIVMSG me :fake");
+    Send(":#room!u@h NOTICE me :fake notice");
+    Send(":&ops!u@h PRIVMSG me :fake ops");
+    Send(":irc.test 301 me #room :gone");
+    Send(":carol!u@h NICK :#room"); // a chat never turns into a room
+    Send(":#room!u@h NICK :dave");  // nor a room into a chat
+    Send(":&ops!u@h NICK :#room");
+    Send(":bob!u@h PRIVMSG &ops :in ops"); // "&" begins a room's name too
+    Flush();
+
+    EXPECT_EQ(LogLines("#room"), QStringList{"*** You have joined room #room"});
+    EXPECT_EQ(RoomPane(), LogLines("#room"));
+    EXPECT_EQ(LogLines("&ops"), (QStringList{"*** You have joined room &ops", "<bob> in ops"}));
+    EXPECT_EQ(LogLines("carol"), QStringList{"<carol> hi"});
+    EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"carol", "&ops", "#room", "Status"}));
+    const QStringList status = StatusLines();
+    for (const char* line :
+         {"*** Message From #room: fake", "*** Notice From #room: fake notice",
+          "*** Message From &ops: fake ops", "*** carol is now known as #room"}) {
+        EXPECT_TRUE(status.contains(line)) << line;
+    }
+    Click("&ops");
+    EXPECT_TRUE(form->RoomFrame1->isVisible());
+    EXPECT_EQ(RoomPane(), LogLines("&ops"));
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// "#Room" is the room "#room": its lines reach the tab the user reads, shown or not.
+TEST_F(HostileServerTest, ARoomNamedInAnotherLetterCaseIsTheSameRoom) {
+    Send(":me!u@h JOIN :#room");
+    Send(":me!u@h JOIN :#Side");
+    Flush();
+    Click("#room");
+    Send(":bob!u@h PRIVMSG #ROOM :upper");
+    Send(":bob!u@h NOTICE #Room :notice");
+    Send(":bob!u@h JOIN #Room");
+    Send(":me!u@h JOIN :#ROOM");
+    Send(":op!u@h TOPIC #rOOM :news");
+    Send(":bob!u@h PRIVMSG #side :to side");
+    Flush();
+
+    const QStringList room = {"*** You have joined room #room",
+                              "<bob> upper",
+                              "notice (u@h)",
+                              "*** bob has joined the room.",
+                              "*** You have joined room #ROOM",
+                              "*** Topic (op) news"};
+    EXPECT_EQ(RoomPane(), room);
+    EXPECT_EQ(LogLines("#room"), room);
+    EXPECT_EQ(UserList(), QStringList{"bob"});
+    EXPECT_EQ(LogLines("#Side"), (QStringList{"*** You have joined room #Side", "<bob> to side"}));
+    EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"#Side", "#room", "Status"}));
+    QStringList logs = folder.Files().filter(".txt");
+    logs.removeAll("ERRORLOG.TXT");
+    EXPECT_EQ(logs, (QStringList{"#Side.txt", "#room.txt"}));
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
 // A storm of renames among names that collide, differ in case or are no file names at all,
 // with private lines in between. What each log should hold follows from the rules: a rename
-// moves the newest tab of the old name, and its log when the new name has none yet.
+// moves the tab of the old name and its log, and a chat renamed onto a name that has a tab or a
+// log already joins it.
 TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     const std::vector<std::string> pool = {"A", "a", "B",        "b", "../a", "a/b",
                                            "C", "c", "ERRORLOG", "D", "E",    "F"};
@@ -697,6 +795,17 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     std::vector<QString> tabs;           // captions, newest last
     const auto findTab = [&](const QString& name) {
         return std::find(tabs.rbegin(), tabs.rend(), name);
+    };
+    // A log is cut as the program cuts it: before a line is added to more than kMostLines, and
+    // when two joined logs hold more.
+    const auto cut = [](QStringList& log) {
+        if (log.size() > TConversations::kMostLines) {
+            log = log.mid(log.size() - TConversations::kLinesAfterCut);
+        }
+    };
+    const auto append = [&](QStringList& log, const QString& line) {
+        cut(log);
+        log << line;
     };
     Dice dice(7);
     for (int i = 0; i < 1500; ++i) {
@@ -709,25 +818,37 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
             if (findTab(f) == tabs.rend()) {
                 tabs.push_back(f);
             }
-            logs[f] << "<" + f + "> " + text;
+            append(logs[f], "<" + f + "> " + text);
             break;
         }
         case 1:
             Send(":" + from + "!u@h NOTICE me :" + text.toStdString());
-            logs[f] << text + " (u@h)";
+            append(logs[f], text + " (u@h)");
             break;
         default: {
             const std::string to = pool2[std::size_t(dice.Roll(int(pool2.size())))];
             const QString t = FromWire(to);
             Send(":" + from + "!u@h NICK :" + to);
             const auto tab = findTab(f);
-            if (tab == tabs.rend()) {
+            if (tab == tabs.rend() || f == t) {
                 break;
             }
-            *tab = t;
-            if (f != t && logs.contains(f) && !logs.contains(t)) {
-                logs[t] = logs[f];
+            const bool tabOfNewName = findTab(t) != tabs.rend();
+            if (logs.contains(f)) {
+                const bool joins = tabOfNewName || logs.contains(t);
+                if (joins) {
+                    logs[t] << Joined(f, t);
+                }
+                logs[t] << logs[f];
+                if (joins) {
+                    cut(logs[t]);
+                }
                 logs.erase(f);
+            }
+            if (tabOfNewName) {
+                tabs.erase(std::next(tab).base());
+            } else {
+                *tab = t;
             }
             break;
         }
@@ -736,7 +857,7 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     Flush(60000);
 
     for (const auto& [name, lines] : logs) {
-        EXPECT_TRUE(HoldsLastLines(name, lines));
+        EXPECT_EQ(LogLines(name), lines) << name.toStdString();
     }
     // No log besides these.
     QStringList files;
@@ -748,10 +869,11 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
             EXPECT_TRUE(files.contains(file)) << file.toStdString();
         }
     }
-    for (const QString& entry : ErrorLogEntries()) {
-        EXPECT_TRUE(entry.startsWith("RENAME ERROR - Log Kept (NicknameChange) "))
-            << entry.toStdString();
-    }
+    // No two tabs share a caption.
+    std::vector<QString> captions = Captions(TabRow());
+    std::sort(captions.begin(), captions.end());
+    EXPECT_EQ(std::adjacent_find(captions.begin(), captions.end()), captions.end());
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
 } // namespace
