@@ -57,8 +57,11 @@ void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&
 void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel, const QString& ATarget,
                            const QString& AReason) {
-    AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " + ANickname +
-                     " (" + AReason + ")");
+    // For a room without a tab the room's own line below is the one status line.
+    if (FindConversationTab(AChannel) != nullptr) {
+        AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " +
+                         ANickname + " (" + AReason + ")");
+    }
     AddRoomNotice(AChannel, kSystem,
                   "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
     RemoveRoomUser(AChannel, ATarget);
@@ -136,11 +139,14 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
 
 void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
                             const QString& AChannel, const QString& ATopic) {
-    AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
-    AddStatusMessage("Nickname: " + ANickname);
-    AddStatusMessage("Host: " + AHost);
-    AddStatusMessage("Channel: " + AChannel);
-    AddStatusMessage("Topic: " + ATopic);
+    // For a room without a tab the room's own line below is the one status line.
+    if (FindConversationTab(AChannel) != nullptr) {
+        AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
+        AddStatusMessage("Nickname: " + ANickname);
+        AddStatusMessage("Host: " + AHost);
+        AddStatusMessage("Channel: " + AChannel);
+        AddStatusMessage("Topic: " + ATopic);
+    }
     AddRoomNotice(AChannel, ANickname, "*** Topic (" + ANickname + ") " + ATopic);
 }
 
