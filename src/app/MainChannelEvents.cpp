@@ -1,6 +1,7 @@
 // What the window makes of the server's channel, message and notice events.
 #include "MainUnit.h"
 
+#include "OptionsUnit.h"
 #include "RoomFrameUnit.h"
 #include "RoomTopic.h"
 #include "UserList.h"
@@ -198,11 +199,26 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
             tab->image = tabimage::PrivateAttention;
             ShowTabState(*tab);
         }
+    } else if (conversations_.CountOpenedByOthers() >= MostPrivateChats()) {
+        // Past the limit a new sender gets no tab and no log: the message shows in the status
+        // view.
+        const std::optional<QString> action = TConversations::ActionText(AMessage);
+        AddStatusNotice("*** Private chat limit reached (" + QString::number(MostPrivateChats()) +
+                        "): no private chat opened for " + ANicknameFrom);
+        AddStatusMessage(action ? "* " + ANicknameFrom + " " + *action
+                                : "<" + ANicknameFrom + "> " + AMessage);
+        return;
     } else {
-        AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom, tabimage::PrivateAttention,
-                           true);
+        QToolButton* opened = AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom,
+                                                 tabimage::PrivateAttention, true);
+        TabRecord(opened)->openedByOthers = true;
     }
     AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
+}
+
+int TMainForm::MostPrivateChats() const {
+    const QString key = QStringLiteral("MostPrivateChats");
+    return optionsForm_ != nullptr ? optionsForm_->Settings().Number(key) : TSettings().Number(key);
 }
 
 void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,

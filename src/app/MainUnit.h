@@ -213,6 +213,9 @@ public:
     bool ShowStrayRoomLine(const QString& room, LineKind kind, const QString& nickname,
                            const QString& text);
     void ShowDroppedStrayLines();
+    // How many private chats others may open; a message from a new sender past it goes to the
+    // status view.
+    int MostPrivateChats() const;
 
     // --- the shown room's user list ---
     void AddRoomUser(const QString& room, const QString& nickname);

@@ -593,4 +593,35 @@ TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) 
     EXPECT_TRUE(Soon([&] { return StatusLines(); }, expected));
 }
 
+TEST_F(ConversationTest, PastThePrivateChatLimitANewSendersMessageShowsInTheStatusView) {
+    form->OptionsForm()->Settings().SetNumber("MostPrivateChats", 2);
+    form->OpenConversationTab("mine"); // opened by the user: not counted
+    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "1");
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "2");
+    const qsizetype before = StatusLines().size();
+    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "3");
+    form->IdIRC1PrivateMessage(nullptr, "dan", "h", "me", QChar(0x01) + QString("ACTION waves"));
+    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "4"); // has a tab: not limited
+    const QString limit = "*** Private chat limit reached (2): no private chat opened for ";
+    EXPECT_EQ(StatusLines().mid(before),
+              (QStringList{limit + "cat", "<cat> 3", limit + "dan",
+                           "* dan  waves"})); // the action as a pane shows it
+    QStringList captions;
+    for (const Tab& tab : TabRow()) {
+        captions << tab.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"bob", "ann", "mine", "Status"}));
+    form->Conversations().FlushLogs();
+    EXPECT_EQ(LogLines("ann"), (QStringList{"<ann> 1", "<ann> 4"}));
+    for (const QString name : {"cat", "dan"}) {
+        EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath(name)));
+    }
+    // A closed chat makes room for the next new sender.
+    Click("bob");
+    form->CloseBtnClick();
+    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "5");
+    EXPECT_NE(TabButton("cat"), nullptr);
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
 } // namespace

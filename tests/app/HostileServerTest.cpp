@@ -708,6 +708,38 @@ TEST_F(HostileServerTest, LinesForRoomsWithoutATabMakeNoFilesAndAFewStatusLines)
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
+TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChats) {
+    const int most = form->OptionsForm()->Settings().Number("MostPrivateChats");
+    ASSERT_EQ(most, 50); // the default
+    const int senders = most + 20;
+    for (int i = 0; i < senders; ++i) {
+        Send(":p" + std::to_string(i) + "!u@h PRIVMSG me :hello " + std::to_string(i));
+    }
+    Flush();
+    QStringList logs;
+    for (int i = 0; i < most; ++i) {
+        logs << "p" + QString::number(i) + ".txt";
+    }
+    logs << "ERRORLOG.TXT"
+         << "config.ini"
+         << "faves.ini"
+         << "servers.ini"
+         << "welcome.rtf";
+    logs.sort();
+    EXPECT_EQ(folder.Files(), logs);
+    EXPECT_EQ(form->Conversations().CountOpenedByOthers(), most);
+    const QStringList status = StatusLines();
+    for (int i = most; i < senders; ++i) {
+        const QString who = "p" + QString::number(i);
+        EXPECT_EQ(status.count("<" + who + "> hello " + QString::number(i)), 1) << i;
+        EXPECT_TRUE(status.contains(
+            "*** Private chat limit reached (50): no private chat opened for " + who))
+            << i;
+        EXPECT_EQ(form->FindConversationTab(who), nullptr) << i;
+    }
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
 // --- nickname storms ---
 
 TEST_F(HostileServerTest, ARenameOntoAnExistingLogKeepsBothAndACycleBringsTheLogBack) {
@@ -761,6 +793,7 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     pool2.push_back(TConversationLogStore::SafeFileName("a/b").toStdString());
     std::map<QString, QStringList> logs; // by conversation name: the lines its log holds
     std::vector<QString> tabs;           // captions, newest last
+    const int mostChats = form->OptionsForm()->Settings().Number("MostPrivateChats");
     const auto findTab = [&](const QString& name) {
         return std::find(tabs.rbegin(), tabs.rend(), name);
     };
@@ -773,6 +806,9 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
         case 0: {
             Send(":" + from + "!u@h PRIVMSG me :" + text.toStdString());
             if (findTab(f) == tabs.rend()) {
+                if (tabs.size() >= std::size_t(mostChats)) {
+                    break; // past the limit of private chats: the status view shows it
+                }
                 tabs.push_back(f);
             }
             logs[f] << "<" + f + "> " + text;
