@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -33,6 +34,12 @@ bool HoldsEscape(const QByteArray& bytes) {
     return false;
 }
 
+// A byte no file name holds as it is: "/", a control byte (NUL included) or DEL.
+bool IsUnsafeByte(char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return c == '/' || code < 0x20 || code == 0x7F;
+}
+
 QByteArray EscapeByte(char c) {
     return "%" +
            QByteArray::number(static_cast<unsigned char>(c), 16).rightJustified(2, '0').toUpper();
@@ -44,11 +51,15 @@ TConversationLogStore::TConversationLogStore(const QString& programFolder)
     : folder_(programFolder) {}
 
 QString TConversationLogStore::SafeFileName(const QString& name) {
+    if (name.isEmpty()) {
+        // Not ".txt": "%7E" alone is no other name's file name (see ConversationLogPath).
+        return QStringLiteral("%7E");
+    }
     const QByteArray bytes = name.toUtf8();
     const bool reserved = name == "." || name == ".." || IsErrorLogName(name + ".txt");
     // A name that reads like an escaped one ("a%2Fb") is escaped itself, or it would share the
     // log of the name it reads as ("a/b").
-    const bool plain = !reserved && !bytes.contains('/') && !bytes.contains('\0') &&
+    const bool plain = !reserved && std::none_of(bytes.begin(), bytes.end(), IsUnsafeByte) &&
                        bytes.size() <= kMaxNameBytes && !HoldsEscape(bytes);
     if (plain) {
         return name;
@@ -57,8 +68,7 @@ QString TConversationLogStore::SafeFileName(const QString& name) {
     // reserved names have every byte escaped.
     QByteArray escaped;
     for (const char c : bytes) {
-        const auto code = static_cast<unsigned char>(c);
-        if (reserved || c == '/' || c == '%' || code < 0x20 || code == 0x7F) {
+        if (reserved || c == '%' || IsUnsafeByte(c)) {
             escaped += EscapeByte(c);
         } else {
             escaped += c;
@@ -85,8 +95,9 @@ QString TConversationLogStore::ConversationLogPath(const QString& name) const {
     }
     const QString fileName = SafeFileName(name);
     QString path = folder_ + fileName + ".txt";
-    // "%7E" appears in no other conversation's file name but after a hash of 16 hex digits, and
-    // "log" holds letters that are no hex digits: these names are this conversation's alone.
+    // "%7E" appears in no other conversation's file name but alone (the empty name) or after a
+    // hash of 16 hex digits, and "log" holds letters that are no hex digits: these names are this
+    // conversation's alone.
     for (int n = 1; QFileInfo::exists(path) && !written_.contains(path); ++n) {
         path = folder_ + fileName + "%7Elog" + QString::number(n) + ".txt";
     }

@@ -37,7 +37,9 @@ public:
     // or any file this run did not write; failures are ignored.
     void DeleteWrittenLogs();
 
-    // The file name (without ".txt") used for a conversation name.
+    // The file name (without ".txt") used for a conversation name: the name itself when it is a
+    // plain file name; otherwise "/", control bytes, DEL and "%" are escaped as "%" and two hex
+    // digits. The empty name gets "%7E", never an empty file name.
     static QString SafeFileName(const QString& name);
 
     // Deletes the temporary files that an interrupted whole-file write of a log leaves behind

@@ -78,6 +78,12 @@ void TConversations::RemoveTab(int id) {
     tabs_.remove_if([&](const TConversationTab& tab) { return tab.id == id && id != 0; });
 }
 
+int TConversations::CountOpenedByOthers() const {
+    return static_cast<int>(
+        std::count_if(tabs_.begin(), tabs_.end(),
+                      [](const TConversationTab& tab) { return tab.openedByOthers; }));
+}
+
 QList<int> TConversations::FlashStep() {
     flashPhase_ = !flashPhase_;
     QList<int> changed;

@@ -32,7 +32,8 @@ struct TConversationTab {
     QString hint;
     int image = tabimage::Status;
     bool flashing = false;
-    int unread = 0; // lines a room got while it was not shown
+    int unread = 0;              // lines a room got while it was not shown
+    bool openedByOthers = false; // a private chat opened by the other person's message
 };
 
 // How one line is drawn: the colours of the settings and the nickname that makes a line our own.
@@ -71,6 +72,8 @@ public:
     // null when the room has none.
     TConversationTab* CountUnread(const QString& name);
     void RemoveTab(int id);
+    // The private chats open now that the other person's message opened.
+    int CountOpenedByOthers() const;
     // Every tab, newest first, the status tab last.
     const std::list<TConversationTab>& Tabs() const { return tabs_; }
     std::list<TConversationTab>& Tabs() { return tabs_; }

@@ -1,6 +1,7 @@
 // What the window makes of the server's channel, message and notice events.
 #include "MainUnit.h"
 
+#include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 #include "RoomTopic.h"
@@ -59,8 +60,11 @@ void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&
 void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel, const QString& ATarget,
                            const QString& AReason) {
-    AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " + ANickname +
-                     " (" + AReason + ")");
+    // For a room without a tab the room's own line below is the one status line.
+    if (FindConversationTab(AChannel) != nullptr) {
+        AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " +
+                         ANickname + " (" + AReason + ")");
+    }
     AddRoomNotice(AChannel, kSystem,
                   "*** " + ATarget + " was Kicked by " + ANickname + " (" + AReason + ")");
     RemoveRoomUser(AChannel, ATarget);
@@ -176,11 +180,14 @@ void TMainForm::JoinPrivateChats(TConversationTab& tab, const QString& newNickna
 
 void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
                             const QString& AChannel, const QString& ATopic) {
-    AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
-    AddStatusMessage("Nickname: " + ANickname);
-    AddStatusMessage("Host: " + AHost);
-    AddStatusMessage("Channel: " + AChannel);
-    AddStatusMessage("Topic: " + ATopic);
+    // For a room without a tab the room's own line below is the one status line.
+    if (FindConversationTab(AChannel) != nullptr) {
+        AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
+        AddStatusMessage("Nickname: " + ANickname);
+        AddStatusMessage("Host: " + AHost);
+        AddStatusMessage("Channel: " + AChannel);
+        AddStatusMessage("Topic: " + ATopic);
+    }
     AddRoomNotice(AChannel, ANickname, "*** Topic (" + ANickname + ") " + ATopic);
 }
 
@@ -237,11 +244,26 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
             tab->image = tabimage::PrivateAttention;
             ShowTabState(*tab);
         }
+    } else if (conversations_.CountOpenedByOthers() >= MostPrivateChats()) {
+        // Past the limit a new sender gets no tab and no log: the message shows in the status
+        // view.
+        const std::optional<QString> action = TConversations::ActionText(AMessage);
+        AddStatusNotice("*** Private chat limit reached (" + QString::number(MostPrivateChats()) +
+                        "): no private chat opened for " + ANicknameFrom);
+        AddStatusMessage(action ? "* " + ANicknameFrom + " " + *action
+                                : "<" + ANicknameFrom + "> " + AMessage);
+        return;
     } else {
-        AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom, tabimage::PrivateAttention,
-                           true);
+        QToolButton* opened = AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom,
+                                                 tabimage::PrivateAttention, true);
+        TabRecord(opened)->openedByOthers = true;
     }
     AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
+}
+
+int TMainForm::MostPrivateChats() const {
+    const QString key = QStringLiteral("MostPrivateChats");
+    return optionsForm_ != nullptr ? optionsForm_->Settings().Number(key) : TSettings().Number(key);
 }
 
 void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,

@@ -303,9 +303,34 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     panes::ShowNewestLine(output);
 }
 
+bool TMainForm::ShowStrayRoomLine(const QString& room, LineKind kind, const QString& nickname,
+                                  const QString& text) {
+    if (conversations_.FindConversationTab(room) != nullptr) {
+        return false;
+    }
+    if (!strayRoomLines_.Allow()) {
+        if (!strayNoteTimer_.isActive()) {
+            strayNoteTimer_.start(std::chrono::milliseconds(TStrayRoomLines::kWindowMs));
+        }
+        return true;
+    }
+    ShowDroppedStrayLines();
+    AddStatusMessage(TStrayRoomLines::StatusLine(room, kind, nickname, text));
+    return true;
+}
+
+void TMainForm::ShowDroppedStrayLines() {
+    if (const QString note = strayRoomLines_.TakeDroppedNote(); !note.isEmpty()) {
+        AddStatusNotice(note);
+    }
+}
+
 void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {
     if (const auto action = TConversations::ActionText(text)) {
         AddRoomAction(room, nickname, *action);
+        return;
+    }
+    if (ShowStrayRoomLine(room, LineKind::Message, nickname, text)) {
         return;
     }
     nicknameCompletion_.NoteSpeaker(room, nickname);
@@ -314,12 +339,18 @@ void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, con
 }
 
 void TMainForm::AddRoomAction(const QString& room, const QString& nickname, const QString& text) {
+    if (ShowStrayRoomLine(room, LineKind::Action, nickname, text)) {
+        return;
+    }
     nicknameCompletion_.NoteSpeaker(room, nickname);
     WriteConversationLine(ConversationKind::Room, LineKind::Action, "AddRoomAction", room, nickname,
                           text);
 }
 
 void TMainForm::AddRoomNotice(const QString& room, const QString& nickname, const QString& text) {
+    if (ShowStrayRoomLine(room, LineKind::Notice, nickname, text)) {
+        return;
+    }
     WriteConversationLine(ConversationKind::Room, LineKind::Notice, "AddRoomNotice", room, nickname,
                           text);
 }

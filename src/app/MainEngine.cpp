@@ -153,6 +153,8 @@ void TMainForm::BindEngineEvents() {
     connect(&wholePaneTimer_, &QTimer::timeout, this, [this] { ShowWaitingLines(); });
     logWriteTimer_.setSingleShot(true);
     connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
+    strayNoteTimer_.setSingleShot(true);
+    connect(&strayNoteTimer_, &QTimer::timeout, this, &TMainForm::ShowDroppedStrayLines);
     registrationTimer_.setSingleShot(true);
     connect(&registrationTimer_, &QTimer::timeout, this, &TMainForm::RegistrationTimerFired);
     // A reader held back by a full queue must not keep a disconnect waiting.

@@ -16,6 +16,7 @@
 #include "RequestedJoins.h"
 #include "ServerList.h"
 #include "ServerReplyBlocks.h"
+#include "StrayRoomLines.h"
 #include "TypedCommands.h"
 #include "UiHandOff.h"
 #include "WaitingLines.h"
@@ -207,6 +208,14 @@ public:
     void AddPrivateMessage(const QString& name, const QString& nickname, const QString& text);
     void AddPrivateAction(const QString& name, const QString& nickname, const QString& text);
     void AddPrivateNotice(const QString& name, const QString& nickname, const QString& text);
+    // A line for a room without a tab goes to the status view, a few a second (see
+    // TStrayRoomLines), and to no log; returns false when the room has a tab.
+    bool ShowStrayRoomLine(const QString& room, LineKind kind, const QString& nickname,
+                           const QString& text);
+    void ShowDroppedStrayLines();
+    // How many private chats others may open; a message from a new sender past it goes to the
+    // status view.
+    int MostPrivateChats() const;
 
     // --- the shown room's user list ---
     void AddRoomUser(const QString& room, const QString& nickname);
@@ -479,6 +488,8 @@ private:
     TNicknameCompletion nicknameCompletion_; // Tab in the input boxes
     TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
     TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
+    TStrayRoomLines strayRoomLines_{[] { return QDeadlineTimer::current().deadline(); }};
+    QTimer strayNoteTimer_; // tells the count of dropped lines once a flood of them is over
     std::unique_ptr<TServerListFiles> serverLists_;
     bool connecting_ = false;       // the engine's connect is under way
     bool connectionShown_ = false;  // the connect button reads "Disconnect"

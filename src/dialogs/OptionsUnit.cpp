@@ -18,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -234,6 +235,16 @@ QLineEdit* TOptionsForm::AddTextBox(const QString& key, int maxLength, const QSt
     return box;
 }
 
+QSpinBox* TOptionsForm::AddNumberBox(const QString& key) {
+    auto* box = new QSpinBox;
+    box->setObjectName(key);
+    box->setRange(TSettings::kLeastNumber, TSettings::kMostNumber);
+    connect(box, &QSpinBox::valueChanged, this,
+            [this, key](int number) { settings_.SetNumber(key, number); });
+    numberBoxes_.insert(key, box);
+    return box;
+}
+
 QWidget* TOptionsForm::BuildAdvancedPage() {
     auto* defaults = new QFormLayout;
     defaults->setContentsMargins(6, 2, 6, 2);
@@ -248,6 +259,7 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
                      AddTextBox("AwayMessage", kAwayMessageLength, "<Enter An Away Message>"));
     defaults->addRow("Quit Message",
                      AddTextBox("QuitMessage", kQuitMessageLength, "<Enter A Quit Message>"));
+    defaults->addRow("Most Private Chats Opened By Others", AddNumberBox("MostPrivateChats"));
     auto* column = Column();
     column->addWidget(Group("Defaults ", defaults));
     column->addWidget(AddCheckBox("WelcomeTxtChk", "Show Welcome Information at Start-up"));
@@ -282,6 +294,10 @@ void TOptionsForm::ShowSettings() {
     for (auto it = textBoxes_.cbegin(); it != textBoxes_.cend(); ++it) {
         const QSignalBlocker quiet(it.value());
         it.value()->setText(settings_.Text(it.key()));
+    }
+    for (auto it = numberBoxes_.cbegin(); it != numberBoxes_.cend(); ++it) {
+        const QSignalBlocker quiet(it.value());
+        it.value()->setValue(settings_.Number(it.key()));
     }
 }
 

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTextEdit;
 
@@ -64,6 +65,7 @@ private:
     QComboBox* AddColourBox(const QString& key);
     QCheckBox* AddCheckBox(const QString& key, const QString& caption);
     QLineEdit* AddTextBox(const QString& key, int maxLength, const QString& placeholder);
+    QSpinBox* AddNumberBox(const QString& key);
 
     void FormCreate();
     void FormClose();
@@ -90,4 +92,5 @@ private:
     QHash<QString, QComboBox*> colourBoxes_;
     QHash<QString, QCheckBox*> checkBoxes_;
     QHash<QString, QLineEdit*> textBoxes_;
+    QHash<QString, QSpinBox*> numberBoxes_;
 };

@@ -73,6 +73,7 @@ constexpr Row kRows[] = {
     {"ColMentionMsg", Kind::PaletteIndex, "ColMentionMsg", 9, 9, ""},
     {"QuitMessage", Kind::Text, "QuitMessage", 0, 1,
      "Using Norvale IRC - Download FREE at " NORVALE_DOWNLOAD_URL},
+    {"MostPrivateChats", Kind::Number, "MostPrivateChats", 50, 50, ""},
 };
 
 const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),
@@ -145,6 +146,9 @@ TSettings::TSettings() {
         case Kind::Text:
             texts_.insert(name, QString::fromUtf8(row.initialText));
             break;
+        case Kind::Number:
+            numbers_.insert(name, row.initial);
+            break;
         }
     }
 }
@@ -205,6 +209,10 @@ void TSettings::Read(const QList<QString>& lines) {
                 texts_[name] = Readable(value) ? *value : QString();
             }
             break;
+        case Kind::Number:
+            numbers_[name] =
+                isNumber ? std::clamp(number, kLeastNumber, kMostNumber) : row.fallback;
+            break;
         }
     }
 }
@@ -245,6 +253,8 @@ std::optional<QString> TSettings::FileValue(const QString& key) const {
             return text.isEmpty() && row.fallback == 0 ? std::nullopt
                                                        : std::optional<QString>(text);
         }
+        case Kind::Number:
+            return QString::number(Number(key));
         }
     }
     return std::nullopt;
@@ -339,6 +349,18 @@ QString TSettings::Text(const QString& key) const {
 void TSettings::SetText(const QString& key, const QString& text) {
     if (auto it = texts_.find(key); it != texts_.end() && *it != text) {
         *it = text;
+        Changed(key);
+    }
+}
+
+int TSettings::Number(const QString& key) const {
+    return numbers_.value(key);
+}
+
+void TSettings::SetNumber(const QString& key, int number) {
+    const int kept = std::clamp(number, kLeastNumber, kMostNumber);
+    if (auto it = numbers_.find(key); it != numbers_.end() && *it != kept) {
+        *it = kept;
         Changed(key);
     }
 }

@@ -15,7 +15,7 @@
 
 class TSettings {
 public:
-    enum class Kind { FontName, FontSize, FontStyle, PaletteIndex, Switch, Text };
+    enum class Kind { FontName, FontSize, FontStyle, PaletteIndex, Switch, Text, Number };
 
     struct Key {
         QString name; // as written in config.ini
@@ -24,8 +24,8 @@ public:
     };
 
     // The keys in the order config.ini is read and written: the 33 the file has always held, then
-    // the tray alert switches, the last connection's server, port and nickname, the mention colour
-    // and the quit message.
+    // the tray alert switches, the last connection's server, port and nickname, the mention colour,
+    // the quit message and the most private chats others may open.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.
@@ -69,6 +69,13 @@ public:
     QString Text(const QString& key) const;
     void SetText(const QString& key, const QString& text);
 
+    // A whole number from kLeastNumber to kMostNumber; a value outside them is taken as the
+    // nearest of the two.
+    static constexpr int kLeastNumber = 1;
+    static constexpr int kMostNumber = 999;
+    int Number(const QString& key) const;
+    void SetNumber(const QString& key, int number);
+
     // 0 to 49, or -1 when no entry is chosen.
     int PaletteIndex(const QString& key) const;
     // Any index outside the palette chooses no entry.
@@ -100,5 +107,6 @@ private:
     QHash<QString, int> indices_;
     QHash<QString, bool> switches_;
     QHash<QString, QString> texts_;
+    QHash<QString, int> numbers_;
     std::function<void(const QString&)> changed_;
 };

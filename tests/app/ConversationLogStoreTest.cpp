@@ -53,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"Slash", "a/b", "a%2Fb.txt"}, NameCase{"Dot", ".", "%2E.txt"},
                       NameCase{"DotDot", "..", "%2E%2E.txt"},
                       NameCase{"Nul", QString::fromLatin1("a\0b", 3), "a%00b.txt"},
+                      NameCase{"ControlBytes",
+                               QString::fromLatin1("a\x01"
+                                                   "b\x1F",
+                                                   4),
+                               "a%01b%1F.txt"},
+                      NameCase{"Tab", "a\tb", "a%09b.txt"}, NameCase{"Empty", "", "%7E.txt"},
                       NameCase{"ErrorLogLookAlike", "ErrorLog", "%45%72%72%6F%72%4C%6F%67.txt"},
                       NameCase{"LongName", QString(300, 'a'), {}},
                       NameCase{"LongNameWithSlashes", QString("../").repeated(100), {}},
@@ -64,7 +70,8 @@ TEST(LogPath, NamesStayApartFromTheFileNamesOfOthers) {
     EXPECT_NE(store.ConversationLogPath(QString(300, 'a')),
               store.ConversationLogPath(QString(301, 'a')));
     // A server may name a nickname after the file name another one was given.
-    for (const QString& name : {QString(300, 'a'), QString("a/b"), QString("ErrorLog")}) {
+    for (const QString& name :
+         {QString(300, 'a'), QString("a/b"), QString("ErrorLog"), QString(), QString("a\x01")}) {
         const QString fileName = TConversationLogStore::SafeFileName(name);
         EXPECT_NE(store.ConversationLogPath(fileName), store.ConversationLogPath(name))
             << name.toStdString();

@@ -3,6 +3,7 @@
 #include "Conversations.h"
 #include "QtPrinting.h"
 #include "RequestedJoins.h"
+#include "StrayRoomLines.h"
 #include "TempProgramFolder.h"
 #include "UserList.h"
 #include "UserListRules.h"
@@ -49,6 +50,60 @@ struct ModeCase {
     bool applies;
     QString channel, modes, nickname, entry;
 };
+
+TEST(StrayRoomLines, AFewAreShownEachSecondAndTheRestAreCounted) {
+    qint64 now = 0;
+    TStrayRoomLines stray([&now] { return now; });
+    const QString dropped = QStringLiteral("*** Lines not shown for rooms you are not in: ");
+    const struct {
+        qint64 at;
+        bool shown;
+        QString noteAfter; // the count told after this line
+    } steps[] = {
+        {0, true, ""},
+        {0, true, ""},
+        {0, true, ""},
+        {0, true, ""},
+        {0, true, ""},
+        {999, false, ""},            // a sixth within the second is dropped
+        {999, false, dropped + "2"}, // and counted
+        {999, false, dropped + "1"}, // a count is told once
+        {1000, true, ""},            // the first line's second is over
+        {1000, true, ""},
+        {1000, true, ""},
+        {1000, true, ""},
+        {1000, true, ""},
+        {1999, false, ""},
+        {2000, true, dropped + "1"},
+        {2000, true, ""},
+    };
+    for (const auto& step : steps) {
+        now = step.at;
+        EXPECT_EQ(stray.Allow(), step.shown) << "at " << step.at;
+        if (!step.noteAfter.isEmpty()) {
+            EXPECT_EQ(stray.TakeDroppedNote(), step.noteAfter) << "at " << step.at;
+        }
+    }
+    EXPECT_EQ(stray.TakeDroppedNote(), QString());
+    int shown = 0;
+    for (int i = 0; i < 2000; ++i) {
+        shown += stray.Allow() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 3);
+    EXPECT_TRUE(stray.HasDropped());
+    EXPECT_EQ(stray.TakeDroppedNote(), dropped + "1997");
+    EXPECT_FALSE(stray.HasDropped());
+}
+
+TEST(StrayRoomLines, ShowTheRoomAndWhoSpoke) {
+    EXPECT_EQ(TStrayRoomLines::StatusLine("#r", LineKind::Message, "bob", "hi"), "[#r] <bob> hi");
+    EXPECT_EQ(TStrayRoomLines::StatusLine("#r", LineKind::Action, "bob", "waves"),
+              "[#r] * bob waves");
+    EXPECT_EQ(TStrayRoomLines::StatusLine("#r", LineKind::Notice, "bob", "hey (host)"),
+              "[#r] hey (host)");
+    EXPECT_EQ(TStrayRoomLines::StatusLine("#r", LineKind::Notice, "SYSTEM", "*** Mode changed"),
+              "[#r] *** Mode changed");
+}
 
 TEST(ModeChange, ReadsTheLineAsTheRoomListTakesIt) {
     const ModeCase cases[] = {

@@ -158,6 +158,7 @@ TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) 
 }
 
 TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
+    form->IdIRC1Join(nullptr, "me", "h", "#b"); // a tab, not shown
     SetSwitch("SndRoomChk", true);
     SetSwitch("SndPrivateChk", true);
     form->AddRoomMessage("#b", "bob", "one");
@@ -165,11 +166,12 @@ TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
     form->AddPrivateAction("carol", "me", "smiles");
     form->AddPrivateNotice("carol", "SYSTEM", "[Away] gone");
 
-    EXPECT_EQ(LogLines("#b"), (QStringList{"<bob> one", "<bob> two"}));
+    EXPECT_EQ(LogLines("#b"),
+              (QStringList{"*** You have joined room #b", "<bob> one", "<bob> two"}));
     EXPECT_EQ(LogLines("carol"), (QStringList{"* me smiles", "[Away] gone"}));
     EXPECT_EQ(sounds.played, (QStringList{"dialog-question", "dialog-question", "button-pressed",
                                           "button-pressed"}));
-    EXPECT_EQ(TabRow().size(), 1u); // output never opens a tab
+    EXPECT_EQ(TabRow().size(), 2u); // output never opens a tab
     EXPECT_TRUE(RoomPane().isEmpty());
 
     // The stored lines have the colours and the font the pane would have given them.
@@ -191,10 +193,10 @@ TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
 
 TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
     form->IdIRC1Join(nullptr, "me", "h", "#shown");
+    form->IdIRC1Join(nullptr, "me", "h", "#stored");
     Click("#shown");
     for (const QString room : {"#shown", "#stored"}) {
-        const int joinLines = room == "#shown" ? 1 : 0;
-        for (int line = joinLines; line < 500; ++line) {
+        for (int line = 1; line < 500; ++line) { // after the join line
             form->AddRoomNotice(room, "SYSTEM", QString::number(line));
         }
         form->AddRoomNotice(room, "SYSTEM", "501st");
@@ -211,6 +213,8 @@ TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLo
     const QString roomLog = form->LogStore().ConversationLogPath("#dir");
     const QString privateLog = form->LogStore().ConversationLogPath("pat");
     ASSERT_EQ(roomLog, folder.FilePath("#dir.txt"));
+    form->IdIRC1Join(nullptr, "me", "h", "#dir"); // a tab, not shown
+    ASSERT_TRUE(QFile::remove(roomLog));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("#dir.txt"));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("pat.txt"));
     form->AddRoomMessage("#dir", "bob", "lost");
@@ -243,12 +247,13 @@ TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
     const QStringList texts = {"{\\rtf1\\ansi {\\b bold}}", "\\par }{ \\'41 \\u65?",
                                "<b>x</b> &amp;",
                                QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")};
+    form->IdIRC1Join(nullptr, "me", "h", "#r");
     form->OpenConversationTab("<b>x</b>");
     for (const QString& text : texts) {
         form->AddPrivateMessage("<b>x</b>", "<b>x</b>", text);
         form->AddRoomMessage("#r", "{\\b}", text);
     }
-    QStringList privateLines, roomLines;
+    QStringList privateLines, roomLines{"*** You have joined room #r"};
     for (const QString& text : texts) {
         privateLines << "<<b>x</b>> " + text;
         roomLines << "<{\\b}> " + text;
@@ -301,7 +306,9 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
     }
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for bob +o"));
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for +m "));
-    EXPECT_EQ(LogLines("#other"), QStringList{"*** Mode changed for carol +o"});
+    // A room without a tab keeps no log: the line is seen in the status view.
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#other")));
+    EXPECT_EQ(StatusLines().last(), "[#other] *** Mode changed for carol +o");
 
     // A part removes every form of the name; a second entry "bob" beside "@bob" is possible.
     form->ApplyUserModeChange("MODE #room +o dan");
@@ -412,7 +419,8 @@ TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
         {"irc.test", "", "AUTH", "*** Looking up your hostname", {"*** Looking up your hostname"}},
         {"irc.test", "", "auth", "*** Found it", {"*** Found it"}},
         {"irc.test", "", "*", "*** Checking Ident", {"*** Checking Ident"}},
-        {"bob", "bob@host", "#a", "room notice", {}},
+        // A room without a tab keeps no log: its line is seen in the status view.
+        {"bob", "bob@host", "#a", "room notice", {"[#a] room notice (bob@host)"}},
         // A sender without a tab is seen in the status view; with one, in its tab alone.
         {"irc.test", "", "me", "server notice", {"*** Notice From irc.test: server notice"}},
         {"NickServ",
@@ -431,7 +439,7 @@ TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
             EXPECT_EQ(StatusLineColour(line), Setting("ColRemoteStatus")) << line.toStdString();
         }
     }
-    EXPECT_EQ(LogLines("#a"), QStringList{"room notice (bob@host)"});
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#a")));
     EXPECT_EQ(LogLines("irc.test"), QStringList{"server notice ()"});
     EXPECT_EQ(LogLines("NickServ"), QStringList{"This nickname is registered (services@host)"});
     EXPECT_EQ(LogLines("carol"), QStringList{"psst (c@host)"});
@@ -588,6 +596,37 @@ TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) 
     ASSERT_TRUE(drained);
     // A flood shows its newest lines first and the whole view once it pauses.
     EXPECT_TRUE(Soon([&] { return StatusLines(); }, expected));
+}
+
+TEST_F(ConversationTest, PastThePrivateChatLimitANewSendersMessageShowsInTheStatusView) {
+    form->OptionsForm()->Settings().SetNumber("MostPrivateChats", 2);
+    form->OpenConversationTab("mine"); // opened by the user: not counted
+    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "1");
+    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "2");
+    const qsizetype before = StatusLines().size();
+    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "3");
+    form->IdIRC1PrivateMessage(nullptr, "dan", "h", "me", QChar(0x01) + QString("ACTION waves"));
+    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "4"); // has a tab: not limited
+    const QString limit = "*** Private chat limit reached (2): no private chat opened for ";
+    EXPECT_EQ(StatusLines().mid(before),
+              (QStringList{limit + "cat", "<cat> 3", limit + "dan",
+                           "* dan  waves"})); // the action as a pane shows it
+    QStringList captions;
+    for (const Tab& tab : TabRow()) {
+        captions << tab.caption;
+    }
+    EXPECT_EQ(captions, (QStringList{"bob", "ann", "mine", "Status"}));
+    form->Conversations().FlushLogs();
+    EXPECT_EQ(LogLines("ann"), (QStringList{"<ann> 1", "<ann> 4"}));
+    for (const QString name : {"cat", "dan"}) {
+        EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath(name)));
+    }
+    // A closed chat makes room for the next new sender.
+    Click("bob");
+    form->CloseBtnClick();
+    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "5");
+    EXPECT_NE(TabButton("cat"), nullptr);
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
 } // namespace

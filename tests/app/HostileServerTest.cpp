@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <map>
@@ -465,9 +466,11 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
 TEST_F(HostileServerTest, LinesLongerThan16KBAreCutAndTheNextLineArrivesWhole) {
     constexpr qsizetype kMax = 16384;
     Send(":me!u@h JOIN :#shown");
+    Send(":me!u@h JOIN :#stored");
     Flush();
     Click("#shown");
-    std::map<QString, QStringList> expected = {{"#shown", {"*** You have joined room #shown"}}};
+    std::map<QString, QStringList> expected = {{"#shown", {"*** You have joined room #shown"}},
+                                               {"#stored", {"*** You have joined room #stored"}}};
     const std::string nickLong(kMax - 100, 'N');
     for (const qsizetype size : {kMax - 1, kMax, kMax + 1, 3 * kMax, 10 * kMax}) {
         for (const std::string target : {"#shown", "#stored", "me"}) {
@@ -516,10 +519,12 @@ private:
 TEST_F(HostileServerTest, TenThousandJoinsPartsNicksAndQuitsInOneBurst) {
     Send(":me!u@h JOIN :#busy");
     Send(":me!u@h JOIN :#quiet");
+    Send(":me!u@h JOIN :#hidden");
     Flush();
     Click("#busy");
     std::map<QString, QStringList> sent = {{"#busy", {"*** You have joined room #busy"}},
-                                           {"#quiet", {"*** You have joined room #quiet"}}};
+                                           {"#quiet", {"*** You have joined room #quiet"}},
+                                           {"#hidden", {"*** You have joined room #hidden"}}};
     std::set<QString> listed; // the shown room's list, as the lines so far leave it
     std::vector<std::string> people;
     for (int i = 0; i < 300; ++i) {
@@ -531,10 +536,11 @@ TEST_F(HostileServerTest, TenThousandJoinsPartsNicksAndQuitsInOneBurst) {
         std::string& who = people[static_cast<std::size_t>(dice.Roll(int(people.size())))];
         const QString nick = QString::fromStdString(who);
         const int kind = dice.Roll(10);
-        // #quiet gets exactly 450 lines, #tabless more than it keeps, #busy the rest.
+        // #quiet gets exactly 450 lines, #hidden (never shown) more than it keeps, #busy the
+        // rest.
         const int where = dice.Roll(10);
         const QString room = where == 0 && sent["#quiet"].size() < 450 ? "#quiet"
-                             : where == 1                              ? "#tabless"
+                             : where == 1                              ? "#hidden"
                                                                        : "#busy";
         const std::string r = room.toStdString();
         if (kind < 4) {
@@ -568,7 +574,7 @@ TEST_F(HostileServerTest, TenThousandJoinsPartsNicksAndQuitsInOneBurst) {
     Flush(100000); // within the test runner's limit, on a busy machine
 
     ASSERT_EQ(sent["#quiet"].size(), 450);
-    ASSERT_GT(sent["#tabless"].size(), 501);
+    ASSERT_GT(sent["#hidden"].size(), 501);
     for (const auto& [room, lines] : sent) {
         EXPECT_TRUE(HoldsLastLines(room, lines));
     }
@@ -639,12 +645,104 @@ TEST_F(HostileServerTest, ModeLinesWithFiveThousandParametersOrLetters) {
     // A user's own modes, 5000 of them, reach no room.
     Send(":me!u@h MODE me +" + std::string(5000, 'i'));
     Flush();
-    for (const auto& [room, expected] : sent) {
-        EXPECT_TRUE(HoldsLastLines(room, expected));
+    EXPECT_TRUE(HoldsLastLines("#m", sent["#m"]));
+    // A room without a tab keeps no log; its lines are in the status view.
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#other")));
+    const QStringList status = StatusLines();
+    for (const QString& line : sent["#other"]) {
+        EXPECT_TRUE(status.contains("[#other] " + line)) << line.left(80).toStdString();
     }
     QStringList list = UserList();
     list.sort();
     EXPECT_EQ(list, (QStringList{"@" + many, "@bob", QString::fromStdString(markup)}));
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// Lines for rooms the user has no tab for: each would start a log, so they go to the status
+// view, a few a second, and the rest are counted there.
+TEST_F(HostileServerTest, LinesForRoomsWithoutATabMakeNoFilesAndAFewStatusLines) {
+    Send(":me!u@h JOIN :#known");
+    Send(":bob!u@h PRIVMSG #gone :hello");
+    Send(":bob!u@h NOTICE #gone :psst");
+    Send(":bob!u@h KICK #gone carol :out");
+    Send(":bob!u@h TOPIC #gone :new topic");
+    Flush();
+    const QStringList few = StatusLines();
+    for (const QString line : {"[#gone] <bob> hello", "[#gone] *** carol was Kicked by bob (out)",
+                               "[#gone] *** Topic (bob) new topic"}) {
+        EXPECT_EQ(few.count(line), 1) << line.toStdString();
+    }
+    EXPECT_EQ(few.filter(QRegularExpression("^\\[#gone\\] psst \\(")).size(), 1);
+    EXPECT_EQ(few.filter("Kicked").size(), 1); // each event once
+    EXPECT_EQ(few.filter("Room Topic").size(), 0);
+
+    constexpr int kFlood = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < kFlood; ++i) {
+        Send(":op!u@h MODE #r" + std::to_string(i) + " +o carol");
+    }
+    Send(":op!u@h MODE #known +v dave");
+    Flush();
+    // Every line of the flood is either shown or counted, once the count has been told.
+    const QString droppedNote = QStringLiteral("*** Lines not shown for rooms you are not in: ");
+    qsizetype shown = 0;
+    qsizetype dropped = 0;
+    const bool accounted = WaitWithoutPause(
+        [&] {
+            const QStringList status = StatusLines();
+            shown = status
+                        .filter(QRegularExpression("^\\[#r\\d+\\] \\*\\*\\* Mode changed for "
+                                                   "carol \\+o$"))
+                        .size();
+            dropped = 0;
+            for (const QString& line : status.filter(droppedNote)) {
+                dropped += line.mid(droppedNote.size()).toLongLong();
+            }
+            return shown + dropped == kFlood;
+        },
+        20000);
+    EXPECT_TRUE(accounted) << shown << " shown and " << dropped << " dropped of " << kFlood;
+    // At most a few each second the flood took.
+    EXPECT_LE(shown,
+              TStrayRoomLines::kMostLines * (clock.elapsed() / TStrayRoomLines::kWindowMs + 1));
+    EXPECT_GT(dropped, 0);
+    EXPECT_EQ(LogLines("#known"),
+              (QStringList{"*** You have joined room #known", "*** Mode changed for dave +v"}));
+    EXPECT_EQ(folder.Files(), (QStringList{"#known.txt", "ERRORLOG.TXT", "config.ini", "faves.ini",
+                                           "servers.ini", "welcome.rtf"}));
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChats) {
+    const int most = form->OptionsForm()->Settings().Number("MostPrivateChats");
+    ASSERT_EQ(most, 50); // the default
+    const int senders = most + 20;
+    for (int i = 0; i < senders; ++i) {
+        Send(":p" + std::to_string(i) + "!u@h PRIVMSG me :hello " + std::to_string(i));
+    }
+    Flush();
+    QStringList logs;
+    for (int i = 0; i < most; ++i) {
+        logs << "p" + QString::number(i) + ".txt";
+    }
+    logs << "ERRORLOG.TXT"
+         << "config.ini"
+         << "faves.ini"
+         << "servers.ini"
+         << "welcome.rtf";
+    logs.sort();
+    EXPECT_EQ(folder.Files(), logs);
+    EXPECT_EQ(form->Conversations().CountOpenedByOthers(), most);
+    const QStringList status = StatusLines();
+    for (int i = most; i < senders; ++i) {
+        const QString who = "p" + QString::number(i);
+        EXPECT_EQ(status.count("<" + who + "> hello " + QString::number(i)), 1) << i;
+        EXPECT_TRUE(status.contains(
+            "*** Private chat limit reached (50): no private chat opened for " + who))
+            << i;
+        EXPECT_EQ(form->FindConversationTab(who), nullptr) << i;
+    }
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
@@ -793,6 +891,7 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     pool2.push_back(TConversationLogStore::SafeFileName("a/b").toStdString());
     std::map<QString, QStringList> logs; // by conversation name: the lines its log holds
     std::vector<QString> tabs;           // captions, newest last
+    const int mostChats = form->OptionsForm()->Settings().Number("MostPrivateChats");
     const auto findTab = [&](const QString& name) {
         return std::find(tabs.rbegin(), tabs.rend(), name);
     };
@@ -816,6 +915,9 @@ TEST_F(HostileServerTest, NicknameStormsNeverLetOneLogReplaceAnother) {
         case 0: {
             Send(":" + from + "!u@h PRIVMSG me :" + text.toStdString());
             if (findTab(f) == tabs.rend()) {
+                if (tabs.size() >= std::size_t(mostChats)) {
+                    break; // past the limit of private chats: the status view shows it
+                }
                 tabs.push_back(f);
             }
             append(logs[f], "<" + f + "> " + text);

@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSpinBox>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -127,7 +129,8 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
          << "ShowRoomAlerts1"
          << "ShowPrivateChatAlerts1"
          << "ColMentionMsg"
-         << "QuitMessage"; // added later
+         << "QuitMessage"
+         << "MostPrivateChats"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
@@ -215,6 +218,10 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
         EXPECT_TRUE(form->Settings().Switch("SndRoomChk"));
         dialog.findChild<QLineEdit*>("AwayMessage")->setText("   ");
         dialog.findChild<QLineEdit*>("DefaultNickname")->setText(" bob ");
+        auto* mostChats = dialog.findChild<QSpinBox*>("MostPrivateChats");
+        EXPECT_EQ(mostChats->value(), 50);
+        mostChats->setValue(12);
+        EXPECT_EQ(form->Settings().Number("MostPrivateChats"), 12);
         EXPECT_FALSE(QFile::exists(dir.filePath("config.ini"))); // written when it closes
     });
     form->OptionsBtnClick();
@@ -224,14 +231,17 @@ TEST_F(OptionsDialog, ControlsEditTheSettingsAndBackgroundsChangeAtOnce) {
     EXPECT_TRUE(lines.contains("ColMyMsg=2"));
     EXPECT_TRUE(lines.contains("SndRoomChk=1"));
     EXPECT_TRUE(lines.contains("DefaultNickname=bob"));
+    EXPECT_TRUE(lines.contains("MostPrivateChats=12"));
     EXPECT_FALSE(ConfigKeys().contains("AwayMessage"));
 
     // A setting changed elsewhere is written at once and shows in the control the next time
     // the dialog opens.
     form->Settings().SetSwitch("SndQuitChk", true);
     EXPECT_TRUE(ConfigLines().contains("SndQuitChk=1"));
+    form->Settings().SetNumber("MostPrivateChats", 7);
     ScriptOpening([](QDialog& dialog) {
         EXPECT_TRUE(dialog.findChild<QCheckBox*>("SndQuitChk")->isChecked());
+        EXPECT_EQ(dialog.findChild<QSpinBox*>("MostPrivateChats")->value(), 7);
     });
     form->OptionsBtnClick();
 }

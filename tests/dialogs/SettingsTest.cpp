@@ -51,7 +51,8 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "ShowPrivateChatAlerts1=1\r\n"
                               "ColMentionMsg=9\r\n"
                               "QuitMessage=" +
-                              TSettings::InitialText("QuitMessage").toUtf8() + "\r\n";
+                              TSettings::InitialText("QuitMessage").toUtf8() + "\r\n" +
+                              "MostPrivateChats=50\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -121,13 +122,33 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "ColMentionMsg=9\r\n"
                                               "QuitMessage=" +
                                               TSettings::InitialText("QuitMessage").toUtf8() +
-                                              "\r\n"));
+                                              "\r\n"
+                                              "MostPrivateChats=50\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",
          {{"QuitMessage", ""}, {"ColMentionMsg", "3"}},
          [](const TSettings& s) { EXPECT_EQ(s.Text("QuitMessage"), " Gone fishing "); },
          [](TSettings& s) { s.SetText("QuitMessage", "  "); },
+         std::nullopt},
+        {"the most private chats: a number out of range is taken as the nearest allowed",
+         "MostPrivateChats=0\r\n",
+         {{"MostPrivateChats", "1"}},
+         [](const TSettings& s) {
+             EXPECT_EQ(s.Number("MostPrivateChats"), 1);
+             for (const auto& [text, number] :
+                  {std::pair{"7", 7}, {"100000", 999}, {"-3", 1}, {"many", 50}, {"", 50}}) {
+                 EXPECT_EQ(TSettings::FromBytes(QByteArray("MostPrivateChats=") + text)
+                               .Number("MostPrivateChats"),
+                           number)
+                     << text;
+             }
+         },
+         [](TSettings& s) {
+             s.SetNumber("MostPrivateChats", 5000);
+             EXPECT_EQ(s.Number("MostPrivateChats"), 999);
+             s.SetNumber("MostPrivateChats", 0);
+         },
          std::nullopt},
         {"an empty file: every fallback",
          QByteArray(""),
