@@ -16,7 +16,7 @@
 #include "TempProgramFolder.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QTimer>
 #include <QWindow>
@@ -41,11 +41,11 @@ double WallMs() {
         .count();
 }
 
+// Runs the event loop for `ms`, sleeping whenever nothing is due, as the program itself does.
 void RunFor(int ms) {
-    const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -89,14 +89,21 @@ int main(int argc, char** argv) {
         tickMs += WallMs() - start;
     }
 
-    const double cpu0 = CpuMs();
-    const double wall0 = WallMs();
-    RunFor(seconds * 1000);
-    const double cpu = CpuMs() - cpu0;
-    const double wall = WallMs() - wall0;
-    std::printf("%-8s %-10s %-12s %-10s\n", "tabs", "idle cpu", "of a core", "tick ms");
-    std::printf("%-8d %-10.0f %-11.1f%% %-10.2f\n", tabs, cpu, 100.0 * cpu / wall,
-                tickMs / kTicks);
+    // The idle window as it is, then with its flash timer stopped for comparison.
+    std::printf("%-6s %-9s %-13s %-9s %-9s\n", "tabs", "flashing", "idle cpu ms", "% core",
+                "tick ms");
+    for (const bool flashing : {true, false}) {
+        if (!flashing) {
+            form.PrivateFlashTimer->stop();
+        }
+        const double cpu0 = CpuMs();
+        const double wall0 = WallMs();
+        RunFor(seconds * 1000);
+        const double cpu = CpuMs() - cpu0;
+        const double wall = WallMs() - wall0;
+        std::printf("%-6d %-9s %-13.0f %-9.1f %-9.2f\n", tabs, flashing ? "yes" : "no", cpu,
+                    100.0 * cpu / wall, tickMs / kTicks);
+    }
     form.GoDisconnect();
     return 0;
 }

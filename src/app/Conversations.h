@@ -77,6 +77,11 @@ public:
     QList<int> FlashStep();
     bool FlashPhase() const { return flashPhase_; }
 
+    // What a tab shows of a name: the name itself, or its first characters and an ellipsis when
+    // it is longer than kLongestTabCaption characters.
+    static constexpr int kLongestTabCaption = 30;
+    static QString TabCaption(const QString& name);
+
     // A name that begins with "#" is a room; any other a private chat.
     static ConversationKind KindOf(const QString& name);
 
