@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
     form.resize(1000, 700);
     form.show();
     for (int i = 0; i < tabs; ++i) {
-        form.IdIRC1PrivateMessage(nullptr, QString("person%1").arg(i), "h", "me", "hello");
+        // Every tenth name is longer than a tab shows.
+        const QString name = QString("person%1").arg(i) + (i % 10 == 0 ? QString(60, 'x') : "");
+        form.IdIRC1PrivateMessage(nullptr, name, "h", "me", "hello");
     }
     RunFor(1000); // the row laid out and painted once
 
