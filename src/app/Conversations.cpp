@@ -110,6 +110,17 @@ TConversationTab* TConversations::CountUnread(const QString& name) {
     return tab;
 }
 
+QString TConversations::TabCaption(const QString& name) {
+    if (name.size() <= kLongestTabCaption) {
+        return name;
+    }
+    qsizetype keep = kLongestTabCaption - 1;
+    if (name.at(keep - 1).isHighSurrogate()) {
+        --keep; // a character is never cut in half
+    }
+    return name.left(keep) + QChar(0x2026);
+}
+
 ConversationKind TConversations::KindOf(const QString& name) {
     return IsRoomName(name) ? ConversationKind::Room : ConversationKind::Private;
 }

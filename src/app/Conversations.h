@@ -84,6 +84,11 @@ public:
     QList<int> FlashStep();
     bool FlashPhase() const { return flashPhase_; }
 
+    // What a tab shows of a name: the name itself, or its first characters and an ellipsis when
+    // it is longer than kLongestTabCaption characters.
+    static constexpr int kLongestTabCaption = 30;
+    static QString TabCaption(const QString& name);
+
     // A room's name is one that IsRoomName accepts; any other names a private chat.
     static ConversationKind KindOf(const QString& name);
     // Whether `name` is a room's name: it begins with one of the characters that begin a room's

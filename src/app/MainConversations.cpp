@@ -14,15 +14,20 @@
 #include "UserListRules.h"
 
 #include <QButtonGroup>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QSet>
 #include <QShortcut>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
+#include <functional>
 
 namespace {
 
@@ -51,6 +56,27 @@ QString ButtonText(const QString& caption) {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// Calls back each time the widget it watches is shown: a tab the row had no room for comes back
+// with the picture its record has by then.
+class ShownWatcher : public QObject {
+public:
+    ShownWatcher(QWidget* widget, std::function<void()> shown)
+        : QObject(widget), shown_(std::move(shown)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            shown_();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> shown_;
+};
+
 } // namespace
 
 // --- tabs ---
@@ -69,6 +95,11 @@ QToolButton* TMainForm::AddConversationTab(const QString& caption, const QString
     ToolBar->insertWidget(row.isEmpty() ? nullptr : row.front(), button);
     tabButtons_.insert(record.id, button);
     connect(button, &QToolButton::clicked, this, [this, button] { StatusToolBtnClick(button); });
+    new ShownWatcher(button, [this, id = record.id] {
+        if (const TConversationTab* tab = conversations_.TabById(id)) {
+            ShowTabPicture(*tab);
+        }
+    });
     ShowTabState(record);
     return button;
 }
@@ -78,17 +109,55 @@ void TMainForm::ShowTabState(const TConversationTab& tab) {
     if (button == nullptr) {
         return;
     }
-    // A room's unread lines are counted after its name until it is shown.
-    button->setText(tab.unread > 0
-                        ? ButtonText(tab.caption) + " (" + QString::number(tab.unread) + ")"
-                        : ButtonText(tab.caption));
-    // Drawn only when it changes: a room that is not shown comes here with each of its lines.
-    if (button->property("imageIndex") != QVariant(tab.image)) {
-        button->setIcon(icons::Make(PictureOf(tab.image)));
-        button->setProperty("imageIndex", tab.image);
-    }
+    // A room's unread lines are counted after its name until it is shown. A long name is cut
+    // short on the tab; its hint keeps the whole of it.
+    const QString caption = ButtonText(TConversations::TabCaption(tab.caption));
+    button->setText(tab.unread > 0 ? caption + " (" + QString::number(tab.unread) + ")" : caption);
+    SetTabPicture(button, tab.image);
     button->setProperty("flashing", tab.flashing);
-    panes::SetHint(button, tab.hint);
+    panes::SetWholeHint(button, tab.hint);
+}
+
+void TMainForm::SetTabPicture(QToolButton* button, int image) {
+    // Drawn only when it changes: a room that is not shown comes here with each of its lines.
+    if (button->property("imageIndex") == QVariant(image)) {
+        return;
+    }
+    auto picture = tabPictures_.find(image);
+    if (picture == tabPictures_.end()) {
+        picture = tabPictures_.insert(image, icons::Make(PictureOf(image)));
+    }
+    button->setIcon(*picture);
+    button->setProperty("imageIndex", image);
+}
+
+void TMainForm::ShowTabPicture(const TConversationTab& tab) {
+    // A tab off screen (past the row's end, or the window hidden) is drawn when it shows again.
+    QToolButton* button = tabButtons_.value(tab.id);
+    if (button != nullptr && button->isVisible()) {
+        SetTabPicture(button, tab.image);
+    }
+}
+
+void TMainForm::FillTabList(QMenu* menu) {
+    menu->clear();
+    for (QToolButton* button : TabsInRowOrder()) {
+        const TConversationTab* tab = TabRecord(button);
+        if (tab == nullptr) {
+            continue;
+        }
+        QAction* item = menu->addAction(button->text());
+        auto picture = tabPictures_.find(tab->image);
+        item->setIcon(picture != tabPictures_.end() ? *picture : button->icon());
+        item->setCheckable(true);
+        item->setChecked(button->isChecked());
+        item->setStatusTip(tab->hint);
+        connect(item, &QAction::triggered, this, [this, tab = QPointer<QToolButton>(button)] {
+            if (tab) {
+                ShowConversation(tab);
+            }
+        });
+    }
 }
 
 TConversationTab* TMainForm::TabRecord(QToolButton* tab) {
@@ -225,9 +294,15 @@ void TMainForm::BindTabKeys() {
 
 void TMainForm::PrivateFlashTimerTimer() {
     try {
-        for (const int id : conversations_.FlashStep()) {
-            if (const TConversationTab* tab = conversations_.TabById(id)) {
-                ShowTabState(*tab);
+        const QList<int> changed = conversations_.FlashStep();
+        if (changed.isEmpty()) {
+            return;
+        }
+        // One pass over the records: looking each one up by its id costs the whole list again.
+        const QSet<int> ids(changed.cbegin(), changed.cend());
+        for (const TConversationTab& tab : conversations_.Tabs()) {
+            if (ids.contains(tab.id)) {
+                ShowTabPicture(tab);
             }
         }
     } catch (const std::exception& e) {

@@ -9,7 +9,9 @@
 #include "StatusFrameUnit.h"
 
 #include <QButtonGroup>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QStatusBar>
 #include <QTimer>
@@ -117,13 +119,31 @@ void TMainForm::BuildMainToolBar() {
 }
 
 void TMainForm::BuildTabRow() {
-    ToolBar = new QToolBar(centralWidget());
+    auto* row = new QWidget(centralWidget());
+    row->setObjectName("TabRow");
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(0, 0, 0, 0);
+    rowLayout->setSpacing(0);
+    ToolBar = new QToolBar(row);
     ToolBar->setObjectName("ToolBar");
     ToolBar->setMovable(false);
     ToolBar->setIconSize(QSize(16, 16));
     ToolBar->setFont(BoldTahoma(10));
     ToolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    centralWidget()->layout()->addWidget(ToolBar);
+    rowLayout->addWidget(ToolBar, 1);
+    // Every tab stays in reach however many there are: the row's end offers a list of them all.
+    TabListBtn = new QToolButton(row);
+    TabListBtn->setObjectName("TabListBtn");
+    TabListBtn->setArrowType(Qt::DownArrow);
+    TabListBtn->setAutoRaise(true);
+    TabListBtn->setPopupMode(QToolButton::InstantPopup);
+    panes::SetHint(TabListBtn, "All Tabs");
+    auto* tabList = new QMenu(TabListBtn);
+    tabList->setObjectName("TabListMenu");
+    TabListBtn->setMenu(tabList);
+    connect(tabList, &QMenu::aboutToShow, this, [this, tabList] { FillTabList(tabList); });
+    rowLayout->addWidget(TabListBtn);
+    centralWidget()->layout()->addWidget(row);
 
     TabGroup = new QButtonGroup(this);
     TabGroup->setObjectName("TabGroup");

@@ -25,6 +25,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QIcon>
 #include <QMainWindow>
 #include <QThread>
 #include <QTimer>
@@ -326,6 +327,7 @@ public:
     QToolButton* ToolButton6 = nullptr; // Users (hidden)
     QToolButton* ToolButton7 = nullptr; // Info (hidden)
     QToolBar* ToolBar = nullptr;        // the conversation tabs
+    QToolButton* TabListBtn = nullptr;  // a menu of every tab, those the row has no room for too
     QButtonGroup* TabGroup = nullptr;   // one tab pressed at a time
     QToolButton* StatusToolBtn = nullptr;
     TStatusFrame* StatusFrame1 = nullptr;
@@ -409,6 +411,9 @@ private:
     QToolButton* AddConversationTab(const QString& caption, const QString& hint, int image,
                                     bool flashing);
     void ShowTabState(const TConversationTab& tab);
+    void ShowTabPicture(const TConversationTab& tab); // only while its button is on screen
+    void SetTabPicture(QToolButton* button, int image);
+    void FillTabList(QMenu* menu);
     void ShowConversation(QToolButton* tab); // the switch, then the tab shown pressed
     void LoadConversation(QTextEdit* output, const QString& name);
     bool IsShown(ConversationKind kind, const QString& name) const;
@@ -473,6 +478,7 @@ private:
     TWireNames wireNames_;              // of this connection: names the server sent in Windows-1252
     bool rawLineInWindows1252_ = false; // the raw line being read came in Windows-1252
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
+    QHash<int, QIcon> tabPictures_;          // by picture index, drawn once
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first
     QTimer logWriteTimer_;                   // writes the logs the handed-over events left waiting
     QElapsedTimer waitingShownAt_;           // when the shown pane last took its waiting lines

@@ -19,16 +19,28 @@
 
 namespace panes {
 
+namespace {
+
+void SetPlainToolTip(QWidget* widget, const QString& tip) {
+    // A tooltip that looks like markup is shown as markup; a hint names rooms and people from
+    // the server, so such a one goes in escaped and reads as it was written.
+    widget->setToolTip(
+        Qt::mightBeRichText(tip) ? Qt::convertFromPlainText(tip, Qt::WhiteSpaceNoWrap) : tip);
+}
+
+} // namespace
+
 void SetHint(QWidget* widget, const QString& hint) {
     const qsizetype bar = hint.indexOf('|');
     const QString shortPart = (bar < 0 ? hint : hint.left(bar)).trimmed();
     const QString longPart = (bar < 0 ? hint : hint.mid(bar + 1)).trimmed();
-    // A tooltip that looks like markup is shown as markup; a hint names rooms and people from
-    // the server, so such a one goes in escaped and reads as it was written.
-    widget->setToolTip(Qt::mightBeRichText(shortPart)
-                           ? Qt::convertFromPlainText(shortPart, Qt::WhiteSpaceNoWrap)
-                           : shortPart);
+    SetPlainToolTip(widget, shortPart);
     widget->setStatusTip(longPart);
+}
+
+void SetWholeHint(QWidget* widget, const QString& hint) {
+    SetPlainToolTip(widget, hint);
+    widget->setStatusTip(hint);
 }
 
 QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& title,

@@ -20,6 +20,9 @@ namespace panes {
 // Sets a hint of the form "short|long": the short part is the tooltip, the long part goes to the
 // main window's status bar. A hint without a bar is both. Both show as plain text.
 void SetHint(QWidget* widget, const QString& hint);
+// The whole text is both the tooltip and the status line's hint, as plain text: for hints that
+// carry names from a server, where "|" is a character like any other.
+void SetWholeHint(QWidget* widget, const QString& hint);
 
 // Header bar, 25 pixels high, with a picture (`image`, of `imageSize`) and a title label.
 QFrame* MakeHeader(QWidget* parent, QLabel*& image, QSize imageSize, QLabel*& title,

@@ -63,6 +63,7 @@ TEST_F(AttentionTest, AMentionInAHiddenRoomIsDrawnFlashesNotifiesAndSounds) {
               (std::pair<QString, QString>{"#a", "* carol  pokes me"}));
 
     // The tab blinks between its two pictures until the room is shown.
+    QCoreApplication::processEvents(); // the row lays out and shows the new tab
     form->PrivateFlashTimerTimer();
     form->PrivateFlashTimerTimer();
     const int before = TabRow().front().image;

@@ -92,6 +92,7 @@ TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentio
     form->StatusToolBtn->click();
     form->IdIRC1Notice(nullptr, "cat", "h", "me", "n");                        // 4 -> 3, steady
     form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "after the notice"); // stays steady
+    QCoreApplication::processEvents(); // the row lays out and shows its new tabs
 
     for (int tick = 0; tick < 4; ++tick) {
         form->PrivateFlashTimerTimer();
@@ -102,6 +103,15 @@ TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentio
                                               {"Status", 0, false}}))
             << "tick " << tick;
     }
+    // A hidden window redraws no tab; shown again, every tab has the picture of the moment.
+    form->hide();
+    form->PrivateFlashTimerTimer();
+    EXPECT_EQ(TabButton("bob")->property("imageIndex").toInt(), 4);
+    form->show();
+    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"cat", 3, false},
+                                          {"bob", 3, true},
+                                          {"ann", 3, true},
+                                          {"Status", 0, false}}));
     EXPECT_EQ(TabButton("dan"), nullptr);
     EXPECT_EQ(LogLines("dan"), QStringList{"n (h)"});
 }

@@ -1,5 +1,6 @@
 // What the user sees of the conversations through the real window: which tab is shown after a
-// join, the keys that switch tabs and move through a pane, and the panes' scroll bars.
+// join, the keys that switch tabs and move through a pane, the panes' scroll bars, and a tab row
+// too crowded to show every tab.
 #include "ConversationFixture.h"
 
 #include "RoomsListUnit.h"
@@ -7,10 +8,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -173,6 +177,82 @@ TEST_F(ConversationTest, EveryPanesScrollBarSitsAtItsEndWithTheNewestLine) {
     engine.join();
     EXPECT_TRUE(Soon([&] { return RoomPane().last(); }, QString("<bob> from the engine 299")));
     EXPECT_TRUE(Soon([&] { return atEnd(form->RoomFrame1->OutputArea); }, true));
+}
+
+// Chooses `caption`'s entry in the list of every tab, opened from the button at the row's end as
+// the user opens it; returns the entries' texts as the list showed them.
+QStringList ChooseFromTabList(TMainForm& form, const QString& caption) {
+    QStringList entries;
+    QMenu* menu = form.TabListBtn->menu();
+    QTimer::singleShot(0, menu, [&] {
+        QAction* chosen = nullptr;
+        for (QAction* item : menu->actions()) {
+            entries << item->text();
+            if (item->text() == caption) {
+                chosen = item;
+            }
+        }
+        menu->close();
+        if (chosen != nullptr) {
+            chosen->trigger();
+        }
+    });
+    form.TabListBtn->showMenu();
+    return entries;
+}
+
+TEST_F(ConversationTest, EveryTabOfACrowdedRowIsReachableAndALongNameIsCutOnlyOnItsTab) {
+    const QString huge(5000, QChar('n'));
+    const QString piped = "away|bob";
+    const QString room = "#" + QString(40, QChar('r'));
+    const QString emoji = QString(28, QChar('e')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+    form->IdIRC1Join(nullptr, "me", "host", room);
+    for (const QString& name : {huge, piped, emoji}) {
+        form->IdIRC1PrivateMessage(nullptr, name, "h", "me", "hi");
+    }
+    for (int i = 0; i < 200; ++i) {
+        form->IdIRC1PrivateMessage(nullptr, QString("person%1").arg(i), "h", "me", "hi");
+    }
+    form->StatusToolBtn->click();
+    QCoreApplication::processEvents(); // the row lays out its tabs
+
+    // A long name is cut on its tab, never in half a character, and an unread count still
+    // follows it; the hint keeps all of the name, "|" included, as plain text.
+    struct Caption {
+        QString name, shown, hint;
+    };
+    for (const Caption& c :
+         {Caption{huge, huge.left(29) + QChar(0x2026), "Switch to " + huge},
+          Caption{room, room.left(29) + QChar(0x2026) + " (1)", "Switch to: " + room},
+          Caption{emoji, emoji.left(28) + QChar(0x2026), "Switch to " + emoji},
+          Caption{piped, piped, "Switch to " + piped}}) {
+        const QToolButton* tab = TabButton(c.name);
+        ASSERT_NE(tab, nullptr) << c.name.left(40).toStdString();
+        EXPECT_EQ(tab->text(), c.shown);
+        EXPECT_EQ(tab->toolTip(), c.hint);
+        EXPECT_EQ(tab->statusTip(), c.hint);
+        EXPECT_LT(tab->sizeHint().width(), form->ToolBar->width() / 2);
+    }
+
+    // The row has no room for them all; the list has every tab, in the row's order, and choosing
+    // one the row hides shows its conversation.
+    const QList<QToolButton*> row = form->TabsInRowOrder();
+    ASSERT_EQ(row.size(), 205);
+    const auto hidden =
+        std::find_if(row.begin(), row.end(), [](QToolButton* tab) { return !tab->isVisible(); });
+    ASSERT_NE(hidden, row.end());
+    const QString wanted = (*hidden)->text();
+    QStringList rowTexts;
+    for (const QToolButton* tab : row) {
+        rowTexts << tab->text();
+    }
+    EXPECT_EQ(ChooseFromTabList(*form, wanted), rowTexts);
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), wanted);
+    EXPECT_TRUE((*hidden)->isChecked());
+    ChooseFromTabList(*form, TabButton(room)->text());
+    EXPECT_EQ(form->RoomFrame1->Username->text(), room);
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "FakeIrcServer.h"
 #include "LoginUnit.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -14,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
 #include <map>
 #include <set>
 #include <thread>
@@ -743,6 +746,83 @@ TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChat
             << i;
         EXPECT_EQ(form->FindConversationTab(who), nullptr) << i;
     }
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// --- markup in names ---
+
+// A text that a widget would read as markup shows none of its own: an image tag in it is
+// escaped, never left to be drawn.
+::testing::AssertionResult ShowsNoMarkup(const QString& where, const QString& text,
+                                         Qt::TextFormat format) {
+    const bool rich =
+        format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (rich && text.contains("<img", Qt::CaseInsensitive)) {
+        return ::testing::AssertionFailure()
+               << where.toStdString() << " reads as markup: " << text.left(120).toStdString();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// Every label's text and every tooltip of the window, its menus and any tooltip shown.
+void ExpectNoMarkupShown(QWidget& window) {
+    QList<QWidget*> widgets = window.findChildren<QWidget*>();
+    widgets << &window;
+    for (QWidget* widget : widgets) {
+        const QString name = widget->objectName() + " (" + widget->metaObject()->className() + ")";
+        EXPECT_TRUE(ShowsNoMarkup(name + " tooltip", widget->toolTip(), Qt::AutoText));
+        if (const auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_TRUE(ShowsNoMarkup(name, label->text(), label->textFormat()));
+        }
+    }
+    if (QToolTip::isVisible()) {
+        EXPECT_TRUE(ShowsNoMarkup("shown tooltip", QToolTip::text(), Qt::AutoText));
+    }
+}
+
+// An image tag from /dev/zero as a room's name and as people's nicknames: each tab, label, hint
+// and tooltip shows the characters as they came, on hover and after a click, and only logs are
+// written.
+TEST_F(HostileServerTest, AnImageTagAsARoomNameAndAsNicknamesStaysPlainText) {
+    const std::string tag = "<img src=/dev/zero>";
+    const std::string tight = "<img/src=/dev/zero>"; // no blank: fits a message's sender
+    const QString room = "#" + FromWire(tag);
+    Send(":me!u@h JOIN :" + room.toStdString());
+    Send(":" + tight + "!u@h JOIN :" + room.toStdString());
+    Send(":" + tight + "!u@h PRIVMSG me :" + tag);
+    Send(":bob!u@h PRIVMSG me :soon renamed");
+    Send(":bob!u@h NICK :" + tag); // a nickname with a blank, as the server renames
+    Flush();
+
+    for (const QString& name : {room, FromWire(tight), FromWire(tag)}) {
+        QToolButton* tab = TabButton(name);
+        ASSERT_NE(tab, nullptr) << name.toStdString();
+        // Hovered: the tooltip, and the hint in the status bar.
+        QTest::mouseMove(tab);
+        QHelpEvent hover(QEvent::ToolTip, tab->rect().center(),
+                         tab->mapToGlobal(tab->rect().center()));
+        QApplication::sendEvent(tab, &hover);
+        EXPECT_TRUE(QToolTip::isVisible());
+        ExpectNoMarkupShown(*form);
+        // The whole name, in the words of the tab's kind of hint, as plain text.
+        QStringList plain;
+        for (const QString& hint : {"Switch to: " + name, "Switch to " + name}) {
+            plain << hint << Qt::convertFromPlainText(hint, Qt::WhiteSpaceNoWrap);
+        }
+        EXPECT_TRUE(plain.contains(tab->toolTip())) << tab->toolTip().toStdString();
+        EXPECT_TRUE(plain.contains(tab->statusTip())) << tab->statusTip().toStdString();
+        ExpectNoMarkupShown(*form);
+        tab->click();
+        EXPECT_EQ(form->StatusPanels[2]->text(), name);
+        ExpectNoMarkupShown(*form);
+    }
+    Click(room);
+    EXPECT_EQ(form->RoomFrame1->Username->text(), room);
+    EXPECT_EQ(RoomPane(), (QStringList{"*** You have joined room " + room,
+                                       "*** " + FromWire(tight) + " has joined the room."}));
+    Click(FromWire(tight));
+    EXPECT_EQ(PrivatePane(), QStringList{"<" + FromWire(tight) + "> " + FromWire(tag)});
+    ExpectNothingEscaped();
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
