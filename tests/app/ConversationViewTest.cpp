@@ -206,6 +206,8 @@ TEST_F(ConversationTest, EveryTabOfACrowdedRowIsReachableAndALongNameIsCutOnlyOn
     const QString piped = "away|bob";
     const QString room = "#" + QString(40, QChar('r'));
     const QString emoji = QString(28, QChar('e')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+    // More private chats than others may open by default: the user allows them.
+    form->OptionsForm()->Settings().SetNumber("MostPrivateChats", 999);
     form->IdIRC1Join(nullptr, "me", "host", room);
     for (const QString& name : {huge, piped, emoji}) {
         form->IdIRC1PrivateMessage(nullptr, name, "h", "me", "hi");
