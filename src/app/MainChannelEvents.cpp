@@ -18,10 +18,6 @@ namespace {
 
 const QString kSystem = QStringLiteral("SYSTEM");
 
-bool NamesRoom(const QString& target) {
-    return TConversations::IsRoomName(target);
-}
-
 } // namespace
 
 void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
@@ -121,7 +117,8 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     }
     // Our own change renames no private chat. A name that is a room's is no private chat's: its
     // tab is the room's, and a chat never turns into a room.
-    if (CurrentNickname == ANewNickname || NamesRoom(AOldNickname) || NamesRoom(ANewNickname)) {
+    if (CurrentNickname == ANewNickname || TConversations::IsRoomName(AOldNickname) ||
+        TConversations::IsRoomName(ANewNickname)) {
         return;
     }
     TConversationTab* tab = conversations_.FindConversationTab(AOldNickname);
@@ -229,11 +226,11 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
     }
-    if (NamesRoom(ANicknameTo)) {
+    if (TConversations::IsRoomName(ANicknameTo)) {
         AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
         return;
     }
-    if (NamesRoom(ANicknameFrom)) {
+    if (TConversations::IsRoomName(ANicknameFrom)) {
         // A sender named like a room gets no chat: its tab and log would be the room's.
         AddStatusMessage("*** Message From " + ANicknameFrom + ": " + AMessage);
         return;
@@ -276,11 +273,11 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     if (TakeCtcpReply(ANicknameFrom, ANotice)) {
         return;
     }
-    if (NamesRoom(ANicknameTo)) {
+    if (TConversations::IsRoomName(ANicknameTo)) {
         AddRoomNotice(ANicknameTo, ANicknameFrom, ANotice + " (" + AHost + ")");
         return;
     }
-    if (NamesRoom(ANicknameFrom)) {
+    if (TConversations::IsRoomName(ANicknameFrom)) {
         // A sender named like a room writes nothing into the room.
         AddStatusMessage("*** Notice From " + ANicknameFrom + ": " + ANotice);
         return;
