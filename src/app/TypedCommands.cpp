@@ -1,5 +1,7 @@
 #include "TypedCommands.h"
 
+#include "IdIRC.h"
+
 namespace {
 
 // One parameter of a syntax string.
@@ -92,7 +94,7 @@ const TTypedCommands::Entry* FindEntry(const QString& name) {
 } // namespace
 
 bool TTypedCommands::IsRoomName(const QString& word) {
-    return !word.isEmpty() && QStringLiteral("#&!+").contains(word.front());
+    return TIdIRC::IsChannelName(word.left(1).toStdString()); // what the engine will join
 }
 
 namespace {
