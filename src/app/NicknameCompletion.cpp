@@ -1,11 +1,13 @@
 #include "NicknameCompletion.h"
 
+#include "UserList.h"
+
 #include <algorithm>
 
 namespace {
 
 QString WithoutSigns(QString nickname) {
-    while (!nickname.isEmpty() && QStringLiteral("~&@%+").contains(nickname.front()))
+    while (!nickname.isEmpty() && panes::kStatusSigns.contains(nickname.front()))
         nickname.remove(0, 1);
     return nickname;
 }
