@@ -158,6 +158,8 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
          "SendIntervalMs=150\r\nSendBurstLines=0\r\n",
          {{"SendIntervalMs", "150"}, {"SendBurstLines", "1"}},
          [](const TSettings& s) {
+             EXPECT_EQ(s.Number("SendIntervalMs"), 150);
+             EXPECT_EQ(s.Number("SendBurstLines"), 1);
              for (const auto& [text, number] :
                   {std::pair{"2500", 2500}, {"60000", 60000}, {"999999", 60000}, {"x", 2000}}) {
                  EXPECT_EQ(TSettings::FromBytes(QByteArray("SendIntervalMs=") + text)
