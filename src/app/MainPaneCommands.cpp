@@ -202,11 +202,8 @@ bool TMainForm::Say(ConversationKind kind, const QString& target, const QString&
     const QString failureTag = "CONNECTION ERROR (Send Message [" + target + "]) ";
     // A text longer than a line can carry goes as several messages, each echoed as it goes.
     for (const std::string& part : messagesplit::Split(text.toStdString(), room)) {
-        std::string line = "PRIVMSG " + to + " :";
-        line += action ? "\x01"
-                         "ACTION " +
-                             part + "\x01"
-                       : part;
+        const std::string body = action ? "\x01" + std::string("ACTION ") + part + "\x01" : part;
+        std::string line = "PRIVMSG " + to + " :" + body;
         QueueLine(std::move(line), failureTag,
                   [this, kind, target, action, shown = QString::fromStdString(part)] {
                       if (kind == ConversationKind::Room) {
