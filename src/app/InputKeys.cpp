@@ -6,12 +6,42 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace {
+
+bool HasLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+}
+
+} // namespace
+
 TInputKeys::TInputKeys(QLineEdit* input, TInputHistory& history, TNicknameCompletion& completion,
                        std::function<QString()> conversation,
-                       std::function<QStringList()> nicknames)
+                       std::function<QStringList()> nicknames,
+                       std::function<bool(const QString&)> pasted)
     : QObject(input), input_(input), history_(history), completion_(completion),
-      conversation_(std::move(conversation)), nicknames_(std::move(nicknames)) {
+      conversation_(std::move(conversation)), nicknames_(std::move(nicknames)),
+      pasted_(std::move(pasted)), beforePaste_(input->text()) {
     input->installEventFilter(this);
+    connect(input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!HasLineBreak(text))
+            beforePaste_ = text;
+    });
+    connect(input, &QLineEdit::textEdited, this, &TInputKeys::Edited);
+}
+
+void TInputKeys::Edited(const QString& text) {
+    if (!HasLineBreak(text))
+        return;
+    // Taken once the box has finished its edit: the question a long paste asks is a window of
+    // its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text, before = beforePaste_] {
+            input_->setText(before);
+            if (pasted_(text))
+                input_->clear();
+        },
+        Qt::QueuedConnection);
 }
 
 bool TInputKeys::eventFilter(QObject* watched, QEvent* event) {

@@ -219,6 +219,7 @@ void TMainForm::DisconnectWithReason(const QString& reason) {
 
 void TMainForm::ConnectionEnded() {
     registrationWatch_.Stop();
+    ListUnsentLines();
     nicknames_.End();
     joinedRooms_.Clear();
     // Nothing the ended connection began carries over to the next one.
@@ -287,6 +288,7 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         // No 001 came first: the server took the nickname we registered with.
         nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
         registrationWatch_.Stop();
+        StartSendQueue();
     }
     CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
@@ -312,6 +314,8 @@ void TMainForm::RawFirstWelcome(const QString& line) {
     // of the tries, not the one the user chose.
     nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
     registrationWatch_.Stop();
+    NoteOwnPrefix(line);
+    StartSendQueue();
     CurrentNickname = nicknames_.Current();
     RawWelcomeLine(line);
 }

@@ -199,12 +199,8 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         RoomFrame1->InputArea->setFocus();
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
-        try {
-            IdIRC1->ListChannelNicknames(NameBytes(caption));
-        } catch (const std::exception& e) {
-            AddStatusNotice("CONNECTION ERROR - " + Described(e));
-            AppendErrorLog("CONNECTION ERROR (ListChannelNicknames) " + Described(e));
-            GoDisconnect();
+        if (const std::string room = NameBytes(caption); IdIRC1->IsChannelName(room)) {
+            QueueLine("NAMES " + room, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
         }
         return;
     }

@@ -6,6 +6,7 @@
 #include "FormatCodes.h"
 #include "IdIRC.h"
 #include "LinkClicks.h"
+#include "MessageSplit.h"
 #include "PrivateFrameUnit.h"
 #include "RichText.h"
 #include "RoomFrameUnit.h"
@@ -22,18 +23,18 @@
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QTime>
 #include <QToolBar>
 #include <QToolButton>
-#include <exception>
+#include <algorithm>
 
 namespace {
 
-// What the user typed, as one line: pasted line breaks and NULs become blanks, so a pasted text
-// of several lines is one message and never a second command.
-QString TypedLine(const QLineEdit* input) {
-    QString text = input->text();
+// What the user typed, as one line: line breaks and NULs left in it become blanks, so no text
+// can carry a second command.
+QString TypedLine(QString text) {
     for (QChar& c : text) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QChar(0)) {
             c = QLatin1Char(' ');
@@ -100,7 +101,7 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
     QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
     const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
-    const QString typed = TypedLine(input);
+    const QString typed = TypedLine(input->text());
     const TTypedCommands::Reading reading = TTypedCommands::Read(typed);
     if (reading.kind != TTypedCommands::Reading::Kind::Text) {
         // A command is taken whatever comes of it; its failures are shown as its twin's are.
@@ -120,6 +121,50 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     input->clear();
     type->setCurrentIndex(0);
     input->setFocus();
+}
+
+void TMainForm::SendTyped(ConversationKind kind, const QString& target, const QString& typed,
+                          bool action) {
+    const QString line = TypedLine(typed);
+    const TTypedCommands::Reading reading = TTypedCommands::Read(line);
+    if (reading.kind != TTypedCommands::Reading::Kind::Text) {
+        RunTypedCommand(kind, target, reading);
+    } else if (!reading.text.isEmpty() && CanSay(kind, target)) {
+        Say(kind, target, reading.text, action);
+    }
+}
+
+bool TMainForm::SendPastedLines(ConversationKind kind, const QString& text) {
+    const bool room = kind == ConversationKind::Room;
+    QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
+    const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
+    QStringList lines;
+    for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        if (!TypedLine(line).isEmpty()) {
+            lines << line;
+        }
+    }
+    if (lines.isEmpty()) {
+        return false;
+    }
+    // Told once for the whole paste rather than once a line.
+    const bool hasText = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
+        return TTypedCommands::Read(TypedLine(line)).kind == TTypedCommands::Reading::Kind::Text;
+    });
+    if (hasText ? !CanSay(kind, target) : !CheckConnectedForCommand(kind, target)) {
+        return false;
+    }
+    if (lines.size() > kPastedLinesWithoutQuestion &&
+        !dialogs_.AskYesNo(this, QStringLiteral("Confirm Paste"),
+                           "Send " + QString::number(lines.size()) + " lines to " + target + "?")) {
+        return false;
+    }
+    const bool action = type->currentIndex() == 1;
+    for (const QString& line : lines) {
+        SendTyped(kind, target, line, action);
+    }
+    type->setCurrentIndex(0);
+    return true;
 }
 
 bool TMainForm::CanSay(ConversationKind kind, const QString& target) {
@@ -152,22 +197,23 @@ void TMainForm::AddPaneNotice(ConversationKind kind, const QString& conversation
 
 bool TMainForm::Say(ConversationKind kind, const QString& target, const QString& text,
                     bool action) {
-    try {
-        if (action) {
-            IdIRC1->SendAction(NameBytes(target), text.toStdString());
-        } else {
-            IdIRC1->SendPrivateMessage(NameBytes(target), text.toStdString());
-        }
-    } catch (const std::exception& e) {
-        dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
-        return false;
-    }
-    if (kind == ConversationKind::Room) {
-        action ? AddRoomAction(target, CurrentNickname, text)
-               : AddRoomMessage(target, CurrentNickname, text);
-    } else {
-        action ? AddPrivateAction(target, CurrentNickname, text)
-               : AddPrivateMessage(target, CurrentNickname, text);
+    const std::string to = NameBytes(target);
+    const std::size_t room = messagesplit::TextRoom(OwnPrefixBytes(), to.size(), action);
+    const QString failureTag = "CONNECTION ERROR (Send Message [" + target + "]) ";
+    // A text longer than a line can carry goes as several messages, each echoed as it goes.
+    for (const std::string& part : messagesplit::Split(text.toStdString(), room)) {
+        const std::string body = action ? "\x01" + std::string("ACTION ") + part + "\x01" : part;
+        std::string line = "PRIVMSG " + to + " :" + body;
+        QueueLine(std::move(line), failureTag,
+                  [this, kind, target, action, shown = QString::fromStdString(part)] {
+                      if (kind == ConversationKind::Room) {
+                          action ? AddRoomAction(target, CurrentNickname, shown)
+                                 : AddRoomMessage(target, CurrentNickname, shown);
+                      } else {
+                          action ? AddPrivateAction(target, CurrentNickname, shown)
+                                 : AddPrivateMessage(target, CurrentNickname, shown);
+                      }
+                  });
     }
     return true;
 }
@@ -222,10 +268,10 @@ void TMainForm::LeaveBtnClick() {
 void TMainForm::LeaveRoom(const QString& room, const QString& reason) {
     AddStatusNotice("*** You have left room " + room);
     ShowConversation(StatusToolBtn);
-    try {
-        IdIRC1->PartChannel(NameBytes(room), reason.toStdString());
-    } catch (const std::exception& e) {
-        dialogs_.ShowMessage(this, textcodec::DecodeWireText(std::string(e.what())));
+    const std::string name = NameBytes(room);
+    if (IdIRC1->IsChannelName(name)) {
+        QueueLine(reason.isEmpty() ? "PART " + name : "PART " + name + " :" + reason.toStdString(),
+                  "CONNECTION ERROR (Leave Room [" + room + "]) ");
     }
     EndConversation(room);
 }

@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QToolButton>
-#include <exception>
 
 namespace {
 
@@ -54,14 +53,11 @@ void TMainForm::CreateServerDialogs() {
 }
 
 void TMainForm::JoinRoom(const QString& room, const QString& key) {
-    try {
-        requestedJoins_.Ask(room);
-        IdIRC1->JoinChannel(NameBytes(room), key.toStdString());
-    } catch (const std::exception& e) {
-        const QString description = textcodec::DecodeWireText(std::string(e.what()));
-        AddStatusNotice("*** CONNECTION ERROR - " + description);
-        AppendErrorLog("CONNECTION ERROR (Join Room [" + room + "]) " + description);
-        GoDisconnect();
+    requestedJoins_.Ask(room);
+    const std::string name = NameBytes(room);
+    if (IdIRC1->IsChannelName(name)) {
+        QueueLine(key.isEmpty() ? "JOIN " + name : "JOIN " + name + " " + key.toStdString(),
+                  "CONNECTION ERROR (Join Room [" + room + "]) ");
     }
 }
 

@@ -8,7 +8,6 @@
 #include "TextCodec.h"
 
 #include <QAction>
-#include <exception>
 
 using textcodec::TrimControls;
 
@@ -21,14 +20,7 @@ bool TMainForm::CheckConnectedForTools() {
 }
 
 void TMainForm::SendLineOrDisconnect(const QString& line, const QString& errorTag) {
-    try {
-        IdIRC1->SendLine(line.toStdString());
-    } catch (const std::exception& e) {
-        const QString description = textcodec::DecodeWireText(std::string(e.what()));
-        AddStatusNotice("*** CONNECTION ERROR - " + description);
-        AppendErrorLog(errorTag + description);
-        GoDisconnect();
-    }
+    QueueLine(line.toStdString(), errorTag);
 }
 
 void TMainForm::SendRawServerMessage1Click() {

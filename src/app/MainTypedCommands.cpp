@@ -14,7 +14,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <exception>
 
 using Reading = TTypedCommands::Reading;
 
@@ -22,24 +21,21 @@ void TMainForm::BindInputKeys() {
     new TInputKeys(
         RoomFrame1->InputArea, inputHistory_, nicknameCompletion_,
         [this] { return RoomFrame1->Username->text(); },
-        [this] { return RoomFrame1->UserList->Entries(); });
+        [this] { return RoomFrame1->UserList->Entries(); },
+        [this](const QString& text) { return SendPastedLines(ConversationKind::Room, text); });
     // In a private chat the one other person is the nickname to complete.
     new TInputKeys(
         PrivateFrame1->InputArea, inputHistory_, nicknameCompletion_,
         [this] { return PrivateFrame1->Username->text(); },
-        [this] { return QStringList{PrivateFrame1->Username->text()}; });
+        [this] { return QStringList{PrivateFrame1->Username->text()}; },
+        [this](const QString& text) { return SendPastedLines(ConversationKind::Private, text); });
 }
 
-void TMainForm::SendTypedLine(const std::string& line) {
-    try {
-        IdIRC1->SendLine(line);
-    } catch (const std::exception& e) {
-        const QString description = textcodec::DecodeWireText(std::string(e.what()));
-        AddStatusNotice("*** CONNECTION ERROR - " + description);
-        AppendErrorLog("CONNECTION ERROR (Typed Command [" +
-                       MaskedForLog(textcodec::DecodeWireText(line)) + "]) " + description);
-        GoDisconnect();
-    }
+void TMainForm::SendTypedLine(const std::string& line, std::function<void()> sent) {
+    QueueLine(line,
+              "CONNECTION ERROR (Typed Command [" + MaskedForLog(textcodec::DecodeWireText(line)) +
+                  "]) ",
+              std::move(sent));
 }
 
 void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversation,
@@ -111,14 +107,15 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
     case TypedCommand::Notice:
         if (!connected())
             break;
-        SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]));
-        if (conversations_.FindConversationTab(p[0]) == nullptr) {
-            AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
-        } else if (TTypedCommands::IsRoomName(p[0])) {
-            AddRoomNotice(p[0], CurrentNickname, p[1]);
-        } else {
-            AddPrivateNotice(p[0], CurrentNickname, p[1]);
-        }
+        SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]), [this, p] {
+            if (conversations_.FindConversationTab(p[0]) == nullptr) {
+                AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
+            } else if (TTypedCommands::IsRoomName(p[0])) {
+                AddRoomNotice(p[0], CurrentNickname, p[1]);
+            } else {
+                AddPrivateNotice(p[0], CurrentNickname, p[1]);
+            }
+        });
         break;
     case TypedCommand::Nick:
         if (CheckConnectedForTools())

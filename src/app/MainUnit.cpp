@@ -31,6 +31,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildStatusBar();
     BuildTray();
     BindEngineEvents();
+    BindSendQueue();
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();

@@ -14,6 +14,7 @@
 #include "NicknameCompletion.h"
 #include "RegistrationWatch.h"
 #include "RequestedJoins.h"
+#include "SendQueue.h"
 #include "ServerList.h"
 #include "ServerReplyBlocks.h"
 #include "StrayRoomLines.h"
@@ -240,6 +241,16 @@ public:
     void SaveChatTextAs1Click();
     void SaveStatusTextAs1Click();
 
+    // --- the send queue ---
+    // Writes a line the user caused at the pace of the send queue; `sent` runs once the line is
+    // written (its echo). A failed write is reported under `failureTag` and ends the connection.
+    void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {});
+    std::size_t LinesWaitingToSend() const { return sendQueue_.Waiting(); }
+    // A text of several lines pasted into a pane's input box: each line goes as if typed there,
+    // after a question when there are many. False when nothing was sent.
+    bool SendPastedLines(ConversationKind kind, const QString& text);
+    static constexpr int kPastedLinesWithoutQuestion = 5;
+
     // --- Tools menu ---
     void SendRawServerMessage1Click();
     void ChangeUsernameNickname1Click();
@@ -333,7 +344,8 @@ public:
     TStatusFrame* StatusFrame1 = nullptr;
     TRoomFrame* RoomFrame1 = nullptr;
     TPrivateFrame* PrivateFrame1 = nullptr;
-    QLabel* StatusPanels[3] = {}; // 0 hint, 1 connection state, 2 conversation
+    QLabel* StatusPanels[3] = {};     // 0 hint, 1 connection state, 2 conversation
+    QLabel* SendQueueLabel = nullptr; // how many lines wait to be sent, while any do
     QTimer* PrivateFlashTimer = nullptr;
 
     QMenu* File1 = nullptr;
@@ -382,6 +394,13 @@ private:
     void BuildMainMenu();
     void BuildTray();
     void BindEngineEvents();
+    void BindSendQueue();
+    bool WriteQueuedLine(const TSendQueue::Entry& entry);
+    void StartSendQueue(); // the server has welcomed us: lines are paced from now on
+    void NoteOwnPrefix(const QString& welcomeLine);
+    std::size_t OwnPrefixBytes() const; // of our lines as the server relays them
+    void ListUnsentLines();             // the connection ended: the queue is emptied
+    void ShowLinesWaiting(std::size_t count);
     void RunGuarded(const std::function<void()>& action) noexcept;
     void CreateOptionsForm();
     void CreateServerDialogs();
@@ -446,7 +465,10 @@ private:
     bool CanSay(ConversationKind kind, const QString& target);
     // Sends a message or an action and shows it in its conversation; false when it failed.
     bool Say(ConversationKind kind, const QString& target, const QString& text, bool action);
-    void SendTypedLine(const std::string& line); // a failure ends the connection
+    // A line typed in a pane, as Send takes it: a command, or a message or action to `target`.
+    void SendTyped(ConversationKind kind, const QString& target, const QString& typed, bool action);
+    // A typed command's line, through the send queue; a failure ends the connection.
+    void SendTypedLine(const std::string& line, std::function<void()> sent = {});
     void AddPaneNotice(ConversationKind kind, const QString& conversation, const QString& line);
     void LeaveRoom(const QString& room, const QString& reason);
     void EndConversation(const QString& name); // to the status view; tab and log removed
@@ -507,4 +529,11 @@ private:
         [] { return QDeadlineTimer::current().deadline(); },
         [this](qint64 delayMs) { registrationTimer_.start(std::chrono::milliseconds(delayMs)); },
         [this] { registrationTimer_.stop(); }};
+    QTimer sendQueueTimer_;
+    qsizetype ownUserHostBytes_ = 0; // of our prefix as the welcome gave it; 0 when unknown
+    TSendQueue sendQueue_{
+        [] { return QDeadlineTimer::current().deadline(); },
+        [this](qint64 delayMs) { sendQueueTimer_.start(std::chrono::milliseconds(delayMs)); },
+        [this] { sendQueueTimer_.stop(); },
+        [this](const TSendQueue::Entry& entry) { return WriteQueuedLine(entry); }};
 };

@@ -25,6 +25,7 @@ struct Row {
                   // with 1 here keeps its initial text when the key is missing, and is written
                   // even when empty
     const char* initialText;
+    int most = TSettings::kMostNumber; // the largest a number may be
 };
 
 // The file order. The status font style key is spelt as existing files hold it.
@@ -74,7 +75,19 @@ constexpr Row kRows[] = {
     {"QuitMessage", Kind::Text, "QuitMessage", 0, 1,
      "Using Norvale IRC - Download FREE at " NORVALE_DOWNLOAD_URL},
     {"MostPrivateChats", Kind::Number, "MostPrivateChats", 50, 50, ""},
+    // The pace of the lines the user sends: a burst of lines at once, then one per interval.
+    {"SendBurstLines", Kind::Number, "SendBurstLines", 5, 5, ""},
+    {"SendIntervalMs", Kind::Number, "SendIntervalMs", 2000, 2000, "", 60000},
 };
+
+const Row* FindRow(const QString& key) {
+    for (const Row& row : kRows) {
+        if (key == QLatin1String(row.name)) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
 
 const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),
                             QStringLiteral("PrivateFont")};
@@ -210,8 +223,7 @@ void TSettings::Read(const QList<QString>& lines) {
             }
             break;
         case Kind::Number:
-            numbers_[name] =
-                isNumber ? std::clamp(number, kLeastNumber, kMostNumber) : row.fallback;
+            numbers_[name] = isNumber ? std::clamp(number, kLeastNumber, row.most) : row.fallback;
             break;
         }
     }
@@ -358,7 +370,8 @@ int TSettings::Number(const QString& key) const {
 }
 
 void TSettings::SetNumber(const QString& key, int number) {
-    const int kept = std::clamp(number, kLeastNumber, kMostNumber);
+    const Row* row = FindRow(key);
+    const int kept = std::clamp(number, kLeastNumber, row ? row->most : kMostNumber);
     if (auto it = numbers_.find(key); it != numbers_.end() && *it != kept) {
         *it = kept;
         Changed(key);

@@ -25,7 +25,7 @@ public:
 
     // The keys in the order config.ini is read and written: the 33 the file has always held, then
     // the tray alert switches, the last connection's server, port and nickname, the mention colour,
-    // the quit message and the most private chats others may open.
+    // the quit message, the most private chats others may open and the pace of sending.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.
@@ -69,8 +69,8 @@ public:
     QString Text(const QString& key) const;
     void SetText(const QString& key, const QString& text);
 
-    // A whole number from kLeastNumber to kMostNumber; a value outside them is taken as the
-    // nearest of the two.
+    // A whole number from kLeastNumber to kMostNumber (to 60000 for the send interval in
+    // milliseconds); a value outside them is taken as the nearest of the two.
     static constexpr int kLeastNumber = 1;
     static constexpr int kMostNumber = 999;
     int Number(const QString& key) const;

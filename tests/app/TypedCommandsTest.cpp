@@ -3,6 +3,7 @@
 #include "ConnectionFixture.h"
 
 #include "FakeIrcServer.h"
+#include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
@@ -19,6 +20,8 @@ class TypedCommandsTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
+        // What the commands write is tested here, not the pace the send queue gives it.
+        form->OptionsForm()->Settings().SetNumber("SendBurstLines", 999);
         AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
         form->GoConnectBtnClick();
         ASSERT_TRUE(server.WaitForClient());

@@ -52,7 +52,9 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "ColMentionMsg=9\r\n"
                               "QuitMessage=" +
                               TSettings::InitialText("QuitMessage").toUtf8() + "\r\n" +
-                              "MostPrivateChats=50\r\n";
+                              "MostPrivateChats=50\r\n"
+                              "SendBurstLines=5\r\n"
+                              "SendIntervalMs=2000\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -123,7 +125,9 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "QuitMessage=" +
                                               TSettings::InitialText("QuitMessage").toUtf8() +
                                               "\r\n"
-                                              "MostPrivateChats=50\r\n"));
+                                              "MostPrivateChats=50\r\n"
+                                              "SendBurstLines=5\r\n"
+                                              "SendIntervalMs=2000\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",
@@ -148,6 +152,29 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
              s.SetNumber("MostPrivateChats", 5000);
              EXPECT_EQ(s.Number("MostPrivateChats"), 999);
              s.SetNumber("MostPrivateChats", 0);
+         },
+         std::nullopt},
+        {"the pace of sending: the interval in milliseconds goes past the other numbers' 999",
+         "SendIntervalMs=150\r\nSendBurstLines=0\r\n",
+         {{"SendIntervalMs", "150"}, {"SendBurstLines", "1"}},
+         [](const TSettings& s) {
+             EXPECT_EQ(s.Number("SendIntervalMs"), 150);
+             EXPECT_EQ(s.Number("SendBurstLines"), 1);
+             for (const auto& [text, number] :
+                  {std::pair{"2500", 2500}, {"60000", 60000}, {"999999", 60000}, {"x", 2000}}) {
+                 EXPECT_EQ(TSettings::FromBytes(QByteArray("SendIntervalMs=") + text)
+                               .Number("SendIntervalMs"),
+                           number)
+                     << text;
+             }
+         },
+         [](TSettings& s) {
+             s.SetNumber("SendIntervalMs", 70000);
+             EXPECT_EQ(s.Number("SendIntervalMs"), 60000);
+             s.SetNumber("SendIntervalMs", 150);
+             s.SetNumber("SendBurstLines", 5000);
+             EXPECT_EQ(s.Number("SendBurstLines"), 999);
+             s.SetNumber("SendBurstLines", 1);
          },
          std::nullopt},
         {"an empty file: every fallback",

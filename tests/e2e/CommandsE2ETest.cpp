@@ -36,6 +36,9 @@ class CommandsE2E : public ConversationTest {
 protected:
     void SetUp() override {
         ConversationTest::SetUp();
+        // A flashing tab's picture alternates on this timer; stopped, the tab keeps the picture
+        // it was given while the test waits on lines the send queue paces.
+        form->PrivateFlashTimer->stop();
         ASSERT_NO_FATAL_FAILURE(StartServer());
         // Every line the window writes passes the engine's raw event: recorded there as it goes
         // out, before the engine starts reading (the error log's echo trims the lines).

@@ -57,10 +57,13 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<bind address=\"127.0.0.1\" port=\"" << port_
            << "\" type=\"clients\">\n"
            // Every test client comes from 127.0.0.1: no clone limits, no host or ident
-           // look-ups, and no flood penalty for a test that sends lines back to back.
+           // look-ups, and (unless asked for) no flood penalty for a test that sends lines back
+           // to back.
            << "<connect allow=\"*\" timeout=\"60\" pingfreq=\"120\" localmax=\"1000\" "
               "globalmax=\"1000\" maxconnwarn=\"no\" resolvehostnames=\"no\" useident=\"no\" "
-              "threshold=\"1000\" commandrate=\"1000000\" fakelag=\"no\" limit=\"5000\">\n"
+           << (options_.floodLimits ? ""
+                                    : "threshold=\"1000\" commandrate=\"1000000\" fakelag=\"no\" ")
+           << "limit=\"5000\">\n"
            << "<performance clonesonconnect=\"no\">\n"
            // No look-up is made; this keeps the resolver off the machine's own name servers.
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"

@@ -19,6 +19,9 @@ class InspircdServer {
 public:
     struct Options {
         std::string name = "irc.test.local";
+        // The connect class's own flood limits (commands per second, the penalty that cuts a
+        // client off). Off, a client may send lines back to back.
+        bool floodLimits = false;
     };
 
     InspircdServer();

@@ -57,7 +57,7 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "[Limits]\n"
            << "MaxConnectionsIP = 0\n"
            << "MaxNickLength = 30\n"
-           << "MaxPenaltyTime = 0\n"
+           << (options_.floodPenalties ? "" : "MaxPenaltyTime = 0\n")
            << "PingTimeout = " << options_.pingTimeout << "\n"
            << "PongTimeout = 20\n"
            << "[Options]\n"

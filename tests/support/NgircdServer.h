@@ -19,6 +19,9 @@ public:
         std::string name = "irc.test.local";
         // Seconds of silence after which the server pings a client (ngircd's least is 5).
         int pingTimeout = 120;
+        // ngircd's own flood penalties: each command delays the next, and a client whose
+        // unread lines pile up is cut off with "Excess Flood". Off, lines are taken at once.
+        bool floodPenalties = false;
     };
 
     NgircdServer();
