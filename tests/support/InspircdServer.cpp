@@ -69,6 +69,17 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
            << "<files motd=\"" << motd << "\">\n"
            << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    if (options_.tls) {
+        do {
+            tlsPort_ = FreeLoopbackPort();
+        } while (tlsPort_ == port_);
+        config << "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
+               << "<sslprofile name=\"tests\" provider=\"gnutls\" certfile=\""
+               << options_.tls->certificate << "\" keyfile=\"" << options_.tls->key
+               << "\" dhfile=\"" << options_.tls->dhParameters << "\" requestclientcert=\"no\">\n"
+               << "<bind address=\"127.0.0.1\" port=\"" << tlsPort_
+               << "\" type=\"clients\" sslprofile=\"tests\">\n";
+    }
     if (root) {
         config << "<security runasuser=\"" << UnprivilegedUser() << "\" runasgroup=\""
                << UnprivilegedUser() << "\">\n";
@@ -81,7 +92,8 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
     if (root) {
         arguments.insert(arguments.begin(), "--runasroot");
     }
-    return process_->Start(program, arguments, port_, timeout);
+    return process_->Start(program, arguments, port_, timeout) &&
+           (tlsPort_ == 0 || process_->WaitUntilAccepts(tlsPort_, timeout));
 }
 
 void InspircdServer::Stop() {

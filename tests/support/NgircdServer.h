@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace norvale::test {
@@ -22,6 +23,8 @@ public:
         // ngircd's own flood penalties: each command delays the next, and a client whose
         // unread lines pile up is cut off with "Excess Flood". Off, lines are taken at once.
         bool floodPenalties = false;
+        // With files, TLS is served on a second port (TlsPort).
+        std::optional<ServerTls> tls;
     };
 
     NgircdServer();
@@ -39,6 +42,8 @@ public:
     void Stop();
 
     std::uint16_t Port() const { return port_; }
+    // The TLS port; 0 without TLS.
+    std::uint16_t TlsPort() const { return tlsPort_; }
     const std::string& Name() const { return options_.name; }
     // What the server wrote to its standard output and error.
     std::string Log() const;
@@ -47,6 +52,7 @@ private:
     Options options_;
     std::unique_ptr<ServerProcess> process_;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
 };
 
 } // namespace norvale::test
