@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
