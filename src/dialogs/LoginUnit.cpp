@@ -98,15 +98,13 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     Password =
         MakeLineEdit(login, "Password", QStringLiteral("Enter A Valid Password (If Required)"),
                      QStringLiteral("<Enter Password If Registered>"));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ShowPasswordAsStars(Password);
     Account = MakeLineEdit(login, "Account", QStringLiteral("SASL Account Name (Optional)"),
                            QStringLiteral("<Enter Account If Registered>"));
     AccountPassword =
         MakeLineEdit(login, "AccountPassword", QStringLiteral("SASL Account Password (Optional)"),
                      QStringLiteral("<Enter Account Password>"));
-    AccountPassword->setEchoMode(QLineEdit::Password);
-    AccountPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ShowPasswordAsStars(AccountPassword);
     Certificate = MakeLineEdit(login, "Certificate",
                                QStringLiteral("Client Certificate File, PEM (Optional)"),
                                QStringLiteral("<No Client Certificate>"));

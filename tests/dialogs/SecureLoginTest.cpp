@@ -120,7 +120,11 @@ TEST(SecureLogin, AccountFieldsComeFromTheChosenOrTypedServersRecord) {
     EXPECT_EQ(d.login.SaslAccount(), "carol");
     EXPECT_TRUE(d.login.UseTls());
 
-    EXPECT_EQ(d.login.AccountPassword->echoMode(), QLineEdit::Password);
+    // Both passwords show each character as "*".
+    d.login.AccountPassword->setText("pw b");
+    d.login.Password->setText("pw");
+    EXPECT_EQ(d.login.AccountPassword->displayText(), "****");
+    EXPECT_EQ(d.login.Password->displayText(), "**");
 }
 
 TEST(SecureLogin, TheCertificateIsChosenThroughTheFileQuestionAndMustExist) {
