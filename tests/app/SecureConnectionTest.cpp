@@ -2,6 +2,7 @@
 // question about a certificate the system does not trust, and pins that hold.
 #include "ConnectionFixture.h"
 #include "FakeIrcServer.h"
+#include "NewServerUnit.h"
 #include "OptionsUnit.h"
 #include "ServerLogins.h"
 #include "TestCertificates.h"
@@ -84,6 +85,15 @@ TEST_F(SecureConnectionTest, ATrustedServerShowsThePadlockAndTheProtocolUntilThe
     ASSERT_EQ(secured.size(), 1);
     EXPECT_TRUE(secured[0].startsWith("[Raw IN]: *** Secure connection: TLSv1.3, cipher TLS_"));
     EXPECT_LT(ErrorLogMessages().indexOf(secured[0]), echoed(":hello"));
+
+    // "Add to Favorites..." proposes the port with the mark that keeps the connection secure.
+    QString proposedPort;
+    dialogs.AnswerModal([&](QDialog&) {
+        proposedPort = form->NewServerForm->Port->text();
+        return int(QDialog::Rejected);
+    });
+    form->AddtoFavorites1Click();
+    EXPECT_EQ(proposedPort, "+" + QString::number(server.Port()));
 
     form->GoDisconnect();
     EXPECT_FALSE(PadlockShown());
