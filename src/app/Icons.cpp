@@ -71,6 +71,22 @@ void Person(QPainter& p, const QColor& fill) {
     p.drawRoundedRect(QRectF(8, 24, 32, 20), 9, 9);
 }
 
+void Padlock(QPainter& p) {
+    const QColor metal(200, 150, 20);
+    p.setPen(QPen(metal.darker(160), 5));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(13, 4, 22, 26), 0, 180 * 16); // the shackle
+    p.drawLine(QPointF(13, 17), QPointF(13, 22));
+    p.drawLine(QPointF(35, 17), QPointF(35, 22));
+    p.setPen(QPen(metal.darker(160), 2));
+    p.setBrush(metal);
+    p.drawRoundedRect(QRectF(7, 21, 34, 24), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(metal.darker(220));
+    p.drawEllipse(QRectF(21, 27, 6, 6)); // the keyhole
+    p.drawRect(QRectF(22.5, 31, 3, 8));
+}
+
 } // namespace
 
 QIcon Make(Picture picture) {
@@ -116,6 +132,9 @@ QIcon Make(Picture picture) {
         break;
     case Picture::PrivateNormal:
         Person(p, QColor(70, 150, 90));
+        break;
+    case Picture::Padlock:
+        Padlock(p);
         break;
     }
     return QIcon(pixmap);

@@ -19,7 +19,8 @@ enum class Picture {
     Room,
     RoomAttention,
     PrivateAttention,
-    PrivateNormal
+    PrivateNormal,
+    Padlock // a secure connection
 };
 
 QIcon Make(Picture picture);

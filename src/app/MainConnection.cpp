@@ -1,6 +1,7 @@
 // Connecting to a server, disconnecting, and following the connection's state.
 #include "MainUnit.h"
 
+#include "CertificateTrust.h"
 #include "Dialogs.h"
 #include "Icons.h"
 #include "IdIRC.h"
@@ -10,7 +11,9 @@
 #include "TextCodec.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -58,6 +61,7 @@ void TMainForm::SetConnectButton(bool connected, const QString& caption) {
 
 void TMainForm::ShowDisconnectedState() {
     SetConnectButton(false, QStringLiteral("  Connect  "));
+    SecurePanel->hide();
     setWindowTitle(QStringLiteral("Norvale IRC - Not Connected"));
     GoRoomsBtn->setEnabled(false);
 }
@@ -104,12 +108,14 @@ void TMainForm::GoConnect() {
     ConnectWithDialogFields();
 }
 
-void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& channel) {
+void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& channel, bool tls) {
     if (connecting_ || IdIRC1->Connected())
         return;
     Login().ServerHost->setText(host);
-    Login().ServerPort->setText(QString::number(port));
+    Login().SetPort(QString::number(port), tls);
+    Login().TlsChk->setChecked(tls); // the link says which, whatever the port
     Login().Channel->setText(channel);
+    Login().ShowServerLogin();
     const QString nickname =
         TrimControls(optionsForm_->Settings().Text(QStringLiteral("DefaultNickname")));
     if (nickname.isEmpty()) {
@@ -120,7 +126,7 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
     GuardConnect([this] { ConnectWithDialogFields(); });
 }
 
-void TMainForm::ConnectWithDialogFields() {
+void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     // Whatever an ended connection still had queued belongs to it, not to this one; the new
     // connection's reader is held back when it outruns the window.
     EndConnection();
@@ -135,6 +141,19 @@ void TMainForm::ConnectWithDialogFields() {
     const auto port =
         static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
     optionsForm_->Settings().RememberConnection(host, port, nickname);
+    // What the user typed is kept for this server; a certificate trusted before stays pinned.
+    ServerLogin login = serverLogins_.Find(host, port);
+    if (!trusted.isEmpty())
+        login.pin = trusted;
+    login.account = Login().SaslAccount();
+    login.password = Login().SaslPassword();
+    login.certificate = Login().ClientCertificate();
+    QString storeError;
+    if (!serverLogins_.Store(host, port, login, &storeError))
+        AppendErrorLog("SAVE ERROR - Error Saving " + serverLogins_.Path() + " " + storeError);
+    IdIRC1->SetUseTLS(Login().UseTls());
+    IdIRC1->SetPinnedFingerprint(Wire(login.pin));
+    IdIRC1->SetClientCertificate(QFile::encodeName(login.certificate).toStdString());
     IdIRC1->SetAltNickname(Wire(alternative));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
@@ -150,29 +169,67 @@ void TMainForm::ConnectWithDialogFields() {
     StatusFrame1->OutputArea->clear();
     StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
     QCoreApplication::processEvents();
+    secureNoted_ = false;
 
+    QString trustNow;
     try {
         registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
         ConnectKeepingWindowAlive();
+        ShowSecureState();
     } catch (const EIdConnectCancelled&) {
         // The user ended it (or the program is closing): no failure to report.
         AddStatusNotice(QStringLiteral("*** Disconnected."));
         GoDisconnect();
         StatusPanels[1]->setText(QStringLiteral("Disconnected"));
-    } catch (const std::exception& e) {
-        if (SettingOn(QStringLiteral("SndFailedChk")))
-            DoSound(3);
+    } catch (const EIdCertificateRejected& e) {
         // A refused certificate is named in full in the log; the window says why in a line.
-        const auto* refused = dynamic_cast<const EIdCertificateRejected*>(&e);
-        AppendErrorLog(
-            "CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
-            " Details: " + ReasonOf(e) +
-            (refused ? " (" + textcodec::DecodeWireText(refused->Details()) + ")" : QString()));
-        AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + ReasonOf(e));
-        GoDisconnect();
-        // The last state the engine reported was the attempt; the bar shows how it ended.
-        StatusPanels[1]->setText(QStringLiteral("Disconnected"));
+        ReportConnectFailure(host, port, ReasonOf(e),
+                             ReasonOf(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
+        trustNow = AskToTrustCertificate(e, host, port);
+    } catch (const std::exception& e) {
+        ReportConnectFailure(host, port, ReasonOf(e), ReasonOf(e));
     }
+    // Trusted now: the same server again at once, which accepts that certificate.
+    if (!trustNow.isEmpty())
+        ConnectWithDialogFields(trustNow);
+}
+
+void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
+                                     const QString& details) {
+    if (SettingOn(QStringLiteral("SndFailedChk")))
+        DoSound(3);
+    AppendErrorLog("CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
+                   " Details: " + details);
+    AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + message);
+    GoDisconnect();
+    // The last state the engine reported was the attempt; the bar shows how it ended.
+    StatusPanels[1]->setText(QStringLiteral("Disconnected"));
+}
+
+QString TMainForm::AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
+                                         quint16 port) {
+    const QString fingerprint = QString::fromStdString(refusal.Fingerprint());
+    if (fingerprint.isEmpty())
+        return {}; // nothing to pin
+    const TCertificateQuestion question =
+        CertificateQuestion(refusal.Why(), ReasonOf(refusal), host, port, fingerprint);
+    const bool yes = question.warning
+                         ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
+                         : dialogs_.AskYesNo(this, question.caption, question.text);
+    return yes ? fingerprint : QString();
+}
+
+void TMainForm::ShowSecureState() {
+    const TIdTlsInfo info = IdIRC1->TlsInfo();
+    if (!info.Secure) {
+        SecurePanel->hide();
+        return;
+    }
+    const QString protocol = QString::fromStdString(info.Protocol);
+    SecureProtocol->setText(protocol);
+    SecurePanel->setToolTip("Secure connection: " + protocol + ", " +
+                            QString::fromStdString(info.Cipher));
+    SecurePanel->show();
 }
 
 void TMainForm::ConnectKeepingWindowAlive() {
@@ -277,6 +334,7 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
 void TMainForm::IdIRC1Connected(TIdContext*) {
     connectionOpened_ = true;
     setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
+    ShowSecureState();
     if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);
 }

@@ -9,6 +9,7 @@
 #include "StatusFrameUnit.h"
 
 #include <QButtonGroup>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -204,4 +205,23 @@ void TMainForm::BuildStatusBar() {
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
         bar->addWidget(StatusPanels[i], widths[i] > 0 ? 0 : 1);
     }
+    // Shown while the connection is secure: a padlock and the protocol, the cipher as its hint.
+    SecurePanel = new QFrame(bar);
+    SecurePanel->setObjectName("SecurePanel");
+    SecurePanel->setStyleSheet("#SecurePanel { border: 1px solid rgb(200, 196, 186); }"
+                               "#SecurePanel QLabel { border: none; padding: 0; }");
+    auto* padlock = new QLabel(SecurePanel);
+    padlock->setObjectName("SecureIcon");
+    const int side = SecurePanel->fontMetrics().height();
+    padlock->setPixmap(icons::Make(icons::Picture::Padlock).pixmap(side, side));
+    SecureProtocol = new QLabel(SecurePanel);
+    SecureProtocol->setObjectName("SecureProtocol");
+    SecureProtocol->setTextFormat(Qt::PlainText);
+    auto* layout = new QHBoxLayout(SecurePanel);
+    layout->setContentsMargins(3, 0, 3, 0);
+    layout->setSpacing(3);
+    layout->addWidget(padlock);
+    layout->addWidget(SecureProtocol);
+    bar->addPermanentWidget(SecurePanel);
+    SecurePanel->hide();
 }

@@ -76,6 +76,15 @@ const RawRule kRawRules[] = {
 
 void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     if (AIn && SettingOn(QStringLiteral("DebugInChk"))) {
+        if (!std::exchange(secureNoted_, true)) {
+            // Once per connection, before its first line: how it is secured.
+            const TIdTlsInfo info = IdIRC1->TlsInfo();
+            if (info.Secure) {
+                AppendErrorLog(
+                    "[Raw IN]: *** Secure connection: " + QString::fromStdString(info.Protocol) +
+                    ", cipher " + QString::fromStdString(info.Cipher));
+            }
+        }
         AppendErrorLog("[Raw IN]: " + MaskedForLog(AMessage));
     } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));

@@ -49,6 +49,7 @@ void TMainForm::CreateServerDialogs() {
     NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
     ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
     LoginForm->SetServerBrowser(ServersForm);
+    LoginForm->SetServerLogins(&serverLogins_);
     OfferLastServer();
 }
 
@@ -143,7 +144,9 @@ void TMainForm::AddtoFavorites1Click() {
     ServerEntry proposal{QString(), QString::number(kDefaultIrcPort), QString(), QString()};
     if (IdIRC1->Connected()) {
         proposal.host = textcodec::DecodeWireText(IdIRC1->Host());
-        proposal.port = QString::number(IdIRC1->Port());
+        // A secure connection's port is proposed with the mark that keeps it secure.
+        proposal.port = (IdIRC1->TlsInfo().Secure ? QStringLiteral("+") : QString()) +
+                        QString::number(IdIRC1->Port());
         const QString room = RoomFrame1->Username->text();
         if (room.startsWith(QLatin1Char('#')))
             proposal.channel = room;

@@ -90,7 +90,8 @@ void TMainForm::OpenWebPage(const QString& path) {
 }
 
 void TMainForm::OpenLink(const QString& address) {
-    if (address.startsWith(QStringLiteral("irc://"), Qt::CaseInsensitive)) {
+    if (address.startsWith(QStringLiteral("irc://"), Qt::CaseInsensitive) ||
+        address.startsWith(QStringLiteral("ircs://"), Qt::CaseInsensitive)) {
         OfferLink(address);
         return;
     }

@@ -77,6 +77,9 @@ void TMainForm::OfferLink(const QString& text) {
         return;
     }
     QString target = link->host + ':' + QString::number(link->port);
+    if (link->tls) {
+        target += QStringLiteral(" (TLS)");
+    }
     if (!link->channel.isEmpty()) {
         target += " and join " + link->channel;
     }
@@ -90,7 +93,7 @@ void TMainForm::OfferLink(const QString& text) {
     if (busy) {
         GoDisconnect();
     }
-    ConnectToLink(link->host, link->port, link->channel);
+    ConnectToLink(link->host, link->port, link->channel, link->tls);
 }
 
 void TMainForm::CreateStartupDialogs() {

@@ -16,6 +16,7 @@
 #include "RequestedJoins.h"
 #include "SendQueue.h"
 #include "ServerList.h"
+#include "ServerLogins.h"
 #include "ServerReplyBlocks.h"
 #include "StrayRoomLines.h"
 #include "TypedCommands.h"
@@ -160,9 +161,9 @@ public:
     // --- handlers ---
     void GoConnectBtnClick();
     void GoConnect();
-    // Connects to a server named by an irc:// link: at once with the default nickname, or
-    // through the connect dialog, filled in, when there is none.
-    void ConnectToLink(const QString& host, quint16 port, const QString& channel);
+    // Connects to a server named by an irc:// or ircs:// link: at once with the default nickname,
+    // or through the connect dialog, filled in, when there is none.
+    void ConnectToLink(const QString& host, quint16 port, const QString& channel, bool tls = false);
     // A link that a later start of the program handed over: the window asks before it connects.
     void OfferLink(const QString& text);
     void GoDisconnect(); // safe in any state; ends the connection and resets the controls
@@ -346,6 +347,8 @@ public:
     TPrivateFrame* PrivateFrame1 = nullptr;
     QLabel* StatusPanels[3] = {};     // 0 hint, 1 connection state, 2 conversation
     QLabel* SendQueueLabel = nullptr; // how many lines wait to be sent, while any do
+    QWidget* SecurePanel = nullptr;   // while connected over TLS: a padlock and the protocol
+    QLabel* SecureProtocol = nullptr;
     QTimer* PrivateFlashTimer = nullptr;
 
     QMenu* File1 = nullptr;
@@ -414,7 +417,16 @@ private:
     void ConnectKeepingWindowAlive();
     // Makes sure the engine's reader is finished and forgets its queued events.
     void EndConnection();
-    void ConnectWithDialogFields(); // the connect dialog's fields into the engine, then connect
+    // The connect dialog's fields into the engine, then connect; `trusted` is a fingerprint the
+    // user has just chosen to trust for this server.
+    void ConnectWithDialogFields(const QString& trusted = QString());
+    void ReportConnectFailure(const QString& host, quint16 port, const QString& message,
+                              const QString& details);
+    // Asks whether to trust (or newly trust) the certificate the server was refused for; the
+    // fingerprint to pin when the user says yes, else empty.
+    QString AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
+                                  quint16 port);
+    void ShowSecureState(); // the status bar's padlock, while the connection is secure
     void GuardConnect(const std::function<void()>& step); // a failure is reported, then disconnect
     void SetConnectButton(bool connected, const QString& caption);
     void ShowDisconnectedState();
@@ -485,8 +497,8 @@ private:
     QString LastAwayMessage() const; // the away message set last, the next one's default
     void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);
-    // An address clicked in a pane: irc:// ones are offered as a connection, others go to the
-    // desktop.
+    // An address clicked in a pane: irc:// and ircs:// ones are offered as a connection, others
+    // go to the desktop.
     void OpenLink(const QString& address);
 
     QString programFolder_;
@@ -519,6 +531,8 @@ private:
     TStrayRoomLines strayRoomLines_{[] { return QDeadlineTimer::current().deadline(); }};
     QTimer strayNoteTimer_; // tells the count of dropped lines once a flood of them is over
     std::unique_ptr<TServerListFiles> serverLists_;
+    TServerLogins serverLogins_{programFolder_}; // accounts, certificates and pins per server
+    bool secureNoted_ = false;      // the raw echo has noted how this connection is secured
     bool connecting_ = false;       // the engine's connect is under way
     bool connectionShown_ = false;  // the connect button reads "Disconnect"
     bool connectionOpened_ = false; // the current connection got as far as "Connected."

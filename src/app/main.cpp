@@ -77,12 +77,12 @@ int main(int argc, char* argv[]) {
         mainForm.show();
         STARTUP_MARK("shown");
         QTimer::singleShot(0, [] { STARTUP_MARK("first events"); });
-        // The desktop starts the program with the irc:// link the user opened; it is followed
-        // once the window runs its message loop.
+        // The desktop starts the program with the irc:// or ircs:// link the user opened; it is
+        // followed once the window runs its message loop.
         if (!arguments.isEmpty()) {
             if (const auto link = platform::ParseIrcLink(arguments.first())) {
                 QTimer::singleShot(0, &mainForm, [&mainForm, link = *link] {
-                    mainForm.ConnectToLink(link.host, link.port, link.channel);
+                    mainForm.ConnectToLink(link.host, link.port, link.channel, link.tls);
                 });
             } else {
                 dialogs.ShowMessage(&mainForm, platform::NotAnIrcLinkMessage(arguments.first()));

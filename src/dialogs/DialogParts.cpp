@@ -4,6 +4,7 @@
 #include "ServerFieldRules.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPixmap>
@@ -43,6 +44,17 @@ QLineEdit* MakeLineEdit(QWidget* parent, const char* name, const QString& hint,
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(cue) + 16);
     }
     return edit;
+}
+
+void ShowPasswordAsStars(QLineEdit* edit) {
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    // The edit reads its password character from its style when it is made and when its style
+    // changes. Inside a parent with a style sheet of its own, the edit's sheet takes effect only
+    // when the edit is polished, and tells it no change: it is polished now and told.
+    edit->ensurePolished();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(edit, &styleChange);
 }
 
 QString ElideToLines(const QString& text, const QFont& font, int width, int lines) {

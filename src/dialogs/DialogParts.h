@@ -18,6 +18,9 @@ QToolButton* AddToolButton(QToolBar* bar, const char* name, const QString& capti
 QLineEdit* MakeLineEdit(QWidget* parent, const char* name, const QString& hint,
                         const QString& cue = QString());
 
+// A password field that shows each character as "*".
+void ShowPasswordAsStars(QLineEdit* edit);
+
 // `text` as it fits in `lines` lines of `width` pixels in `font`: unchanged when it fits,
 // otherwise the lines broken explicitly and the last one ending in an ellipsis.
 QString ElideToLines(const QString& text, const QFont& font, int width, int lines);

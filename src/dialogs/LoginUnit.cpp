@@ -5,11 +5,17 @@
 #include "IdIRC.h"
 #include "ProgramColours.h"
 #include "ServerFieldRules.h"
+#include "ServerLogins.h"
 #include "ServersUnit.h"
+#include "TextCodec.h"
 #include "TypingRules.h"
 
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolBar>
@@ -31,7 +37,12 @@ QString NoneToEmpty(const QString& text) {
     return text == QLatin1String("--") ? QString() : text;
 }
 
+// The port servers offer TLS on by custom.
+constexpr int kTlsIrcPort = 6697;
+
 } // namespace
+
+using textcodec::TrimControls;
 
 TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), dialogs_(dialogs) {
@@ -62,6 +73,9 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     ServerPort->setText(QString::number(kDefaultIrcPort));
     Channel = MakeLineEdit(server, "Channel", QStringLiteral("Auto Join This Channel (Optional)"),
                            QStringLiteral("<Enter Channel Name>"));
+    TlsChk = new QCheckBox(QStringLiteral("Secure connection (TLS)"), server);
+    TlsChk->setObjectName(QStringLiteral("TlsChk"));
+    TlsChk->setToolTip(QStringLiteral("Encrypt The Connection And Check The Server's Certificate"));
     ServerDescription = new QLabel(server);
     ServerDescription->setObjectName(QStringLiteral("ServerDescription"));
     // The description comes from a list file: shown as it is, never as markup.
@@ -74,6 +88,7 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     auto* serverLayout = new QFormLayout(server);
     serverLayout->addRow(QStringLiteral("IRC Server Host Name"), ServerHost);
     serverLayout->addRow(QStringLiteral("Server Port"), ServerPort);
+    serverLayout->addRow(QString(), TlsChk);
     serverLayout->addRow(QStringLiteral("Default Channel"), Channel);
     serverLayout->addRow(ServerDescription);
 
@@ -83,11 +98,30 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     Password =
         MakeLineEdit(login, "Password", QStringLiteral("Enter A Valid Password (If Required)"),
                      QStringLiteral("<Enter Password If Registered>"));
-    Password->setEchoMode(QLineEdit::Password);
-    Password->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    ShowPasswordAsStars(Password);
+    Account = MakeLineEdit(login, "Account", QStringLiteral("SASL Account Name (Optional)"),
+                           QStringLiteral("<Enter Account If Registered>"));
+    AccountPassword =
+        MakeLineEdit(login, "AccountPassword", QStringLiteral("SASL Account Password (Optional)"),
+                     QStringLiteral("<Enter Account Password>"));
+    ShowPasswordAsStars(AccountPassword);
+    Certificate = MakeLineEdit(login, "Certificate",
+                               QStringLiteral("Client Certificate File, PEM (Optional)"),
+                               QStringLiteral("<No Client Certificate>"));
+    CertificateBtn = new QToolButton(login);
+    CertificateBtn->setObjectName(QStringLiteral("CertificateBtn"));
+    CertificateBtn->setText(QStringLiteral("..."));
+    CertificateBtn->setToolTip(QStringLiteral("Choose A Client Certificate File"));
+    auto* certificateRow = new QHBoxLayout;
+    certificateRow->setContentsMargins(0, 0, 0, 0);
+    certificateRow->addWidget(Certificate, 1);
+    certificateRow->addWidget(CertificateBtn);
     auto* loginLayout = new QFormLayout(login);
     loginLayout->addRow(QStringLiteral("Chat Nickname"), Username);
     loginLayout->addRow(QStringLiteral("Password (Optional)"), Password);
+    loginLayout->addRow(QStringLiteral("Account"), Account);
+    loginLayout->addRow(QStringLiteral("Account password"), AccountPassword);
+    loginLayout->addRow(QStringLiteral("Client certificate"), certificateRow);
 
     TTypingRules::Attach(ServerHost, {25, true, false});
     TTypingRules::Attach(ServerPort, {5, false, true});
@@ -124,18 +158,82 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     connect(ServersBtn, &QToolButton::clicked, this, &TLoginForm::ServersBtnClick);
     connect(ResetBtn, &QToolButton::clicked, this, &TLoginForm::ResetBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TLoginForm::CancelBtnClick);
+    connect(CertificateBtn, &QToolButton::clicked, this, &TLoginForm::CertificateBtnClick);
     // The tool bar holds no default button, so Enter in a field connects explicitly.
-    for (QLineEdit* field : {ServerHost, ServerPort, Channel, Username, Password})
+    for (QLineEdit* field : {ServerHost, ServerPort, Channel, Username, Password, Account,
+                             AccountPassword, Certificate})
         connect(field, &QLineEdit::returnPressed, this, &TLoginForm::GoBtnClick);
+    connect(ServerPort, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.toInt() == kTlsIrcPort)
+            TlsChk->setChecked(true);
+    });
+    for (QLineEdit* field : {ServerHost, ServerPort})
+        connect(field, &QLineEdit::editingFinished, this, &TLoginForm::ShowServerLogin);
     ServerHost->setFocus();
 }
 
 void TLoginForm::ApplyServerEntry(const ServerEntry& entry) {
     ServerHost->setText(entry.host);
-    ServerPort->setText(entry.port);
+    SetPort(PortNumberText(entry.port), IsTlsPort(entry.port));
     ShowDescription(NoneToEmpty(entry.description));
     Channel->setText(NoneToEmpty(entry.channel));
     Password->clear();
+    // A chosen server's account is its own: another server's never carries over to it.
+    FillLogin(true);
+}
+
+void TLoginForm::SetPort(const QString& number, bool tls) {
+    ServerPort->setText(number);
+    TlsChk->setChecked(tls || number.toInt() == kTlsIrcPort);
+}
+
+void TLoginForm::ShowServerLogin() {
+    FillLogin(false);
+}
+
+void TLoginForm::FillLogin(bool replaceTyped) {
+    if (logins_ == nullptr)
+        return;
+    const QString host = CheckHost(ServerHost->text()).normalised;
+    bool isNumber = false;
+    const uint port = PortNumberText(ServerPort->text()).toUInt(&isNumber);
+    const bool known = isNumber && port >= 1 && port <= 65535 && !host.isEmpty();
+    const QString key = known ? TServerLogins::Key(host, static_cast<quint16>(port)) : QString();
+    if (!key.isEmpty() && key == loginKey_)
+        return;
+    const ServerLogin login =
+        known ? logins_->Find(host, static_cast<quint16>(port)) : ServerLogin();
+    if (login.IsEmpty() && loginKey_.isEmpty() && !replaceTyped)
+        return;
+    Account->setText(login.account);
+    AccountPassword->setText(login.password);
+    Certificate->setText(login.certificate);
+    loginKey_ = login.IsEmpty() ? QString() : key;
+}
+
+bool TLoginForm::UseTls() const {
+    return TlsChk->isChecked();
+}
+
+QString TLoginForm::SaslAccount() const {
+    return TrimControls(Account->text());
+}
+
+QString TLoginForm::SaslPassword() const {
+    return AccountPassword->text();
+}
+
+QString TLoginForm::ClientCertificate() const {
+    return TrimControls(Certificate->text());
+}
+
+void TLoginForm::CertificateBtnClick() {
+    const QString current = ClientCertificate();
+    const auto chosen = dialogs_.ChooseOpenFile(this, QStringLiteral("Choose A Client Certificate"),
+                                                current.isEmpty() ? QDir::homePath() : current,
+                                                QStringLiteral("PEM Certificates (*.pem *.crt)"));
+    if (chosen)
+        Certificate->setText(QDir::toNativeSeparators(*chosen));
 }
 
 void TLoginForm::OfferServer(const QString& host, const QString& port) {
@@ -145,8 +243,9 @@ void TLoginForm::OfferServer(const QString& host, const QString& port) {
     bool isNumber = false;
     const int number = port.toInt(&isNumber, 10);
     if (isNumber && number >= 1 && number <= 65535) {
-        ServerPort->setText(QString::number(number));
+        SetPort(QString::number(number), false);
     }
+    FillLogin(false);
 }
 
 void TLoginForm::ShowDescription(const QString& text) {
@@ -163,9 +262,23 @@ void TLoginForm::GoBtnClick() {
                         CheckPort(ServerPort->text(), PortWording::ConnectDialog)) &&
         ApplyFieldCheck(dialogs_, this, Channel, CheckChannel(Channel->text())) &&
         ApplyFieldCheck(dialogs_, this, Username, CheckNickname(Username->text())) &&
-        ApplyFieldCheck(dialogs_, this, Password, CheckPassword(Password->text()));
-    if (passed)
-        accept();
+        ApplyFieldCheck(dialogs_, this, Password, CheckPassword(Password->text())) &&
+        CheckCertificate();
+    if (!passed)
+        return;
+    // The field shows the number alone; a "+" from a list or a link is the TLS box.
+    if (IsTlsPort(ServerPort->text()))
+        SetPort(PortNumberText(ServerPort->text()), true);
+    accept();
+}
+
+bool TLoginForm::CheckCertificate() {
+    const QString path = ClientCertificate();
+    if (path.isEmpty() || QFileInfo(path).isFile())
+        return true;
+    dialogs_.ShowMessage(this, "The Client Certificate File Was Not Found:\n" + path);
+    Certificate->setFocus();
+    return false;
 }
 
 void TLoginForm::FavBtnClick() {
@@ -190,7 +303,7 @@ void TLoginForm::BrowseInto(ServerListKind kind) {
 
 void TLoginForm::ResetBtnClick() {
     ServerHost->clear();
-    ServerPort->setText(QString::number(kDefaultIrcPort));
+    SetPort(QString::number(kDefaultIrcPort), false);
     Channel->clear();
     ServerDescription->clear();
     ServerHost->setFocus();

@@ -26,7 +26,7 @@ TNewServerForm::TNewServerForm(platform::Dialogs& dialogs, TServerListFiles& lis
                         QStringLiteral("Optional - Enter a description for this server.  Leave "
                                        "blank for none"));
     TTypingRules::Attach(Host, {128, true, false});
-    TTypingRules::Attach(Port, {5, false, true});
+    TTypingRules::Attach(Port, {5, false, true, true});
     TTypingRules::Attach(Channel, {128, false, false});
     TTypingRules::Attach(Desc, {128, false, false});
 

@@ -45,11 +45,14 @@ FieldCheck CheckPort(const QString& text, PortWording wording) {
     QString port = TrimControls(text);
     if (port.isEmpty())
         port = QString::number(kDefaultIrcPort);
+    // A "+" before the number marks a port that speaks TLS.
+    const QStringView digits = QStringView(port).mid(port.startsWith(kTlsPortMark) ? 1 : 0);
     bool isNumber = false;
-    const qlonglong value = port.toLongLong(&isNumber, 10);
-    const bool digitsOnly = std::all_of(port.cbegin(), port.cend(), [](QChar ch) {
-        return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
-    });
+    const qlonglong value = digits.toLongLong(&isNumber, 10);
+    const bool digitsOnly =
+        !digits.isEmpty() && std::all_of(digits.cbegin(), digits.cend(), [](QChar ch) {
+            return ch >= QLatin1Char('0') && ch <= QLatin1Char('9');
+        });
     const qlonglong number = isNumber && digitsOnly ? value : 0;
     if (number < 1024 || number > 65535) {
         const QString what = wording == PortWording::ConnectDialog ? QStringLiteral("TCP/IP Port")
@@ -58,6 +61,15 @@ FieldCheck CheckPort(const QString& text, PortWording wording) {
                               QString::number(kDefaultIrcPort) + " (Default)");
     }
     return Pass(port);
+}
+
+bool IsTlsPort(const QString& port) {
+    return TrimControls(port).startsWith(kTlsPortMark);
+}
+
+QString PortNumberText(const QString& port) {
+    const QString trimmed = TrimControls(port);
+    return trimmed.startsWith(kTlsPortMark) ? trimmed.mid(1) : trimmed;
 }
 
 FieldCheck CheckChannel(const QString& text) {

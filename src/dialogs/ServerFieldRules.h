@@ -15,8 +15,16 @@ struct FieldCheck {
 enum class PortWording { ConnectDialog, AddServerDialog };
 
 FieldCheck CheckHost(const QString& text);
+// A port is a number from 1024 to 65535; "+" before it ("+6697") means the server speaks TLS
+// there.
 FieldCheck CheckPort(const QString& text, PortWording wording);
 FieldCheck CheckChannel(const QString& text);
 FieldCheck CheckDescription(const QString& text);
 FieldCheck CheckNickname(const QString& text);
 FieldCheck CheckPassword(const QString& text);
+
+// The mark before a port number that means TLS, as the server lists write it.
+inline constexpr QLatin1Char kTlsPortMark('+');
+// Whether a port as written ("+6697", "6667") means TLS, and its number without the mark.
+bool IsTlsPort(const QString& port);
+QString PortNumberText(const QString& port);

@@ -1,6 +1,7 @@
 #include "ServerList.h"
 
 #include "Dialogs.h"
+#include "OwnerOnlyFile.h"
 #include "TextCodec.h"
 
 #include <QCollator>
@@ -107,9 +108,15 @@ bool TServerListFiles::SaveServerList(ServerListKind kind, const QStringList& li
     QByteArray bytes;
     for (const QString& line : list)
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
-        return true;
+    // faves.ini may hold passwords: readable by its owner only.
+    if (kind == ServerListKind::Favorites) {
+        if (SaveOwnerOnlyFile(path, bytes))
+            return true;
+    } else {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return true;
+    }
     dialogs_.ShowMessage(parent_, QStringLiteral("Error Saving ") + path);
     return false;
 }

@@ -1,10 +1,11 @@
 #include "Settings.h"
 
+#include "OwnerOnlyFile.h"
+
 #include "Palette.h"
 #include "TextCodec.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -332,15 +333,8 @@ void TSettings::RememberConnection(const QString& host, quint16 port, const QStr
 }
 
 bool TSettings::SaveFile(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    const QByteArray bytes = ToBytes();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error != nullptr) {
-            *error = file.errorString();
-        }
-        return false;
-    }
-    return true;
+    // Like every file that may hold a password, config.ini is readable by its owner only.
+    return SaveOwnerOnlyFile(path, ToBytes(), error);
 }
 
 bool TSettings::Switch(const QString& key) const {

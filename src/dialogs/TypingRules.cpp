@@ -34,8 +34,12 @@ bool TTypingRules::eventFilter(QObject* watched, QEvent* event) {
 
 void TTypingRules::Edited(const QString& typed) {
     QString text = typed;
-    if (rules_.digitsOnly)
+    if (rules_.digitsOnly) {
+        const bool marked = rules_.leadingPlus && text.startsWith(QLatin1Char('+'));
         text.removeIf([](QChar ch) { return ch < QLatin1Char('0') || ch > QLatin1Char('9'); });
+        if (marked)
+            text.prepend(QLatin1Char('+'));
+    }
     if (rules_.lowerCase) {
         for (QChar& ch : text) {
             if (ch.isUpper())
@@ -43,7 +47,11 @@ void TTypingRules::Edited(const QString& typed) {
         }
     }
     // Typing that makes the text longer than the limit is refused; deleting is always allowed.
-    if (rules_.maxLength > 0 && text.size() > rules_.maxLength && text.size() > beforeInput_.size())
+    const auto counted = [this](const QString& t) {
+        return t.size() - (rules_.leadingPlus && t.startsWith(QLatin1Char('+')) ? 1 : 0);
+    };
+    if (rules_.maxLength > 0 && counted(text) > rules_.maxLength &&
+        text.size() > beforeInput_.size())
         text = beforeInput_;
     if (text != typed) {
         const int cursor = edit_->cursorPosition() - static_cast<int>(typed.size() - text.size());

@@ -1,5 +1,6 @@
 #pragma once
-// What a one-line edit lets the user type: a length limit, lower-case letters, digits only.
+// What a one-line edit lets the user type: a length limit, lower-case letters, digits only
+// (perhaps after a "+").
 // Unlike QLineEdit::setMaxLength, the limit holds for typing alone: text the program puts into
 // the field is never cut.
 
@@ -12,6 +13,8 @@ struct TypingRuleSet {
     int maxLength = 0; // 0: no limit
     bool lowerCase = false;
     bool digitsOnly = false;
+    // With digitsOnly: a "+" may stand first (a TLS port, "+6697"); the limit counts the digits.
+    bool leadingPlus = false;
 };
 
 class TTypingRules : public QObject {

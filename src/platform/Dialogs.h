@@ -33,6 +33,8 @@ public:
     virtual bool Confirm(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Yes/No box with its own caption; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) = 0;
+    // Warning box with Yes and No, No the default: for a choice that weakens a safeguard.
+    virtual bool AskYesNoWarning(QWidget* parent, const QString& caption, const QString& text) = 0;
     // Text prompt: one edit box of at most 255 characters preset with `defaultText`;
     // returns the edited text on OK and `defaultText` on Cancel.
     virtual QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
@@ -49,6 +51,11 @@ public:
     virtual std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
                                                          const QString& folder,
                                                          const QString& fileName) = 0;
+    // Open-file dialog titled `title` for an existing file, starting at `path` (a file or a
+    // folder) and offering the files `filter` names ("Certificates (*.pem)"); empty when
+    // cancelled.
+    virtual std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
+                                                  const QString& path, const QString& filter) = 0;
     // Shows one of the program's own dialogs modally; returns QDialog::Accepted or Rejected.
     virtual int ExecModal(QDialog& dialog) = 0;
 };

@@ -8,6 +8,9 @@ namespace platform {
 
 namespace {
 
+// The port of an ircs:// link that names none.
+constexpr int kTlsIrcLinkPort = 6697;
+
 // Characters the protocol does not allow in a channel name.
 bool IsChannelName(const QString& name) {
     if (name.size() < 2) {
@@ -25,13 +28,15 @@ bool IsChannelName(const QString& name) {
 
 std::optional<IrcLink> ParseIrcLink(const QString& text) {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
-    if (!url.isValid() || url.scheme().compare("irc", Qt::CaseInsensitive) != 0 ||
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("irc") && scheme != QLatin1String("ircs")) ||
         url.host().isEmpty() || !url.userInfo().isEmpty() || url.hasQuery()) {
         return std::nullopt;
     }
     IrcLink link;
     link.host = url.host();
-    const int port = url.port(kDefaultIrcPort);
+    link.tls = scheme == QLatin1String("ircs");
+    const int port = url.port(link.tls ? kTlsIrcLinkPort : kDefaultIrcPort);
     if (port < 1 || port > 65535) {
         return std::nullopt;
     }
@@ -63,7 +68,7 @@ std::optional<IrcLink> ParseIrcLink(const QString& text) {
 
 QString NotAnIrcLinkMessage(const QString& text) {
     return QString("\"%1\" is not an IRC link. A link reads irc://host, irc://host:port or "
-                   "irc://host:port/#room.")
+                   "irc://host:port/#room, or the same with ircs:// for a secure connection.")
         .arg(text);
 }
 

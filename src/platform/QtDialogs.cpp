@@ -160,6 +160,11 @@ bool QtDialogs::AskYesNo(QWidget* parent, const QString& caption, const QString&
                   QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtDialogs::AskYesNoWarning(QWidget* parent, const QString& caption, const QString& text) {
+    return RunBox(parent, QMessageBox::Warning, caption, text, QMessageBox::Yes | QMessageBox::No,
+                  QMessageBox::No) == QMessageBox::Yes;
+}
+
 QString QtDialogs::InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                               const QString& defaultText) {
     return AskText(parent, caption, prompt, defaultText).value_or(defaultText);
@@ -210,6 +215,25 @@ std::optional<SaveFileChoice> QtDialogs::ChooseSaveFile(QWidget* parent, const Q
     choice.format =
         choice.path.endsWith(".txt", Qt::CaseInsensitive) ? SaveFormat::PlainText : SaveFormat::Rtf;
     return choice;
+}
+
+std::optional<QString> QtDialogs::ChooseOpenFile(QWidget* parent, const QString& title,
+                                                 const QString& path, const QString& filter) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({filter, QStringLiteral("All Files (*)")});
+    const QFileInfo start(path);
+    if (start.isDir()) {
+        dialog.setDirectory(path);
+    } else if (!path.isEmpty()) {
+        dialog.setDirectory(start.absolutePath());
+        dialog.selectFile(start.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
 }
 
 int QtDialogs::ExecModal(QDialog& dialog) {

@@ -12,6 +12,7 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& caption, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNoWarning(QWidget* parent, const QString& caption, const QString& text) override;
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
     std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -20,6 +21,8 @@ public:
     std::optional<SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
                                                  const QString& folder,
                                                  const QString& fileName) override;
+    std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
+                                          const QString& path, const QString& filter) override;
     int ExecModal(QDialog& dialog) override;
 };
 

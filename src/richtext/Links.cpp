@@ -6,7 +6,8 @@ namespace richtext {
 
 namespace {
 
-constexpr std::array<QStringView, 4> kStarts = {u"http://", u"https://", u"irc://", u"www."};
+constexpr std::array<QStringView, 5> kStarts = {u"http://", u"https://", u"irc://", u"ircs://",
+                                                u"www."};
 
 bool EndsAddress(QChar ch) {
     return ch.isSpace() || ch.unicode() < 0x20 || ch == u'<' || ch == u'>' || ch == u'"' ||

@@ -1,5 +1,6 @@
 #pragma once
-// Web and irc addresses in the text of a line: http://, https://, irc:// and www. addresses.
+// Web and irc addresses in the text of a line: http://, https://, irc://, ircs:// and www.
+// addresses.
 
 #include <QList>
 #include <QString>

@@ -421,7 +421,8 @@ TEST_F(ConnectionTest, ALaterStartOnTheFolderHandsItsLinkToTheWindowWhichAsksBef
     form->OfferLink("irc://bad host");
     EXPECT_EQ(dialogs.Messages().value(0),
               "\"irc://bad host\" is not an IRC link. A link reads irc://host, "
-              "irc://host:port or irc://host:port/#room.");
+              "irc://host:port or irc://host:port/#room, or the same with ircs:// for a secure "
+              "connection.");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "TempProgramFolder.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -331,9 +332,10 @@ TEST(LoginForm, EnterInAFieldConnectsWithTheChecks) {
         const char* field;
         QString nickname;
         bool accepted;
-    } cases[] = {{"ServerHost", "alice", true}, {"ServerPort", "alice", true},
-                 {"Channel", "alice", true},    {"Username", "alice", true},
-                 {"Password", "alice", true},   {"Username", "", false}};
+    } cases[] = {{"ServerHost", "alice", true},      {"ServerPort", "alice", true},
+                 {"Channel", "alice", true},         {"Username", "alice", true},
+                 {"Password", "alice", true},        {"Account", "alice", true},
+                 {"AccountPassword", "alice", true}, {"Username", "", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
         ScriptedDialogs dialogs;
@@ -354,11 +356,17 @@ TEST(LoginForm, FieldsLineUpAndShowTheirCuesWhole) {
     TLoginForm login(dialogs);
     login.show();
     const int column = login.ServerHost->mapTo(&login, QPoint()).x();
-    for (QLineEdit* field : {login.ServerPort, login.Channel, login.Username, login.Password}) {
+    for (QLineEdit* field : {login.ServerPort, login.Channel, login.Username, login.Password,
+                             login.Account, login.AccountPassword, login.Certificate}) {
         SCOPED_TRACE(field->objectName().toStdString());
         EXPECT_EQ(field->mapTo(&login, QPoint()).x(), column);
         EXPECT_GT(field->width(), field->fontMetrics().horizontalAdvance(field->placeholderText()));
     }
+    EXPECT_EQ(login.TlsChk->mapTo(&login, QPoint()).x(), column);
+    EXPECT_GE(login.TlsChk->width(), login.TlsChk->sizeHint().width());
+    // The certificate's button ends where the other fields end.
+    EXPECT_EQ(login.CertificateBtn->mapTo(&login, QPoint(login.CertificateBtn->width(), 0)).x(),
+              login.Username->mapTo(&login, QPoint(login.Username->width(), 0)).x());
     // Pictures of one size keep every button's picture and caption on the same lines.
     for (QToolButton* button : {login.FavBtn, login.ServersBtn, login.ResetBtn, login.CancelBtn}) {
         SCOPED_TRACE(button->objectName().toStdString());

@@ -47,7 +47,7 @@ else
   echo "desktop-file-validate is not installed: desktop entry not validated"
 fi
 for line in "Name=Norvale IRC" "Icon=norvale-irc" "Categories=Network;Chat;IRCClient;" \
-    "MimeType=x-scheme-handler/irc;"; do
+    "MimeType=x-scheme-handler/irc;x-scheme-handler/ircs;"; do
   grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -qx 'Exec=norvale-irc.*%u.*' "$desktop" || fail "the desktop entry's Exec takes no link"

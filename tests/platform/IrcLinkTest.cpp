@@ -1,4 +1,4 @@
-// irc:// links: server, port and room, or a refusal.
+// irc:// and ircs:// links: server, port, room and TLS, or a refusal.
 #include "IrcLink.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +7,8 @@
 
 namespace platform {
 void PrintTo(const IrcLink& link, std::ostream* out) {
-    *out << link.host.toStdString() << ':' << link.port << ' ' << link.channel.toStdString();
+    *out << (link.tls ? "ircs " : "irc ") << link.host.toStdString() << ':' << link.port << ' '
+         << link.channel.toStdString();
 }
 } // namespace platform
 
@@ -28,10 +29,15 @@ TEST(IrcLink, ParsesServerPortAndRoom) {
         {"irc://irc.example.net/%23norvale", IrcLink{"irc.example.net", 6667, "#norvale"}},
         {"irc://irc.example.net/%23caf%C3%A9", IrcLink{"irc.example.net", 6667, "#caf\u00e9"}},
         {" irc://irc.example.net/#a\n", IrcLink{"irc.example.net", 6667, "#a"}},
+        {"ircs://irc.example.net/#a", IrcLink{"irc.example.net", 6697, "#a", true}},
+        {"IRCS://irc.example.net:7000", IrcLink{"irc.example.net", 7000, "", true}},
+        {"ircs://irc.example.net:6667/%23a", IrcLink{"irc.example.net", 6667, "#a", true}},
         // refused
         {"", std::nullopt},
         {"irc.example.net", std::nullopt},
         {"http://irc.example.net/#norvale", std::nullopt},
+        {"ircx://irc.example.net/#norvale", std::nullopt},
+        {"ircs://", std::nullopt},
         {"irc://", std::nullopt},
         {"irc:///#norvale", std::nullopt},
         {"irc://irc.example.net:0", std::nullopt},

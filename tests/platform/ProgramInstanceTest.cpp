@@ -72,7 +72,7 @@ TEST(ProgramInstance, ALaterStartSaysTheFolderIsInUseAndHandsOverItsLink) {
         {"no link but text",
          {"hello"},
          "\"hello\" is not an IRC link. A link reads irc://host, irc://host:port or "
-         "irc://host:port/#room.\n\n" +
+         "irc://host:port/#room, or the same with ircs:// for a secure connection.\n\n" +
              inUse,
          {}},
     };

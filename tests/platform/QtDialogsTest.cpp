@@ -7,6 +7,9 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QLabel>
@@ -15,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -87,6 +91,43 @@ TEST(QtDialogs, YesNoAndConfirmReportTheButtonPressed) {
     }
 }
 
+// A warning's Yes weakens a safeguard: Enter (the default button) says No.
+TEST(QtDialogs, AWarningQuestionDefaultsToNo) {
+    platform::QtDialogs dialogs;
+    for (const bool pressYes : {false, true}) {
+        WhenModal([pressYes](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(pressYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        EXPECT_EQ(dialogs.AskYesNoWarning(nullptr, "Caption", "Text"), pressYes);
+    }
+}
+
+TEST(QtDialogs, TheOpenFileQuestionStartsAtTheGivenFileAndGivesTheChoice) {
+    platform::QtDialogs dialogs;
+    QTemporaryDir folder;
+    const QString path = folder.filePath("me.pem");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString shownFolder;
+    WhenModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), "Title");
+        shownFolder = chooser->directory().absolutePath();
+        EXPECT_EQ(chooser->nameFilters(), QStringList({"PEM (*.pem)", "All Files (*)"}));
+        static_cast<QDialog*>(chooser)->accept(); // the file it was started at is chosen
+    });
+    EXPECT_EQ(dialogs.ChooseOpenFile(nullptr, "Title", path, "PEM (*.pem)"), path);
+    EXPECT_EQ(shownFolder, QDir(folder.path()).absolutePath());
+
+    WhenModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+    EXPECT_EQ(dialogs.ChooseOpenFile(nullptr, "Title", folder.path(), "PEM (*.pem)"), std::nullopt);
+}
+
 TEST(QtDialogs, MessagesCarryTheApplicationTitle) {
     platform::QtDialogs dialogs;
     QString title;
@@ -117,6 +158,8 @@ TEST(QtDialogs, EveryMessageBoxCarriesAnIconAndShowsPlainText) {
          QMessageBox::Information},
         {"error", [&] { dialogs.ShowError(nullptr, text); }, QMessageBox::Critical},
         {"question", [&] { dialogs.AskYesNo(nullptr, "Caption", text); }, QMessageBox::Question},
+        {"warning question", [&] { dialogs.AskYesNoWarning(nullptr, "Caption", text); },
+         QMessageBox::Warning},
     };
     for (const auto& c : cases) {
         QMessageBox::Icon icon = QMessageBox::NoIcon;

@@ -144,6 +144,7 @@ TEST(Links, FindsAddressesWithoutTheSentenceAroundThem) {
         {"(https://en.example.org/Foo_(bar))", {"https://en.example.org/Foo_(bar)"}},
         {"(www.example.org)", {"www.example.org"}},
         {"irc://irc.example.net:6667/#room, ok?", {"irc://irc.example.net:6667/#room"}},
+        {"secure: ircs://irc.example.net/#room.", {"ircs://irc.example.net/#room"}},
         {"two: HTTP://a.b/c?d=1&e=2! and www.c.d...", {"HTTP://a.b/c?d=1&e=2", "www.c.d"}},
         {"<http://a.b/c>\"https://q.r/s\"", {"http://a.b/c", "https://q.r/s"}},
         {"[http://a.b/x]", {"http://a.b/x"}},

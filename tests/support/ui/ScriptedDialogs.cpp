@@ -16,6 +16,9 @@ void ScriptedDialogs::AnswerConfirm(bool ok) {
 void ScriptedDialogs::AnswerYesNo(bool yes) {
     answers_.push_back({"AskYesNo", yes, {}, {}, {}, {}});
 }
+void ScriptedDialogs::AnswerYesNoWarning(bool yes) {
+    answers_.push_back({"AskYesNoWarning", yes, {}, {}, {}, {}});
+}
 void ScriptedDialogs::AnswerInput(const QString& text) {
     answers_.push_back({"InputQuery", false, text, {}, {}, {}});
 }
@@ -27,6 +30,9 @@ void ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
 }
 void ScriptedDialogs::AnswerSaveFile(std::optional<platform::SaveFileChoice> choice) {
     answers_.push_back({"ChooseSaveFile", false, {}, {}, std::move(choice), {}});
+}
+void ScriptedDialogs::AnswerOpenFile(std::optional<QString> path) {
+    answers_.push_back({"ChooseOpenFile", false, std::move(path), {}, {}, {}});
 }
 void ScriptedDialogs::AnswerModal(std::function<int(QDialog&)> fill) {
     answers_.push_back({"ExecModal", false, {}, {}, {}, std::move(fill)});
@@ -83,6 +89,12 @@ bool ScriptedDialogs::AskYesNo(QWidget*, const QString& caption, const QString& 
     return answer && answer->yes;
 }
 
+bool ScriptedDialogs::AskYesNoWarning(QWidget*, const QString& caption, const QString& text) {
+    calls_.append({"AskYesNoWarning", caption, text});
+    const auto answer = Next("AskYesNoWarning");
+    return answer && answer->yes;
+}
+
 QString ScriptedDialogs::InputQuery(QWidget*, const QString& caption, const QString& prompt,
                                     const QString& defaultText) {
     return AskText(nullptr, caption, prompt, defaultText).value_or(defaultText);
@@ -111,6 +123,13 @@ std::optional<platform::SaveFileChoice> ScriptedDialogs::ChooseSaveFile(QWidget*
     calls_.append({"ChooseSaveFile", title, folder + "|" + fileName});
     const auto answer = Next("ChooseSaveFile");
     return answer ? answer->save : std::nullopt;
+}
+
+std::optional<QString> ScriptedDialogs::ChooseOpenFile(QWidget*, const QString& title,
+                                                       const QString& path, const QString& filter) {
+    calls_.append({"ChooseOpenFile", title, path + "|" + filter});
+    const auto answer = Next("ChooseOpenFile");
+    return answer ? answer->text : std::nullopt;
 }
 
 int ScriptedDialogs::ExecModal(QDialog& dialog) {

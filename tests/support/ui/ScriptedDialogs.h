@@ -25,11 +25,13 @@ public:
     // Script the next answers, in the order the questions will come.
     void AnswerConfirm(bool ok);
     void AnswerYesNo(bool yes);
+    void AnswerYesNoWarning(bool yes);
     void AnswerInput(const QString& text);
     // The text prompt's Cancel: InputQuery gives its default, AskText nothing.
     void AnswerInputCancelled();
     void AnswerFont(std::optional<QFont> font);
     void AnswerSaveFile(std::optional<platform::SaveFileChoice> choice);
+    void AnswerOpenFile(std::optional<QString> path);
     // `fill` may set the dialog's controls; it returns QDialog::Accepted or Rejected.
     void AnswerModal(std::function<int(QDialog&)> fill);
 
@@ -43,6 +45,7 @@ public:
     void ShowError(QWidget* parent, const QString& text) override;
     bool Confirm(QWidget* parent, const QString& caption, const QString& text) override;
     bool AskYesNo(QWidget* parent, const QString& caption, const QString& text) override;
+    bool AskYesNoWarning(QWidget* parent, const QString& caption, const QString& text) override;
     QString InputQuery(QWidget* parent, const QString& caption, const QString& prompt,
                        const QString& defaultText) override;
     std::optional<QString> AskText(QWidget* parent, const QString& caption, const QString& prompt,
@@ -51,6 +54,8 @@ public:
     std::optional<platform::SaveFileChoice> ChooseSaveFile(QWidget* parent, const QString& title,
                                                            const QString& folder,
                                                            const QString& fileName) override;
+    std::optional<QString> ChooseOpenFile(QWidget* parent, const QString& title,
+                                          const QString& path, const QString& filter) override;
     int ExecModal(QDialog& dialog) override;
 
 private:

@@ -1,0 +1,178 @@
+// Connecting over TLS from the window: the connect dialog's box, the status bar's padlock, the
+// question about a certificate the system does not trust, and pins that hold.
+#include "ConnectionFixture.h"
+#include "FakeIrcServer.h"
+#include "NewServerUnit.h"
+#include "OptionsUnit.h"
+#include "ServerLogins.h"
+#include "TestCertificates.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <cstdlib>
+
+namespace {
+
+using norvale::test::CertificateFiles;
+using norvale::test::FakeIrcServer;
+using norvale::test::TestCertificates;
+using testsupport::DialogCall;
+
+const TestCertificates& Certificates() {
+    return TestCertificates::Get();
+}
+
+FakeIrcServer::Tls Serving(const CertificateFiles& files) {
+    return {files.certificate, files.key};
+}
+
+class SecureConnectionTest : public ConnectionTest {
+protected:
+    static void SetUpTestSuite() {
+        // The engine trusts what OpenSSL's default paths name: here, the test authority alone.
+        ASSERT_EQ(::setenv("SSL_CERT_FILE", Certificates().caFile.c_str(), 1), 0);
+        ASSERT_EQ(::setenv("SSL_CERT_DIR", Certificates().folder.c_str(), 1), 0);
+    }
+
+    // Connects through the connect dialog with the TLS box as given; `answers` scripts what is
+    // asked after the dialog.
+    void ConnectThroughDialog(const FakeIrcServer& server, bool tls,
+                              const QString& certificate = QString(),
+                              const std::function<void()>& answers = {}) {
+        dialogs.AnswerModal([=, this, &server](QDialog&) {
+            FillLogin("127.0.0.1", QString::number(server.Port()), "", "alice");
+            form->LoginForm->TlsChk->setChecked(tls);
+            form->LoginForm->Certificate->setText(certificate);
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
+        if (answers)
+            answers();
+        form->GoConnectBtnClick();
+    }
+    bool PadlockShown() const { return form->SecurePanel->isVisibleTo(form.get()); }
+    QString StoredPin(const FakeIrcServer& server) const {
+        return TServerLogins(folder.Path()).Find("127.0.0.1", server.Port()).pin;
+    }
+};
+
+TEST_F(SecureConnectionTest, ATrustedServerShowsThePadlockAndTheProtocolUntilTheEnd) {
+    form->OptionsForm()->Settings().SetSwitch("DebugInChk", true);
+    const CertificateFiles& client = Certificates().client;
+    FakeIrcServer server(Serving(Certificates().server));
+    server.SetGreeting({":irc.test NOTICE * :hello"});
+    ConnectThroughDialog(server, true, QString::fromStdString(client.certificate));
+    ASSERT_TRUE(WaitForWire(server, "NICK alice"));
+    EXPECT_TRUE(dialogs.AllAnswersUsed()); // nothing asked: the test authority vouches for it
+    EXPECT_TRUE(PadlockShown());
+    EXPECT_EQ(form->SecureProtocol->text(), "TLSv1.3");
+    EXPECT_TRUE(form->SecurePanel->toolTip().startsWith("Secure connection: TLSv1.3, TLS_"));
+    EXPECT_FALSE(form->SecurePanel->findChild<QLabel*>("SecureIcon")->pixmap().isNull());
+    EXPECT_EQ(server.ClientFingerprint(), client.fingerprint); // our certificate went along
+    // What the dialog held is kept for this server.
+    EXPECT_EQ(TServerLogins(folder.Path()).Find("127.0.0.1", server.Port()).certificate,
+              QString::fromStdString(client.certificate));
+
+    // The raw echo says once how the connection is secured, before its first line.
+    const auto echoed = [this](const QString& text) {
+        return ErrorLogMessages().indexOf(QRegularExpression("^\\[Raw IN\\]: .*" + text + "$"));
+    };
+    ASSERT_TRUE(WaitFor([&] { return echoed(":hello") >= 0; }));
+    server.SendLine(":irc.test NOTICE * :again");
+    ASSERT_TRUE(WaitFor([&] { return echoed(":again") >= 0; }));
+    const QStringList secured = ErrorLogMessages().filter("Secure connection");
+    ASSERT_EQ(secured.size(), 1);
+    EXPECT_TRUE(secured[0].startsWith("[Raw IN]: *** Secure connection: TLSv1.3, cipher TLS_"));
+    EXPECT_LT(ErrorLogMessages().indexOf(secured[0]), echoed(":hello"));
+
+    // "Add to Favorites..." proposes the port with the mark that keeps the connection secure.
+    QString proposedPort;
+    dialogs.AnswerModal([&](QDialog&) {
+        proposedPort = form->NewServerForm->Port->text();
+        return int(QDialog::Rejected);
+    });
+    form->AddtoFavorites1Click();
+    EXPECT_EQ(proposedPort, "+" + QString::number(server.Port()));
+
+    form->GoDisconnect();
+    EXPECT_FALSE(PadlockShown());
+
+    // A plain connection shows no padlock and says nothing of TLS.
+    FakeIrcServer plain;
+    ConnectThroughDialog(plain, false);
+    ASSERT_TRUE(WaitForWire(plain, "NICK alice"));
+    EXPECT_FALSE(PadlockShown());
+    EXPECT_EQ(ErrorLogMessages().filter("Secure connection").size(), 1);
+}
+
+TEST_F(SecureConnectionTest, ASelfSignedCertificateIsTrustedOnlyWhenTheUserSaysSo) {
+    const CertificateFiles& selfSigned = Certificates().selfSigned;
+    FakeIrcServer server(Serving(selfSigned));
+    const QString address = "127.0.0.1:" + QString::number(server.Port());
+    const QString refusal = "The server's certificate is not trusted: self-signed certificate";
+
+    // No: the refusal stands, nothing was sent and nothing is pinned.
+    ConnectThroughDialog(server, true, {}, [this] { dialogs.AnswerYesNo(false); });
+    ASSERT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_TRUE(StatusLines().contains(refusal));
+    const DialogCall question = dialogs.Calls().back();
+    EXPECT_EQ(question.kind, "AskYesNo");
+    EXPECT_EQ(question.caption, "Certificate Not Trusted");
+    EXPECT_TRUE(question.text.startsWith(refusal + "\n\nServer: " + address));
+    EXPECT_TRUE(question.text.contains(QString::fromStdString(selfSigned.fingerprint)));
+    EXPECT_TRUE(question.text.contains("Trust this one certificate for " + address + "?"));
+    // The error log has the certificate's details, the status view the plain words.
+    const QStringList failures = ErrorLogMessages().filter("CONNECT FAILED: Host: 127.0.0.1");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].contains("subject CN=")) << failures[0].toStdString();
+    EXPECT_EQ(server.Received().Count(), 0u);
+    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_TRUE(StoredPin(server).isEmpty());
+
+    // Yes: pinned for this server, and connected again at once.
+    ConnectThroughDialog(server, true, {}, [this] { dialogs.AnswerYesNo(true); });
+    ASSERT_TRUE(WaitForWire(server, "NICK alice"));
+    EXPECT_TRUE(PadlockShown());
+    EXPECT_EQ(StoredPin(server), QString::fromStdString(selfSigned.fingerprint));
+    EXPECT_EQ(TServerLogins(folder.Path()).Find("127.0.0.1", server.Port() + 1).pin, "");
+    form->GoDisconnect();
+
+    // The next connect asks nothing.
+    const qsizetype asked = dialogs.Calls().size();
+    ConnectThroughDialog(server, true);
+    ASSERT_TRUE(WaitForWire(server, "NICK alice") && server.WaitForClient(3));
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_EQ(dialogs.Calls().size(), asked + 1); // the connect dialog alone
+}
+
+TEST_F(SecureConnectionTest, AChangedCertificateIsRefusedWithBothFingerprints) {
+    const TestCertificates& c = Certificates();
+    FakeIrcServer server(Serving(c.changed));
+    ASSERT_TRUE(TServerLogins(folder.Path())
+                    .Store("127.0.0.1", server.Port(),
+                           {"", "", "", QString::fromStdString(c.selfSigned.fingerprint)}));
+    const QString refusal = QString::fromStdString(
+        "The server's certificate has changed: it was " + c.selfSigned.fingerprint +
+        ", it is now " + c.changed.fingerprint + ". The connection was refused.");
+
+    ConnectThroughDialog(server, true, {}, [this] { dialogs.AnswerYesNoWarning(false); });
+    ASSERT_TRUE(dialogs.AllAnswersUsed());
+    EXPECT_TRUE(StatusLines().contains(refusal));
+    const DialogCall warning = dialogs.Calls().back();
+    EXPECT_EQ(warning.kind, "AskYesNoWarning");
+    EXPECT_EQ(warning.caption, "Certificate Changed");
+    EXPECT_TRUE(warning.text.startsWith(refusal));
+    EXPECT_TRUE(warning.text.endsWith("\n\nReplace the pinned certificate with the new one?"));
+    EXPECT_TRUE(server.WaitForClientGone());
+    EXPECT_EQ(server.Received().Count(), 0u);
+    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_EQ(StoredPin(server), QString::fromStdString(c.selfSigned.fingerprint));
+
+    // Replacing it, against the default, connects with the new one pinned.
+    ConnectThroughDialog(server, true, {}, [this] { dialogs.AnswerYesNoWarning(true); });
+    ASSERT_TRUE(WaitForWire(server, "NICK alice"));
+    EXPECT_EQ(StoredPin(server), QString::fromStdString(c.changed.fingerprint));
+}
+
+} // namespace
