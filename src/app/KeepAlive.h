@@ -26,6 +26,7 @@ public:
     TKeepAlive(Clock now, Arm arm, Disarm disarm);
 
     void SetLimits(qint64 pingEveryMs, qint64 answerWithinMs);
+    qint64 AnswerWithinMs() const { return answerWithinMs_; }
 
     // The connection was welcomed / has ended.
     void Start();

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QToolButton>
 #include <atomic>
@@ -69,6 +70,7 @@ bool TMainForm::SettingOn(const QString& key) const {
 void TMainForm::GoConnectBtnClick() {
     // The button reads "Disconnect" while a connect is under way: a click cancels it.
     if (connecting_) {
+        StopReconnecting();
         IdIRC1->Disconnect();
         return;
     }
@@ -89,6 +91,7 @@ void TMainForm::GoConnect() {
     // The button acts on the state it shows: a connection the server has ended whose end the
     // window has not shown yet is still disconnected by the button, not connected again.
     if (IdIRC1->Connected() || connectionShown_) {
+        StopReconnecting(); // also a wait for the next try
         try {
             GoDisconnect();
         } catch (const std::exception& e) {
@@ -123,6 +126,7 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
 void TMainForm::ConnectWithDialogFields() {
     // Whatever an ended connection still had queued belongs to it, not to this one; the new
     // connection's reader is held back when it outruns the window.
+    ConnectionTryStarting();
     EndConnection();
     events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
@@ -147,7 +151,9 @@ void TMainForm::ConnectWithDialogFields() {
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
     statusLines_.Show(); // what the ended connection still had to say goes, with the rest
-    StatusFrame1->OutputArea->clear();
+    if (!reconnecting_) {
+        StatusFrame1->OutputArea->clear(); // a reconnect keeps the lines that tell its tries
+    }
     StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
     QCoreApplication::processEvents();
 
@@ -199,14 +205,19 @@ void TMainForm::ConnectKeepingWindowAlive() {
 }
 
 void TMainForm::GoDisconnect() {
+    const QScopedValueRollback ours(programQuit_, true);
     DisconnectWithReason(QuitMessage());
 }
 
 void TMainForm::DisconnectWithReason(const QString& reason) {
+    if (!programQuit_) {
+        StopReconnecting(); // the user's own QUIT
+    }
     if (IdIRC1->Connected()) {
         try {
             IdIRC1->SendQuit(Wire(reason));
         } catch (const std::exception& e) {
+            quitWritten_ = false; // a connection that takes no QUIT is lost, not ended
             AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
             if (SettingOn(QStringLiteral("SndFailedChk")))
                 DoSound(3);
@@ -215,6 +226,7 @@ void TMainForm::DisconnectWithReason(const QString& reason) {
     EndConnection();
     ConnectionEnded();
     ShowDisconnectedState();
+    ConnectionTryEnded();
 }
 
 void TMainForm::ConnectionEnded() {
@@ -290,6 +302,9 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     }
     CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
+    if (ConnectionWelcomed()) {
+        return; // a reconnect: the rooms with tabs are joined again instead
+    }
     const QString channel = TrimControls(Login().Channel->text());
     if (channel.isEmpty()) {
         AddStatusNotice(QStringLiteral(
@@ -325,7 +340,7 @@ void TMainForm::NicknameRefused(const QString& line, const QString& serverText) 
     const std::optional<QString> next = nicknames_.NextAfterRefusal();
     if (!next) {
         AddStatusNotice("*** ERROR " + line);
-        GoDisconnect();
+        EndLostConnection(); // a reconnect tries again: the nickname may be free by then
         return;
     }
     AddStatusNotice("*** " + serverText);
@@ -349,5 +364,5 @@ void TMainForm::RegistrationTimerFired() {
         IdIRC1->Disconnect(); // the connect under way is cancelled and ends it
         return;
     }
-    GoDisconnect();
+    EndLostConnection();
 }

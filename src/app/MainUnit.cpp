@@ -31,6 +31,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildStatusBar();
     BuildTray();
     BindEngineEvents();
+    BindStayConnected();
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();
@@ -87,6 +88,7 @@ void TMainForm::OfferLink(const QString& text) {
         return;
     }
     if (busy) {
+        StopReconnecting();
         GoDisconnect();
     }
     ConnectToLink(link->host, link->port, link->channel);
