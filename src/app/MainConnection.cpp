@@ -237,7 +237,9 @@ void TMainForm::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
-    if (!std::exchange(connectionOpened_, false)) {
+    // A try of the reconnect that was never welcomed took the rooms nowhere: they were told
+    // already that the server is gone.
+    if (!std::exchange(connectionOpened_, false) || reconnecting_) {
         return;
     }
     // The tabs stay open after the end: each says once that nothing more comes or goes.
