@@ -187,4 +187,27 @@ TEST(RejoinLinesTest, KeyedRoomsFirstAndEveryLineWithinTheLimit) {
     EXPECT_NE(lines.front().find(" key,key,key,key,key,key,key,key,key,key"), std::string::npos);
 }
 
+TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
+    TRoomsToRejoin rooms;
+    rooms.NoteJoinSent("#a,#B,#c k1,k2"); // keys pair with the first rooms
+    rooms.NoteJoinSent("#a");             // joined again without one: the key stays
+    rooms.NoteJoinSent("#d");
+    rooms.NoteJoined("#\u00e9t\u00e9", "#\xe9t\xe9"); // a name the server sent in Windows-1252
+    const auto rejoin = rooms.Rejoin({"#A", "#b", "#c", "#\u00e9t\u00e9", "#new"});
+    ASSERT_EQ(rejoin.size(), 5u);
+    const std::vector<std::pair<std::string, std::string>> expected{
+        {"#A", "k1"}, {"#b", "k2"}, {"#c", ""}, {"#\xe9t\xe9", ""}, {"#new", ""}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(rejoin[i].room, expected[i].first) << i;
+        EXPECT_EQ(rejoin[i].key, expected[i].second) << i;
+    }
+    // Each room of the rejoin is told once that it is back; others never.
+    EXPECT_TRUE(rooms.TakeRejoined("#a"));
+    EXPECT_FALSE(rooms.TakeRejoined("#A"));
+    EXPECT_FALSE(rooms.TakeRejoined("#d"));
+    rooms.Clear();
+    EXPECT_FALSE(rooms.TakeRejoined("#b"));
+    EXPECT_EQ(rooms.Rejoin({"#a"}).front().key, "");
+}
+
 } // namespace
