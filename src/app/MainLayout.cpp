@@ -204,7 +204,8 @@ void TMainForm::BuildStatusBar() {
         StatusPanels[i]->setObjectName(QString("StatusPanel%1").arg(i));
         bar->addWidget(StatusPanels[i], widths[i] > 0 ? 0 : 1);
     }
-    LagPanel = new TStatusPanel(QString(), 90, bar);
+    LagPanel = new TStatusPanel(QString(), 80, bar);
     LagPanel->setObjectName("LagPanel");
     bar->addPermanentWidget(LagPanel);
+    LagPanel->hide(); // shown while connected
 }

@@ -284,6 +284,7 @@ void TMainForm::ShowConnectionTicker() {
 void TMainForm::ShowLag() {
     const std::optional<qint64> lag =
         keepAlive_.Running() ? keepAlive_.LagMs() : std::optional<qint64>();
+    LagPanel->setVisible(lag.has_value()); // not connected: the other panels keep the room
     if (!lag) {
         LagPanel->clear();
         return;

@@ -186,12 +186,14 @@ TEST_F(ReconnectTest, OurPongIsShownAsTheLagAndNowhereElse) {
     ASSERT_TRUE(WaitFor([&] { return lag.match(form->LagPanel->text()).hasMatch(); }))
         << form->LagPanel->text().toStdString();
     EXPECT_EQ(form->LagPanel->palette().color(QPalette::WindowText), QColor(128, 128, 128));
+    EXPECT_TRUE(form->LagPanel->isVisible());
     for (const QString& line : StatusLines()) {
         EXPECT_FALSE(line.contains("PONG") || line.contains("norvale-1")) << line.toStdString();
     }
 
     form->GoDisconnect();
     EXPECT_TRUE(form->LagPanel->text().isEmpty());
+    EXPECT_FALSE(form->LagPanel->isVisible());
 }
 
 TEST_F(ReconnectTest, AnAnswerLaterThanFiveSecondsShowsTheLagInOrange) {
