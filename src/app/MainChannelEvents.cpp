@@ -34,6 +34,7 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
     }
     AddStatusNotice("*** You have joined room " + AChannel);
     AddRoomNotice(AChannel, kSystem, "*** You have joined room " + AChannel);
+    NoteOwnJoin(AChannel);
     // A room the user asked for is shown; one the server put us in waits for a click.
     if (requestedJoins_.Take(AChannel)) {
         ShowConversation(tab);

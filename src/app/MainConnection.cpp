@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QToolButton>
 #include <atomic>
@@ -73,6 +74,7 @@ bool TMainForm::SettingOn(const QString& key) const {
 void TMainForm::GoConnectBtnClick() {
     // The button reads "Disconnect" while a connect is under way: a click cancels it.
     if (connecting_) {
+        StopReconnecting();
         IdIRC1->Disconnect();
         return;
     }
@@ -93,6 +95,7 @@ void TMainForm::GoConnect() {
     // The button acts on the state it shows: a connection the server has ended whose end the
     // window has not shown yet is still disconnected by the button, not connected again.
     if (IdIRC1->Connected() || connectionShown_) {
+        StopReconnecting(); // also a wait for the next try
         try {
             GoDisconnect();
         } catch (const std::exception& e) {
@@ -129,6 +132,7 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
 void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     // Whatever an ended connection still had queued belongs to it, not to this one; the new
     // connection's reader is held back when it outruns the window.
+    ConnectionTryStarting();
     EndConnection();
     events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
@@ -166,7 +170,9 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
 
     SetConnectButton(true, QStringLiteral("Disconnect"));
     statusLines_.Show(); // what the ended connection still had to say goes, with the rest
-    StatusFrame1->OutputArea->clear();
+    if (!reconnecting_) {
+        StatusFrame1->OutputArea->clear(); // a reconnect keeps the lines that tell its tries
+    }
     StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
     QCoreApplication::processEvents();
     secureNoted_ = false;
@@ -260,14 +266,19 @@ void TMainForm::ConnectKeepingWindowAlive() {
 }
 
 void TMainForm::GoDisconnect() {
+    const QScopedValueRollback ours(programQuit_, true);
     DisconnectWithReason(QuitMessage());
 }
 
 void TMainForm::DisconnectWithReason(const QString& reason) {
+    if (!programQuit_) {
+        StopReconnecting(); // the user's own QUIT
+    }
     if (IdIRC1->Connected()) {
         try {
             IdIRC1->SendQuit(Wire(reason));
         } catch (const std::exception& e) {
+            quitWritten_ = false; // a connection that takes no QUIT is lost, not ended
             AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
             if (SettingOn(QStringLiteral("SndFailedChk")))
                 DoSound(3);
@@ -276,6 +287,7 @@ void TMainForm::DisconnectWithReason(const QString& reason) {
     EndConnection();
     ConnectionEnded();
     ShowDisconnectedState();
+    ConnectionTryEnded();
 }
 
 void TMainForm::ConnectionEnded() {
@@ -287,7 +299,9 @@ void TMainForm::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
-    if (!std::exchange(connectionOpened_, false)) {
+    // A try of the reconnect that was never welcomed took the rooms nowhere: they were told
+    // already that the server is gone.
+    if (!std::exchange(connectionOpened_, false) || reconnecting_) {
         return;
     }
     // The tabs stay open after the end: each says once that nothing more comes or goes.
@@ -354,6 +368,9 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     }
     CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
+    if (ConnectionWelcomed()) {
+        return; // a reconnect: the rooms with tabs are joined again instead
+    }
     const QString channel = TrimControls(Login().Channel->text());
     if (channel.isEmpty()) {
         AddStatusNotice(QStringLiteral(
@@ -391,7 +408,7 @@ void TMainForm::NicknameRefused(const QString& line, const QString& serverText) 
     const std::optional<QString> next = nicknames_.NextAfterRefusal();
     if (!next) {
         AddStatusNotice("*** ERROR " + line);
-        GoDisconnect();
+        EndLostConnection(); // a reconnect tries again: the nickname may be free by then
         return;
     }
     AddStatusNotice("*** " + serverText);
@@ -415,5 +432,5 @@ void TMainForm::RegistrationTimerFired() {
         IdIRC1->Disconnect(); // the connect under way is cancelled and ends it
         return;
     }
-    GoDisconnect();
+    EndLostConnection();
 }

@@ -224,4 +224,8 @@ void TMainForm::BuildStatusBar() {
     layout->addWidget(SecureProtocol);
     bar->addPermanentWidget(SecurePanel);
     SecurePanel->hide();
+    LagPanel = new TStatusPanel(QString(), 80, bar);
+    LagPanel->setObjectName("LagPanel");
+    bar->addPermanentWidget(LagPanel);
+    LagPanel->hide(); // shown while connected
 }

@@ -89,6 +89,9 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     } else if (!AIn && SettingOn(QStringLiteral("DebugOutChk"))) {
         AppendErrorLog("[Raw OUT]: " + MaskedForLog(AMessage));
     }
+    if (TakeConnectionLine(AIn, AMessage)) {
+        return;
+    }
     if (!AIn || replyBlocks_.Take(AMessage) || RawRoomListRefused(AMessage)) {
         return;
     }

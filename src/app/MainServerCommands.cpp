@@ -129,6 +129,7 @@ void TMainForm::BrowseAndConnect(ServerListKind kind) {
     if (!entry)
         return;
     Login().ApplyServerEntry(*entry);
+    StopReconnecting(); // the user chose another server
     if (IdIRC1->Connected()) {
         if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Disconnect"),
                                QStringLiteral("Are You Sure You Want To Disconnect And Connect To "

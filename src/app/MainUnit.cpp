@@ -32,6 +32,7 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildTray();
     BindEngineEvents();
     BindSendQueue();
+    BindStayConnected();
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();
@@ -91,6 +92,7 @@ void TMainForm::OfferLink(const QString& text) {
         return;
     }
     if (busy) {
+        StopReconnecting();
         GoDisconnect();
     }
     ConnectToLink(link->host, link->port, link->channel, link->tls);

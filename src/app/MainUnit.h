@@ -10,9 +10,12 @@
 #include "IdIRC.h"
 #include "InputHistory.h"
 #include "JoinedRooms.h"
+#include "KeepAlive.h"
 #include "NicknameChoice.h"
 #include "NicknameCompletion.h"
+#include "ReconnectPlan.h"
 #include "RegistrationWatch.h"
+#include "Rejoin.h"
 #include "RequestedJoins.h"
 #include "SendQueue.h"
 #include "ServerList.h"
@@ -175,6 +178,12 @@ public:
     // How long the server may take to welcome us after the connect time-out has passed.
     qint64 RegistrationGraceMs = TRegistrationWatch::kGraceMs;
     bool WaitingForWelcome() const { return registrationWatch_.Running(); }
+    // Staying connected: a lost connection is tried again, a silent one is found out.
+    bool WaitingToReconnect() const { return reconnect_.Waiting(); }
+    // For tests: the reconnect waits and the keep-alive run `factor` times faster than real
+    // time, and the keep-alive's limits (in the same sped-up time) can be shortened.
+    void SpeedUpConnectionTimers(int factor);
+    void SetKeepAliveLimits(qint64 pingEveryMs, qint64 answerWithinMs);
     void ToolButton2Click(); // Favorites
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
@@ -349,6 +358,7 @@ public:
     QLabel* SendQueueLabel = nullptr; // how many lines wait to be sent, while any do
     QWidget* SecurePanel = nullptr;   // while connected over TLS: a padlock and the protocol
     QLabel* SecureProtocol = nullptr;
+    QLabel* LagPanel = nullptr; // the round trip of the last keep-alive PING
     QTimer* PrivateFlashTimer = nullptr;
 
     QMenu* File1 = nullptr;
@@ -433,6 +443,25 @@ private:
     // A nickname error from the server: another try while registering, else only shown.
     void NicknameRefused(const QString& line, const QString& serverText);
     void RegistrationTimerFired();
+    // Staying connected (MainReconnect.cpp).
+    void BindStayConnected();
+    void ConnectionTryStarting(); // a connect begins: the user's own, or a try of the back-off
+    void ConnectionTryEnded();    // after each end: perhaps the wait for the next try
+    bool ConnectionWelcomed();    // true when it was a reconnect, whose rooms are joined again
+    void StopReconnecting();      // the user ended it: no more tries
+    void EndLostConnection();     // GoDisconnect for a connection that failed: tried again
+    void ShowReconnectWait();
+    void ReconnectTimerFired();
+    void KeepAliveTimerFired();
+    void ShowConnectionTicker(); // the countdown and the lag, once a second
+    void ShowLag();
+    // Every raw line, both ways: true for a line the user is not to see (our PONG).
+    bool TakeConnectionLine(bool in, const QString& line);
+    void NoteOwnJoin(const QString& room);
+    void RejoinRooms();
+    qint64 ConnectionNow() const;
+    void StartConnectionTimer(QTimer& timer, qint64 delayMs);
+    void StartConnectionTicker();
     // Once per connection, when it ends: the open conversations are told, the rooms forgotten.
     void ConnectionEnded();
     bool SettingOn(const QString& key) const;
@@ -550,4 +579,25 @@ private:
         [this](qint64 delayMs) { sendQueueTimer_.start(std::chrono::milliseconds(delayMs)); },
         [this] { sendQueueTimer_.stop(); },
         [this](const TSendQueue::Entry& entry) { return WriteQueuedLine(entry); }};
+    // Staying connected: the clock is monotonic, so neither a changed date nor midnight moves it.
+    QElapsedTimer connectionClock_;
+    int connectionSpeed_ = 1;
+    QTimer reconnectTimer_;
+    QTimer keepAliveTimer_;
+    QTimer connectionTicker_;
+    TReconnectPlan reconnect_{
+        [this] { return ConnectionNow(); },
+        [this](qint64 delayMs) { StartConnectionTimer(reconnectTimer_, delayMs); },
+        [this] { reconnectTimer_.stop(); }};
+    TKeepAlive keepAlive_{
+        [this] { return ConnectionNow(); },
+        [this](qint64 delayMs) { StartConnectionTimer(keepAliveTimer_, delayMs); },
+        [this] { keepAliveTimer_.stop(); }};
+    TRoomsToRejoin roomsToRejoin_;
+    bool tryUnderWay_ = false;  // a connection or a try whose end is still to be taken
+    bool reconnecting_ = false; // the connect under way is a try of the back-off
+    bool programQuit_ = false;  // GoDisconnect is under way (not the QUIT the user typed)
+    bool quitWritten_ = false;  // we wrote QUIT: the end that follows is meant, not a loss
+    bool endIsLoss_ = false;    // the connection is ended because it is lost (its QUIT aside)
+    QString awayMessage_;       // of the last AWAY we sent; empty when we came back
 };

@@ -263,6 +263,7 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
     auto* column = Column();
     column->addWidget(Group("Defaults ", defaults));
     column->addWidget(AddCheckBox("WelcomeTxtChk", "Show Welcome Information at Start-up"));
+    column->addWidget(AddCheckBox("ReconnectChk", "Reconnect automatically"));
     column->addWidget(
         AddCheckBox("StripColCodesChk", "Strip mIRC/Pirch Colour Codes from incoming messages."));
     column->addStretch();

@@ -79,6 +79,7 @@ constexpr Row kRows[] = {
     // The pace of the lines the user sends: a burst of lines at once, then one per interval.
     {"SendBurstLines", Kind::Number, "SendBurstLines", 5, 5, ""},
     {"SendIntervalMs", Kind::Number, "SendIntervalMs", 2000, 2000, "", 60000},
+    {"ReconnectChk", Kind::Switch, "ReconnectChk", 1, 1, ""},
 };
 
 const Row* FindRow(const QString& key) {

@@ -25,7 +25,8 @@ public:
 
     // The keys in the order config.ini is read and written: the 33 the file has always held, then
     // the tray alert switches, the last connection's server, port and nickname, the mention colour,
-    // the quit message, the most private chats others may open and the pace of sending.
+    // the quit message, the most private chats others may open, the pace of sending and the switch
+    // that tries a lost connection again.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.

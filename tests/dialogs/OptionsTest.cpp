@@ -131,7 +131,8 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
          << "QuitMessage"
          << "MostPrivateChats"
          << "SendBurstLines"
-         << "SendIntervalMs"; // added later
+         << "SendIntervalMs"
+         << "ReconnectChk"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");

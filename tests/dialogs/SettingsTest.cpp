@@ -54,7 +54,8 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               TSettings::InitialText("QuitMessage").toUtf8() + "\r\n" +
                               "MostPrivateChats=50\r\n"
                               "SendBurstLines=5\r\n"
-                              "SendIntervalMs=2000\r\n";
+                              "SendIntervalMs=2000\r\n"
+                              "ReconnectChk=1\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -99,6 +100,7 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
          {{"ShowRoomAlerts1", "1"}, {"LastServerHost", std::nullopt}},
          [](const TSettings& s) {
              EXPECT_TRUE(s.Switch("ShowConnectionAlerts1"));
+             EXPECT_TRUE(s.Switch("ReconnectChk")); // a lost connection is tried again
              EXPECT_EQ(s.OfferedNickname(), "");
              EXPECT_EQ(s.Colour("ColMentionMsg"), QColor(0xFF, 0, 0));
              EXPECT_TRUE(s.Text("QuitMessage").startsWith("Using Norvale IRC - Download FREE at "));
@@ -127,7 +129,8 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "\r\n"
                                               "MostPrivateChats=50\r\n"
                                               "SendBurstLines=5\r\n"
-                                              "SendIntervalMs=2000\r\n"));
+                                              "SendIntervalMs=2000\r\n"
+                                              "ReconnectChk=1\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",

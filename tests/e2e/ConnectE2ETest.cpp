@@ -130,6 +130,8 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
 
 TEST_F(ConnectE2E, ServerGoingAwayResetsTheControls) {
     StartServer();
+    // Not tried again, the end shows the disconnected state at once.
+    form->OptionsForm()->Settings().SetSwitch("ReconnectChk", false);
     AnswerConnectDialog("127.0.0.1", port, "");
     form->GoConnectBtnClick();
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << server->Log();

@@ -43,7 +43,11 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
     const std::string includes = process_->Folder() + "/conf.d";
     ::mkdir(includes.c_str(), 0755);
     ::chmod(includes.c_str(), 0755);
-    port_ = FreeLoopbackPort();
+    // Started again after a stop, the server comes back on the port it had, as a restarted
+    // server does for its clients.
+    if (port_ == 0) {
+        port_ = FreeLoopbackPort();
+    }
     const std::string motd = process_->WriteFile("motd.txt", kTestMotd);
 
     std::ostringstream config;

@@ -36,7 +36,8 @@ public:
     // Whether the ngircd program is installed.
     static bool Available();
 
-    // Starts the server and waits until it accepts connections. False on failure (see Log).
+    // Starts the server and waits until it accepts connections; started again after Stop, it
+    // listens on the same port. False on failure (see Log).
     bool Start(std::chrono::milliseconds timeout = 10000ms);
     // Ends the server with SIGTERM and waits for it.
     void Stop();
