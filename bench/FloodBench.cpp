@@ -481,24 +481,7 @@ int main(int argc, char** argv) {
     }
 
     if (!childCase.empty()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        QApplication app(argc, argv);
-        // The offscreen platform has no tray; Qt says so for every window.
-        QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
-        try {
-            const Figures figures = RunCase(childCase, lines, rows);
-            std::printf("FIGURES");
-            for (const auto& [key, value] : figures) {
-                std::printf(" %s %.3f", key.c_str(), value);
-            }
-            std::printf("\n");
-            return 0;
-        } catch (const std::exception& e) {
-            std::printf("FAILED %s\n", e.what());
-            return 1;
-        }
+        return RunAsChild(argc, argv, [&] { return RunCase(childCase, lines, rows); });
     }
 
     if (cases.empty()) {
