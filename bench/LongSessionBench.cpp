@@ -12,8 +12,10 @@
 // has the last line sent; there, once the hour's clicks are done, the process's memory is read:
 // resident now (VmRSS), its peak (VmHWM), and what the heap holds in use. A 10 ms timer on the
 // window's thread ticks all day: its gaps are given for each stretch of flood and for the whole
-// day, clicks included. After the day the shown room's user list must hold exactly the people
-// in the room, and the error log must be empty.
+// day, clicks included. Each row also gives the stretch's processor time (the server's sending
+// thread left out: on a busy machine it says more than lines per second) and how long the hour's
+// clicks took. At every stop the shown room's user list must hold exactly the people in the room;
+// after the day every private chat must be closed and the error log empty.
 //
 // A day happens once, so this is a plain program printing a table as the day goes on.
 //   cmake --build BUILD --target long_session_bench -j2
@@ -413,14 +415,16 @@ int RunDay(int lines) {
                 lines, kHours, kRooms, kPals, kListedRooms);
     std::printf("Load average before: %s; %ld processors.\n\n", LoadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("%-9s %9s %8s %8s %8s %6s %5s %6s %8s %8s %8s\n", "stop", "lines", "lines/s",
-                "gap p99", "gap max", ">50ms", "tabs", "users", "rss MiB", "peak MiB", "heap MiB");
+    std::printf("%-9s %9s %8s %8s %8s %8s %6s %9s %5s %6s %8s %8s %8s\n", "stop", "lines",
+                "lines/s", "cpu ms", "gap p99", "gap max", ">50ms", "clicks ms", "tabs", "users",
+                "rss MiB", "peak MiB", "heap MiB");
 
     Probe probe;
     probe.Start();
     const Clock::time_point dayStart = Clock::now();
     std::vector<Probe::Span> floods;
     double floodMs = 0;
+    double floodCpuMs = 0;
     double floodLines = 0;
     Memory first;
     Memory last;
@@ -438,15 +442,18 @@ int RunDay(int lines) {
             "the stretch's last line never showed", probe);
         floods.push_back({floodStart, probe.End()});
         floodMs += figures.at("wall_ms");
+        floodCpuMs += figures.at("cpu_ms");
         floodLines += figures.at("lines");
         // The list has followed every join, part, quit and nickname change of the shown room.
         if (const std::string odd = user.ListAgainst(0); !odd.empty() && problem.empty()) {
             problem =
                 "after " + std::to_string(stop.line) + " lines the user list is wrong: " + odd;
         }
+        const Clock::time_point clicksStart = Clock::now();
         if (stop.hour >= 0) {
             user.EndHour(stop.hour);
         }
+        const double clicksMs = Ms(Clock::now() - clicksStart);
         listing = stop.hour >= 0;
         last = Settled(window);
         if (stop.line == kFirstStop) {
@@ -454,11 +461,11 @@ int RunDay(int lines) {
         }
         const std::string name = stop.hour >= 0 ? "hour " + std::to_string(stop.hour + 1)
                                                 : std::to_string(stop.line / 1000) + "k";
-        std::printf("%-9s %9d %8.0f %8.1f %8.1f %6.0f %5lld %6d %8.1f %8.1f %8.1f\n", name.c_str(),
-                    stop.line, figures.at("lines_per_s"), figures.at("gap_p99_ms"),
-                    figures.at("gap_max_ms"), figures.at("gaps_over_50"),
-                    static_cast<long long>(form.TabsInRowOrder().size()), user.UserCount(),
-                    last.rss, last.peak, last.heap);
+        std::printf("%-9s %9d %8.0f %8.0f %8.1f %8.1f %6.0f %9.0f %5lld %6d %8.1f %8.1f %8.1f\n",
+                    name.c_str(), stop.line, figures.at("lines_per_s"), figures.at("cpu_ms"),
+                    figures.at("gap_p99_ms"), figures.at("gap_max_ms"), figures.at("gaps_over_50"),
+                    clicksMs, static_cast<long long>(form.TabsInRowOrder().size()),
+                    user.UserCount(), last.rss, last.peak, last.heap);
         std::fflush(stdout);
     }
     probe.Stop();
@@ -474,8 +481,10 @@ int RunDay(int lines) {
         problem = "the window logged: " + errors.left(200).toStdString();
     }
 
-    std::printf("\nDay: %.0f lines in %.1f s of flood, %.0f lines/s.\n", floodLines, floodMs / 1e3,
-                floodLines / floodMs * 1e3);
+    std::printf("\nDay: %.0f lines in %.1f s of flood, %.0f lines/s; %.1f s of processor time, "
+                "%.0f lines per processor second.\n",
+                floodLines, floodMs / 1e3, floodLines / floodMs * 1e3, floodCpuMs / 1e3,
+                floodLines / floodCpuMs * 1e3);
     for (const auto& [name, gaps] : {std::pair{"the floods", floodGaps},
                                      std::pair{"the whole day, clicks included", dayGaps}}) {
         std::printf("Gaps over %s: p99 %.1f ms, max %.1f ms, %zu over 50 ms of %zu.\n", name,
