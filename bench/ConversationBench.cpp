@@ -133,10 +133,18 @@ const QByteArray& ChatLog(int lines) {
     static QMap<int, QByteArray> logs;
     if (!logs.contains(lines)) {
         Window window;
+        // Only a room with a tab keeps a log: the room is joined, and its log started afresh
+        // without the join's line.
+        window.form->IdIRC1Join(nullptr, "me", "h", "#fill");
+        window.form->LogStore().DeleteLog("#fill");
         for (int i = 0; i < lines; ++i) {
             window.form->AddRoomMessage("#fill", Nick(i), ChatText(i));
         }
         logs.insert(lines, window.ReadLog("#fill"));
+        if (LogLines(logs[lines]) != lines) {
+            throw std::runtime_error("the log of " + std::to_string(lines) + " lines holds " +
+                                     std::to_string(LogLines(logs[lines])));
+        }
     }
     return logs[lines];
 }
