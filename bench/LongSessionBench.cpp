@@ -37,6 +37,7 @@
 #include <QToolButton>
 
 #include <malloc.h>
+#include <optional>
 #include <random>
 
 namespace {
@@ -169,18 +170,22 @@ private:
         return count == 0 ? -1 : active[random_() % unsigned(count)];
     }
 
-    // Chat of 20 to 120 characters, numbered so that no two lines are alike.
+    // Chat as people write it, one remark or two, numbered so that no two lines are alike.
     std::string Text(int seq) {
-        static const char* const kWords[] = {
-            "anyone", "tried", "the", "new",  "build", "on",  "laptop", "yet",   "meeting",
-            "moved",  "to",    "a",   "room", "lol",   "fix", "pushed", "check", "config"};
-        std::string text = "line " + std::to_string(seq);
-        const std::size_t length = 20 + random_() % 101;
-        while (text.size() < length) {
-            text += ' ';
-            text += kWords[random_() % std::size(kWords)];
+        static const char* const kRemarks[] = {
+            "did anyone try the new release on an old laptop",
+            "the meeting moved to thursday, same room as last week",
+            "lol that is exactly what happened to me yesterday",
+            "pushed a fix, can somebody check it against the old config",
+            "brb coffee",
+            "which version of the server are you on?",
+            "works for me here",
+            "has the mirror come back up yet"};
+        std::string text = kRemarks[random_() % std::size(kRemarks)];
+        if (random_() % 3 == 0) {
+            text += std::string(", ") + kRemarks[random_() % std::size(kRemarks)];
         }
-        return text;
+        return text + " #" + std::to_string(seq);
     }
 
     // Someone outside the rooms joins one; someone inside leaves it or quits.
@@ -222,45 +227,39 @@ private:
 class Stretch {
 public:
     Stretch(Day& day, int to, bool listing, std::string marker)
-        : day_(day), to_(to), listed_(listing ? 0 : kListedRooms + 2), marker_(std::move(marker)),
-          lines_(to - day.Sent() + (listing ? kListedRooms + 2 : 0) + 1) {}
+        : day_(day), to_(to), marker_(std::move(marker)) {
+        if (listing) {
+            listing_.emplace(kListedRooms);
+        }
+        lines_ = (listing_ ? listing_->Lines() : 0) + to - day.Sent() + 1;
+    }
 
     int Lines() const { return lines_; }
     static std::string MarkerLine(const std::string& marker) { return "<clock> " + marker; }
 
     bool Next(std::string& out) {
-        if (listed_ < kListedRooms + 2) {
-            Listing(out, listed_++);
-        } else if (day_.Sent() < to_) {
+        if (listing_ && listing_->Next(out)) {
+            return true;
+        }
+        if (day_.Sent() < to_) {
             day_.Next(out);
-        } else if (!marked_) {
-            out += From("clock", "time.example.org") + "PRIVMSG " + RoomName(0) + " :" + marker_ +
-                   "\r\n";
-            marked_ = true;
-        } else {
+            return true;
+        }
+        if (marked_) {
             return false;
         }
+        out +=
+            From("clock", "time.example.org") + "PRIVMSG " + RoomName(0) + " :" + marker_ + "\r\n";
+        marked_ = true;
         return true;
     }
 
 private:
-    void Listing(std::string& out, int row) {
-        if (row == 0) {
-            out += ":irc.test 321 me Channel :Users  Name\r\n";
-        } else if (row <= kListedRooms) {
-            out += ":irc.test 322 me #place" + std::to_string(row) + " " +
-                   std::to_string(1 + (row * 7919) % 900) + " :[+nt] a place for talk number " +
-                   std::to_string(row) + "\r\n";
-        } else {
-            out += ":irc.test 323 me :End of LIST\r\n";
-        }
-    }
-
     Day& day_;
     int to_;
-    int listed_;
     std::string marker_;
-    int lines_;
+    std::optional<ListingScript> listing_;
+    int lines_ = 0;
     bool marked_ = false;
 };
 
@@ -396,16 +395,11 @@ int RunDay(int lines) {
     TMainForm& form = *window.form;
     Day day(lines);
     User user(window, day);
-    std::string joins;
+    std::vector<std::string> rooms;
     for (int room = 0; room < kRooms; ++room) {
-        joins += ":me!~me@127.0.0.1 JOIN :" + RoomName(room) + "\r\n";
+        rooms.push_back(RoomName(room));
     }
-    window.server.SendRaw(joins);
-    if (!WaitFor([&] {
-            return form.FindConversationTab(QString::fromStdString(RoomName(kRooms - 1)));
-        })) {
-        throw std::runtime_error("the window never joined the rooms");
-    }
+    window.Join(rooms);
     user.ShowRoom(0);
     user.ListRooms();
     const QTextDocument& pane = *form.RoomFrame1->OutputArea->document();

@@ -95,12 +95,7 @@ struct Room {
     QToolButton* Tab() const {
         return window.form->FindConversationTab(QString::fromStdString(name));
     }
-    void Join() const {
-        window.server.SendLine(":me!~me@127.0.0.1 JOIN :" + name);
-        if (!WaitFor([&] { return Tab() != nullptr; })) {
-            throw std::runtime_error("the window never joined " + name);
-        }
-    }
+    void Join() const { window.Join({name}); }
     void Show(int users) const {
         Tab()->click();
         std::string names;

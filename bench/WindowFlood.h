@@ -31,6 +31,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
@@ -339,7 +341,56 @@ struct Window : ShownWindow {
         form.reset();
     }
 
+    // The server puts the user in these rooms; returns once the last one has its tab.
+    void Join(const std::vector<std::string>& rooms) {
+        std::string joins;
+        for (const std::string& room : rooms) {
+            joins += ":me!~me@127.0.0.1 JOIN :" + room + "\r\n";
+        }
+        server.SendRaw(joins);
+        if (!WaitFor(
+                [&] { return form->FindConversationTab(QString::fromStdString(rooms.back())); })) {
+            throw std::runtime_error("the window never joined " + rooms.back());
+        }
+    }
+
     FakeIrcServer server;
+};
+
+// The server's listing: 321, `rows` rooms in no particular order, 323.
+class ListingScript {
+public:
+    explicit ListingScript(int rows) : order_(std::size_t(rows)) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::shuffle(order_.begin(), order_.end(), random_);
+    }
+    static std::string Name(int number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "#room%06d", number);
+        return name;
+    }
+    int Lines() const { return int(order_.size()) + 2; }
+
+    bool Next(std::string& out) {
+        const std::size_t at = next_++;
+        if (at == 0) {
+            out += ":irc.test 321 me Channel :Users  Name\r\n";
+        } else if (at <= order_.size()) {
+            out += ":irc.test 322 me " + Name(order_[at - 1]) + " " +
+                   std::to_string(1 + random_() % 2000) + " :[+nt] a room about " +
+                   std::to_string(order_[at - 1]) + " and friends\r\n";
+        } else if (at == order_.size() + 1) {
+            out += ":irc.test 323 me :End of LIST\r\n";
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::mt19937 random_{4242};
+    std::vector<int> order_;
+    std::size_t next_ = 0;
 };
 
 // A room's names as servers send them: 353 lines of about 400 bytes of names, then 366.
