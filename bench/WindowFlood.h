@@ -1,9 +1,9 @@
 #pragma once
 // What the window benchmarks share: the main window on a fresh program folder, connected to the
 // fake server or not, a thread that sends a script's lines to it as fast as the connection takes
-// them, a timer on the window's thread that measures how long the window could not answer, the
-// process's memory, and running each case in a process of its own so that each has its own peak
-// memory.
+// them, the server's room listing and names replies, a timer on the window's thread that measures
+// how long the window could not answer, the process's memory, and running each case in a process
+// of its own so that each has its own peak memory.
 
 #include "FakeIrcServer.h"
 #include "LoginUnit.h"
