@@ -92,8 +92,13 @@ public:
 
     int Lines() const { return lines_; }
     int Sent() const { return sent_; }
-    int HourOf(int line) const { return int(std::int64_t(line) * kHours / lines_); }
+    // Hour `hour` ends before line HourEnd(hour); HourOf(line) is the hour whose end comes first
+    // after that line, so a sender whose hours are over never writes after the stop that ends
+    // them.
     int HourEnd(int hour) const { return int(std::int64_t(hour + 1) * lines_ / kHours); }
+    int HourOf(int line) const {
+        return int((std::int64_t(line + 1) * kHours + lines_ - 1) / lines_) - 1;
+    }
 
     // Appends the day's next line with its CR LF.
     void Next(std::string& out) {
