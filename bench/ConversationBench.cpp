@@ -6,24 +6,17 @@
 #include "Conversations.h"
 #include "MainUnit.h"
 #include "OptionsUnit.h"
-#include "RecordingDesktop.h"
-#include "RecordingSoundPlayer.h"
 #include "RichText.h"
 #include "RoomFrameUnit.h"
-#include "ScriptedDialogs.h"
 #include "Settings.h"
-#include "TempProgramFolder.h"
+#include "WindowFlood.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
-#include <QDeadlineTimer>
 #include <QFile>
-#include <QLoggingCategory>
 #include <QMap>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -93,27 +86,10 @@ QString ChatTextWithCodes(int i, int64_t codes) {
     return codes == 0 ? ChatText(i) : codes == 1 ? LightlyCodedChatText(i) : CodedChatText(i);
 }
 
-// The main window on its own program folder, offscreen, with the settings loaded.
-struct Window {
-    Window() {
-        folder.Write("ERRORLOG.TXT", {});
-        form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
-        form->CreateDialogs();
-        form->show();
-        // Painting waits for the window's first exposure, which comes through the event queue.
-        const QDeadlineTimer deadline(5000);
-        while (!(form->windowHandle() != nullptr && form->windowHandle()->isExposed()) &&
-               !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        if (!form->windowHandle()->isExposed()) {
-            throw std::runtime_error("the main window was never exposed");
-        }
-        form->CurrentNickname = "me";
-        // The bare folder has no welcome text; start-up says so in the error log, which from here
-        // on must stay empty.
-        folder.Write("ERRORLOG.TXT", {});
-    }
+// The main window on its own program folder, offscreen, with the settings loaded, its user
+// known as "me".
+struct Window : windowflood::ShownWindow {
+    Window() { form->CurrentNickname = "me"; }
 
     QString LogPath(const QString& room) const {
         return form->LogStore().ConversationLogPath(room);
@@ -143,12 +119,6 @@ struct Window {
             state.SkipWithError(("the window logged: " + errors.left(300)).constData());
         }
     }
-
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedDialogs dialogs;
-    testsupport::RecordingSoundPlayer sounds;
-    testsupport::RecordingDesktop desktop;
-    std::unique_ptr<TMainForm> form;
 };
 
 int LogLines(const QByteArray& log) {
@@ -163,10 +133,18 @@ const QByteArray& ChatLog(int lines) {
     static QMap<int, QByteArray> logs;
     if (!logs.contains(lines)) {
         Window window;
+        // Only a room with a tab keeps a log: the room is joined, and its log started afresh
+        // without the join's line.
+        window.form->IdIRC1Join(nullptr, "me", "h", "#fill");
+        window.form->LogStore().DeleteLog("#fill");
         for (int i = 0; i < lines; ++i) {
             window.form->AddRoomMessage("#fill", Nick(i), ChatText(i));
         }
         logs.insert(lines, window.ReadLog("#fill"));
+        if (LogLines(logs[lines]) != lines) {
+            throw std::runtime_error("the log of " + std::to_string(lines) + " lines holds " +
+                                     std::to_string(LogLines(logs[lines])));
+        }
     }
     return logs[lines];
 }
@@ -326,12 +304,7 @@ BENCHMARK(SwitchToRoom)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMill
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    // The offscreen platform has no tray; Qt says so for every window, between the figures.
-    QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
+    const auto app = windowflood::OffscreenApplication(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

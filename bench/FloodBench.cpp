@@ -193,42 +193,6 @@ private:
     std::vector<int> visitorRoom_;
 };
 
-// The server's listing: 321, `rows` rooms in no particular order, 323.
-class ListingScript {
-public:
-    explicit ListingScript(int rows) : order_(std::size_t(rows)) {
-        std::iota(order_.begin(), order_.end(), 0);
-        std::shuffle(order_.begin(), order_.end(), random_);
-    }
-    static std::string Name(int number) {
-        char name[16];
-        std::snprintf(name, sizeof name, "#room%06d", number);
-        return name;
-    }
-    int Lines() const { return int(order_.size()) + 2; }
-
-    bool Next(std::string& out) {
-        const std::size_t at = next_++;
-        if (at == 0) {
-            out += ":irc.test 321 me Channel :Users  Name\r\n";
-        } else if (at <= order_.size()) {
-            out += ":irc.test 322 me " + Name(order_[at - 1]) + " " +
-                   std::to_string(1 + random_() % 2000) + " :[+nt] a room about " +
-                   std::to_string(order_[at - 1]) + " and friends\r\n";
-        } else if (at == order_.size() + 1) {
-            out += ":irc.test 323 me :End of LIST\r\n";
-        } else {
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::mt19937 random_{4242};
-    std::vector<int> order_;
-    std::size_t next_ = 0;
-};
-
 QStringList DocumentLines(const QTextDocument& doc) {
     return richtext::LineCount(doc) == 0 ? QStringList{}
                                          : richtext::PlainText(doc).split(QLatin1Char('\n'));
@@ -257,16 +221,11 @@ std::string CheckTail(const std::string& name, const char* where, const QStringL
 Figures RunWindowFlood(int lines) {
     Window window;
     TMainForm& form = *window.form;
-    std::string joins;
+    std::vector<std::string> rooms;
     for (int room = 0; room < kRooms; ++room) {
-        joins += ":me!~me@127.0.0.1 JOIN :" + RoomName(room) + "\r\n";
+        rooms.push_back(RoomName(room));
     }
-    window.server.SendRaw(joins);
-    if (!WaitFor([&] {
-            return form.FindConversationTab(QString::fromStdString(RoomName(kRooms - 1)));
-        })) {
-        throw std::runtime_error("the window never joined the rooms");
-    }
+    window.Join(rooms);
     form.FindConversationTab(QString::fromStdString(RoomName(0)))->click();
     QTextDocument& pane = *form.RoomFrame1->OutputArea->document();
     const QString lastLine = "<nick10> " + QString::fromStdString(FloodScript::LastText());
@@ -486,24 +445,7 @@ int main(int argc, char** argv) {
     }
 
     if (!childCase.empty()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        QApplication app(argc, argv);
-        // The offscreen platform has no tray; Qt says so for every window.
-        QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
-        try {
-            const Figures figures = RunCase(childCase, lines, rows);
-            std::printf("FIGURES");
-            for (const auto& [key, value] : figures) {
-                std::printf(" %s %.3f", key.c_str(), value);
-            }
-            std::printf("\n");
-            return 0;
-        } catch (const std::exception& e) {
-            std::printf("FAILED %s\n", e.what());
-            return 1;
-        }
+        return RunAsChild(argc, argv, [&] { return RunCase(childCase, lines, rows); });
     }
 
     if (cases.empty()) {

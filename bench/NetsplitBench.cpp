@@ -35,7 +35,6 @@ using namespace windowflood;
 
 const std::string kBig = "#big";
 const std::string kSmall = "#small";
-constexpr std::size_t kNamesLineBytes = 400; // names in one 353 line, as servers cut them
 
 // The users of the big room: mixed letter case, and every status sign among them.
 std::string User(int n) {
@@ -80,23 +79,13 @@ private:
     int next_ = 0;
 };
 
-// The names of `users` users (and "@me") in 353 lines, then 366.
+// The names of `users` users and "@me" in 353 lines, then 366.
 std::vector<std::string> NamesLines(const std::string& room, int users) {
-    std::vector<std::string> lines;
-    std::string names = "@me";
-    const auto flush = [&] {
-        lines.push_back(":irc.test 353 me = " + room + " :" + names);
-        names.clear();
-    };
+    std::vector<std::string> names{"@me"};
     for (int n = 0; n < users; ++n) {
-        if (names.size() >= kNamesLineBytes) {
-            flush();
-        }
-        names += (names.empty() ? "" : " ") + Signed(n);
+        names.push_back(Signed(n));
     }
-    flush();
-    lines.push_back(":irc.test 366 me " + room + " :End of /NAMES list.");
-    return lines;
+    return windowflood::NamesLines(room, names);
 }
 
 struct Room {
@@ -106,12 +95,7 @@ struct Room {
     QToolButton* Tab() const {
         return window.form->FindConversationTab(QString::fromStdString(name));
     }
-    void Join() const {
-        window.server.SendLine(":me!~me@127.0.0.1 JOIN :" + name);
-        if (!WaitFor([&] { return Tab() != nullptr; })) {
-            throw std::runtime_error("the window never joined " + name);
-        }
-    }
+    void Join() const { window.Join({name}); }
     void Show(int users) const {
         Tab()->click();
         std::string names;
@@ -240,26 +224,10 @@ int main(int argc, char** argv) {
     }
 
     if (!childCase.empty()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        }
-        QApplication app(argc, argv);
-        // The offscreen platform has no tray; Qt says so for every window.
-        QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
-        try {
-            const Figures figures = childCase == "names-modes"
-                                        ? RunNamesModes(2 * users)
-                                        : RunSplit(users, childCase == "split-shown");
-            std::printf("FIGURES");
-            for (const auto& [key, value] : figures) {
-                std::printf(" %s %.3f", key.c_str(), value);
-            }
-            std::printf("\n");
-            return 0;
-        } catch (const std::exception& e) {
-            std::printf("FAILED %s\n", e.what());
-            return 1;
-        }
+        return RunAsChild(argc, argv, [&] {
+            return childCase == "names-modes" ? RunNamesModes(2 * users)
+                                              : RunSplit(users, childCase == "split-shown");
+        });
     }
 
     if (cases.empty()) {

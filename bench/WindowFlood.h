@@ -1,22 +1,26 @@
 #pragma once
-// What the window benchmarks share: the main window connected to the fake server, a thread that
-// sends a script's lines to it as fast as the connection takes them, a timer on the window's
-// thread that measures how long the window could not answer, and running each case in a process
+// What the window benchmarks share: the main window on a fresh program folder, connected to the
+// fake server or not, a thread that sends a script's lines to it as fast as the connection takes
+// them, the server's room listing and names replies, a timer on the window's thread that measures
+// how long the window could not answer, the process's memory, and running each case in a process
 // of its own so that each has its own peak memory.
 
 #include "FakeIrcServer.h"
 #include "LoginUnit.h"
 #include "MainUnit.h"
 #include "RecordingDesktop.h"
-#include "RecordingSoundPlayer.h"
 #include "ScriptedDialogs.h"
+#include "SoundPlayer.h"
 #include "TempProgramFolder.h"
 #include "TestCertificates.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWindow>
 
@@ -29,11 +33,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace windowflood {
@@ -135,49 +142,146 @@ private:
     double cpuMs_ = 0;
 };
 
-// Ticks of a timer on the window's thread; a gap much longer than the interval is a time the
-// window could not answer. Each tick also asks whether the flood's last effect is visible.
-class Probe {
+// A script of bytes made beforehand, handed to the sender a chunk at a time.
+class BytesScript {
 public:
-    Probe(std::function<bool()> done, QEventLoop& loop) : done_(std::move(done)) {
+    explicit BytesScript(const std::string& bytes) : bytes_(bytes) {}
+    int Lines() const { return int(std::count(bytes_.begin(), bytes_.end(), '\n')); }
+    bool Next(std::string& out) {
+        if (at_ >= bytes_.size()) {
+            return false;
+        }
+        const std::size_t length = std::min(kChunkBytes, bytes_.size() - at_);
+        out.append(bytes_, at_, length);
+        at_ += length;
+        return true;
+    }
+
+private:
+    const std::string& bytes_;
+    std::size_t at_ = 0;
+};
+
+// What the sender did while a loop ran.
+struct Sent {
+    Clock::time_point start{};
+    Clock::time_point end{}; // the last line handed to the connection
+    bool ok = false;
+    double cpuMs = 0; // the sending thread's processor time
+};
+
+// Sends a script's lines while `loop` runs, until something quits the loop or `limitMs` passes;
+// returns once every line is out.
+template <typename Script>
+Sent SendWhileLoopRuns(FakeIrcServer& server, Script& script, QEventLoop& loop,
+                       int limitMs = 15 * 60 * 1000) {
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    Sender sender(server, script);
+    loop.exec();
+    sender.Join();
+    return {sender.Start(), sender.End(), sender.Ok(), sender.CpuMs()};
+}
+
+// The gaps between a probe's ticks over a span.
+struct Gaps {
+    double maxMs = 0;
+    double p99Ms = 0;
+    std::size_t count = 0;
+    std::size_t over20 = 0, over50 = 0, over100 = 0;
+    std::size_t callsInLongest = 0; // queued calls the watched object took in the longest gap
+    std::size_t mostCalls = 0;      // the most it took between two ticks
+};
+
+// Ticks of a timer on the window's thread; a gap much longer than the interval is a time the
+// window could not answer. Watching an object, it also counts the queued calls that object took
+// between two ticks, which tells what filled a gap.
+class Probe : public QObject {
+public:
+    explicit Probe(QObject* watched = nullptr) {
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(kProbeMs);
         ticks_.reserve(200000);
-        QObject::connect(&timer_, &QTimer::timeout, [this, &loop] {
+        callsAtTick_.reserve(200000);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
             ticks_.push_back(Clock::now());
-            if (end_ == Clock::time_point{} && done_()) {
+            callsAtTick_.push_back(calls_);
+            if (loop_ != nullptr && done_()) {
                 end_ = ticks_.back();
-                loop.quit();
+                std::exchange(loop_, nullptr)->quit();
             }
         });
+        if (watched != nullptr) {
+            watched->installEventFilter(this);
+        }
     }
+    // The first tick from now on that finds `done` true is the end, and quits `loop`.
+    void EndWhen(std::function<bool()> done, QEventLoop& loop) {
+        done_ = std::move(done);
+        loop_ = &loop;
+        end_ = {};
+    }
+    // Forgets the ticks so far.
     void Start() {
         ticks_.assign(1, Clock::now());
+        callsAtTick_.assign(1, calls_);
         timer_.start();
     }
-    void Stop() { timer_.stop(); }
+    void Stop() {
+        timer_.stop();
+        loop_ = nullptr;
+    }
     Clock::time_point End() const { return end_; }
 
-    // Longest and 99th percentile gap among those ending after `from`, up to the end.
-    void Gaps(Clock::time_point from, double& maxMs, double& p99Ms, double& over50) const {
+    using Span = std::pair<Clock::time_point, Clock::time_point>;
+
+    // The gaps that overlap [from, to].
+    Gaps Between(Clock::time_point from, Clock::time_point to) const {
+        return Within({{from, to}});
+    }
+
+    // The gaps that overlap any of the spans.
+    Gaps Within(const std::vector<Span>& spans) const {
         std::vector<double> gaps;
+        Gaps result;
         for (std::size_t i = 1; i < ticks_.size(); ++i) {
-            if (ticks_[i] > from && ticks_[i - 1] < end_) {
-                gaps.push_back(Ms(ticks_[i] - ticks_[i - 1]));
+            if (std::none_of(spans.begin(), spans.end(), [&](const Span& span) {
+                    return ticks_[i] > span.first && ticks_[i - 1] < span.second;
+                })) {
+                continue;
             }
+            const double gap = Ms(ticks_[i] - ticks_[i - 1]);
+            const std::size_t calls = callsAtTick_[i] - callsAtTick_[i - 1];
+            if (gap > result.maxMs) {
+                result.maxMs = gap;
+                result.callsInLongest = calls;
+            }
+            result.mostCalls = std::max(result.mostCalls, calls);
+            result.over20 += gap > 20 ? 1 : 0;
+            result.over50 += gap > 50 ? 1 : 0;
+            result.over100 += gap > 100 ? 1 : 0;
+            gaps.push_back(gap);
         }
-        std::sort(gaps.begin(), gaps.end());
-        maxMs = gaps.empty() ? 0 : gaps.back();
-        p99Ms = gaps.empty()
-                    ? 0
-                    : gaps[std::min(gaps.size() - 1, std::size_t(double(gaps.size()) * 0.99))];
-        over50 = double(std::count_if(gaps.begin(), gaps.end(), [](double g) { return g > 50; }));
+        result.count = gaps.size();
+        if (!gaps.empty()) {
+            std::sort(gaps.begin(), gaps.end());
+            result.p99Ms = gaps[std::min(gaps.size() - 1, std::size_t(double(gaps.size()) * 0.99))];
+        }
+        return result;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        calls_ += event->type() == QEvent::MetaCall ? 1 : 0;
+        return false;
     }
 
 private:
     QTimer timer_;
     std::function<bool()> done_;
+    QEventLoop* loop_ = nullptr;
     std::vector<Clock::time_point> ticks_;
+    std::vector<std::size_t> callsAtTick_;
+    std::size_t calls_ = 0;
     Clock::time_point end_{};
 };
 
@@ -191,23 +295,53 @@ inline bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
     return done();
 }
 
-// The main window on a fresh program folder, connected to the fake server through the connect
-// dialog as a user fills it in, registered as "me".
-struct Window {
-    Window() {
+// Painting waits for a window's first exposure, which comes through the event queue.
+inline void WaitExposed(QWidget& widget, const char* what) {
+    if (!WaitFor([&] { return widget.windowHandle() && widget.windowHandle()->isExposed(); })) {
+        throw std::runtime_error(std::string(what) + " was never exposed");
+    }
+}
+
+// Sounds are only counted: a day's worth recorded one by one would be the benchmark's own memory.
+class CountedSounds : public platform::SoundPlayer {
+public:
+    void Play(const QString&) override { ++played; }
+    std::size_t played = 0;
+};
+
+// The main window on a fresh program folder, shown, with the settings loaded; not connected.
+struct ShownWindow {
+    ShownWindow() {
         folder.Write("ERRORLOG.TXT", {});
         form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
-        form->IdIRC1->SetUseTLS(tlsFlood);
         form->CreateDialogs();
         form->show();
-        if (!WaitFor([&] { return form->windowHandle() && form->windowHandle()->isExposed(); })) {
-            throw std::runtime_error("the main window was never exposed");
-        }
+        WaitExposed(*form, "the main window");
+        // The bare folder has no welcome text; start-up says so in the error log, which from
+        // here on must stay empty.
+        folder.Write("ERRORLOG.TXT", {});
+    }
+    virtual ~ShownWindow() { form.reset(); }
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+
+    testsupport::TempProgramFolder folder;
+    testsupport::ScriptedDialogs dialogs;
+    CountedSounds sounds;
+    testsupport::RecordingDesktop desktop;
+    std::unique_ptr<TMainForm> form;
+};
+
+// The same window connected to the fake server through the connect dialog as a user fills it
+// in, registered as "me".
+struct Window : ShownWindow {
+    Window() {
         dialogs.AnswerModal([&](QDialog&) {
             form->LoginForm->ServerHost->setText("127.0.0.1");
             form->LoginForm->ServerPort->setText(QString::number(server.Port()));
             form->LoginForm->Channel->setText("");
             form->LoginForm->Username->setText("me");
+            form->LoginForm->TlsChk->setChecked(tlsFlood);
             form->LoginForm->GoBtnClick();
             return form->LoginForm->result();
         });
@@ -219,54 +353,121 @@ struct Window {
         if (!WaitFor([&] { return form->CurrentNickname == "me"; })) {
             throw std::runtime_error("the window never took the welcome");
         }
-        // The bare folder has no welcome text; start-up says so in the error log, which from
-        // here on must stay empty.
-        folder.Write("ERRORLOG.TXT", {});
     }
-    ~Window() {
+    ~Window() override {
         form->GoDisconnect();
         form.reset();
     }
 
+    // The server puts the user in these rooms; returns once the last one has its tab.
+    void Join(const std::vector<std::string>& rooms) {
+        std::string joins;
+        for (const std::string& room : rooms) {
+            joins += ":me!~me@127.0.0.1 JOIN :" + room + "\r\n";
+        }
+        server.SendRaw(joins);
+        if (!WaitFor(
+                [&] { return form->FindConversationTab(QString::fromStdString(rooms.back())); })) {
+            throw std::runtime_error("the window never joined " + rooms.back());
+        }
+    }
+
     std::unique_ptr<FakeIrcServer> serverOwner = FloodServer();
     FakeIrcServer& server = *serverOwner;
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedDialogs dialogs;
-    testsupport::RecordingSoundPlayer sounds;
-    testsupport::RecordingDesktop desktop;
-    std::unique_ptr<TMainForm> form;
 };
 
-// Sends a script's lines to the window while the probe ticks, until `done` holds, and gives the
+// The server's listing: 321, `rows` rooms in no particular order, 323.
+class ListingScript {
+public:
+    explicit ListingScript(int rows) : order_(std::size_t(rows)) {
+        std::iota(order_.begin(), order_.end(), 0);
+        std::shuffle(order_.begin(), order_.end(), random_);
+    }
+    static std::string Name(int number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "#room%06d", number);
+        return name;
+    }
+    int Lines() const { return int(order_.size()) + 2; }
+
+    bool Next(std::string& out) {
+        const std::size_t at = next_++;
+        if (at == 0) {
+            out += ":irc.test 321 me Channel :Users  Name\r\n";
+        } else if (at <= order_.size()) {
+            out += ":irc.test 322 me " + Name(order_[at - 1]) + " " +
+                   std::to_string(1 + random_() % 2000) + " :[+nt] a room about " +
+                   std::to_string(order_[at - 1]) + " and friends\r\n";
+        } else if (at == order_.size() + 1) {
+            out += ":irc.test 323 me :End of LIST\r\n";
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::mt19937 random_{4242};
+    std::vector<int> order_;
+    std::size_t next_ = 0;
+};
+
+// A room's names as servers send them: 353 lines of about 400 bytes of names, then 366.
+inline std::vector<std::string> NamesLines(const std::string& room,
+                                           const std::vector<std::string>& names) {
+    constexpr std::size_t kLineBytes = 400;
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& name : names) {
+        if (line.size() >= kLineBytes) {
+            lines.push_back(":irc.test 353 me = " + room + " :" + line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + name;
+    }
+    lines.push_back(":irc.test 353 me = " + room + " :" + line);
+    lines.push_back(":irc.test 366 me " + room + " :End of /NAMES list.");
+    return lines;
+}
+
+// Sends a script's lines to the window while `probe` ticks, until `done` holds, and gives the
 // figures every window case reports; `never` says what failed when it does not. settle_ms runs
 // from the last line handed to the connection to the tick that saw `done`.
 template <typename Script>
-Figures MeasureFlood(Window& window, Script& script, std::function<bool()> done,
-                     const char* never) {
+Figures MeasureFlood(Window& window, Script& script, std::function<bool()> done, const char* never,
+                     Probe& probe) {
     Figures figures;
     figures["rss_before_mib"] = StatusMiB("VmRSS");
     QEventLoop loop;
-    Probe probe(std::move(done), loop);
-    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
+    probe.EndWhen(std::move(done), loop);
     const double cpuBefore = ProcessCpuMs();
-    probe.Start();
-    Sender sender(window.server, script);
-    loop.exec();
+    const Sent sent = SendWhileLoopRuns(window.server, script, loop);
     const double cpuAfter = ProcessCpuMs();
-    probe.Stop();
-    sender.Join();
-    if (!sender.Ok() || probe.End() == Clock::time_point{}) {
+    if (!sent.ok || probe.End() == Clock::time_point{}) {
         throw std::runtime_error(never);
     }
-    const double wallMs = Ms(probe.End() - sender.Start());
+    const double wallMs = Ms(probe.End() - sent.start);
     figures["lines"] = script.Lines();
     figures["wall_ms"] = wallMs;
-    figures["cpu_ms"] = cpuAfter - cpuBefore - sender.CpuMs();
+    figures["cpu_ms"] = cpuAfter - cpuBefore - sent.cpuMs;
     figures["lines_per_s"] = script.Lines() / wallMs * 1e3;
-    figures["settle_ms"] = Ms(probe.End() - sender.End());
-    probe.Gaps(sender.Start(), figures["gap_max_ms"], figures["gap_p99_ms"],
-               figures["gaps_over_50"]);
+    figures["settle_ms"] = Ms(probe.End() - sent.end);
+    const Gaps gaps = probe.Between(sent.start, probe.End());
+    figures["gap_max_ms"] = gaps.maxMs;
+    figures["gap_p99_ms"] = gaps.p99Ms;
+    figures["gaps_over_50"] = double(gaps.over50);
     figures["peak_mib"] = StatusMiB("VmHWM");
+    return figures;
+}
+
+// The same with a probe of its own for this flood alone.
+template <typename Script>
+Figures MeasureFlood(Window& window, Script& script, std::function<bool()> done,
+                     const char* never) {
+    Probe probe;
+    probe.Start();
+    Figures figures = MeasureFlood(window, script, std::move(done), never, probe);
+    probe.Stop();
     return figures;
 }
 
@@ -288,6 +489,35 @@ inline std::string LoadAverage() {
     std::string load(text);
     const std::size_t third = load.find(' ', load.find(' ', load.find(' ') + 1) + 1);
     return third == std::string::npos ? load : load.substr(0, third);
+}
+
+// The application of a window benchmark: offscreen unless the environment names a platform,
+// and without Qt's note, for every window, that the offscreen platform has no tray.
+inline std::unique_ptr<QApplication> OffscreenApplication(int& argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    auto app = std::make_unique<QApplication>(argc, argv);
+    QLoggingCategory::setFilterRules("qt.core.qobject.connect=false");
+    return app;
+}
+
+// The case's side of RunInChild: runs the case and prints its figures after "FIGURES", or
+// "FAILED" and what went wrong; returns the process's exit code.
+inline int RunAsChild(int& argc, char** argv, const std::function<Figures()>& runCase) {
+    const auto app = OffscreenApplication(argc, argv);
+    try {
+        const Figures figures = runCase();
+        std::printf("FIGURES");
+        for (const auto& [key, value] : figures) {
+            std::printf(" %s %.3f", key.c_str(), value);
+        }
+        std::printf("\n");
+        return 0;
+    } catch (const std::exception& e) {
+        std::printf("FAILED %s\n", e.what());
+        return 1;
+    }
 }
 
 // Runs one case in a process of its own and reads back its figures ("name value" pairs after

@@ -15,70 +15,34 @@
 // The goals printed beside the figures are the ones the window is held to; the program never
 // fails on them (figures on a shared machine vary), it only reports.
 
-#include "FakeIrcServer.h"
 #include "IdIRC.h"
-#include "LoginUnit.h"
 #include "MainUnit.h"
-#include "RecordingDesktop.h"
-#include "RecordingSoundPlayer.h"
 #include "RoomsListUnit.h"
-#include "ScriptedDialogs.h"
-#include "TempProgramFolder.h"
 #include "TextCodec.h"
+#include "WindowFlood.h"
 
 #include <QAbstractItemModel>
-#include <QApplication>
-#include <QDeadlineTimer>
-#include <QEvent>
-#include <QEventLoop>
-#include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTableView>
-#include <QTimer>
-#include <QWindow>
 
-#include <algorithm>
 #include <arpa/inet.h>
-#include <chrono>
 #include <condition_variable>
-#include <cstdio>
-#include <cstring>
-#include <functional>
-#include <memory>
 #include <mutex>
 #include <netinet/in.h>
 #include <numeric>
-#include <stdexcept>
-#include <string>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using norvale::test::FakeIrcServer;
+using namespace windowflood;
 
 constexpr int kRooms = 100000;
 constexpr std::size_t kListingLines = kRooms + 2; // 321, the rooms, 323
-constexpr int kProbeMs = 10;
 
 // Goals the window is held to.
 constexpr double kShownGoalMs = 2000;
 constexpr double kSortGoalMs = 300;
 constexpr double kBlockGoalMs = 100;
-
-double Ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
-
-long PeakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // The listing as a server sends it: rooms in no particular order, user counts from 1 to 2000,
 // descriptions of 20 to 80 characters starting with the room's modes.
@@ -117,184 +81,39 @@ const std::string& ListingBytes() {
     return bytes;
 }
 
-// Runs the window's events until `done` holds or the deadline passes.
-bool WaitFor(const std::function<bool()>& done, int ms = 10000) {
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
-
-void WaitExposed(QWidget& widget, const char* what) {
-    if (!WaitFor(
-            [&] { return widget.windowHandle() != nullptr && widget.windowHandle()->isExposed(); }))
-        throw std::runtime_error(std::string(what) + " was never exposed");
-}
-
-// Gaps between the ticks of a timer on the window's thread: a gap much longer than the timer's
-// interval is a time the window could not answer. When watching an object, it also counts the
-// queued calls that object took between two ticks, which tells what filled a gap.
-class Probe : public QObject {
-public:
-    explicit Probe(QObject* watched = nullptr) {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kProbeMs);
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-            ticks_.push_back(Clock::now());
-            callsAtTick_.push_back(calls_);
-        });
-        ticks_.reserve(100000);
-        callsAtTick_.reserve(100000);
-        if (watched != nullptr)
-            watched->installEventFilter(this);
-    }
-    void Start() {
-        ticks_.clear();
-        callsAtTick_.clear();
-        ticks_.push_back(Clock::now());
-        callsAtTick_.push_back(calls_);
-        timer_.start();
-    }
-    void Stop() { timer_.stop(); }
-
-    struct Gaps {
-        double maxMs = 0;
-        double p99Ms = 0;
-        std::size_t count = 0;
-        std::size_t over20 = 0, over50 = 0, over100 = 0;
-        std::size_t callsInLongest = 0; // queued calls taken during the longest gap
-        std::size_t mostCalls = 0;      // the most queued calls taken between two ticks
-    };
-    // Gaps that overlap [from, to].
-    Gaps Between(Clock::time_point from, Clock::time_point to) const {
-        std::vector<double> gaps;
-        Gaps result;
-        for (std::size_t i = 1; i < ticks_.size(); ++i) {
-            if (!(ticks_[i] > from && ticks_[i - 1] < to))
-                continue;
-            const double gap = Ms(ticks_[i] - ticks_[i - 1]);
-            const std::size_t calls = callsAtTick_[i] - callsAtTick_[i - 1];
-            if (gap > result.maxMs) {
-                result.maxMs = gap;
-                result.callsInLongest = calls;
-            }
-            result.mostCalls = std::max(result.mostCalls, calls);
-            gaps.push_back(gap);
-        }
-        result.count = gaps.size();
-        if (gaps.empty())
-            return result;
-        std::sort(gaps.begin(), gaps.end());
-        result.p99Ms = gaps[std::min(gaps.size() - 1, std::size_t(double(gaps.size()) * 0.99))];
-        for (double gap : gaps) {
-            result.over20 += gap > 20 ? 1 : 0;
-            result.over50 += gap > 50 ? 1 : 0;
-            result.over100 += gap > 100 ? 1 : 0;
-        }
-        return result;
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        calls_ += event->type() == QEvent::MetaCall ? 1 : 0;
-        return false;
-    }
-
-private:
-    QTimer timer_;
-    std::vector<Clock::time_point> ticks_;
-    std::vector<std::size_t> callsAtTick_;
-    std::size_t calls_ = 0;
-};
-
-// Sends the listing to the server's current client from a thread of its own, as a server
-// writes it: all at once, as fast as the connection takes it.
-class ListingSender {
-public:
-    explicit ListingSender(FakeIrcServer& server) {
-        thread_ = std::thread([this, &server] {
-            start_ = Clock::now();
-            ok_ = server.SendRaw(ListingBytes());
-            end_ = Clock::now();
-        });
-    }
-    ~ListingSender() { Join(); }
-    void Join() {
-        if (thread_.joinable())
-            thread_.join();
-    }
-    // Valid once joined.
-    Clock::time_point Start() const { return start_; }
-    Clock::time_point End() const { return end_; }
-    bool Ok() const { return ok_; }
-
-private:
-    std::thread thread_;
-    Clock::time_point start_, end_;
-    bool ok_ = false;
-};
-
 struct WindowFigures {
     double shownMs = 0;      // 321 sent -> rows painted
     double sentMs = 0;       // 321 sent -> last byte taken by the connection
     double endHandledMs = 0; // 321 sent -> the end of the listing reached the dialog
     double endToShownMs = 0; // the rows entering the list -> painted
     double repaintMs = 0;    // the repaint of the list alone
-    Probe::Gaps gaps;
+    Gaps gaps;
     double sortMs[3] = {};
     QString sortedFirst[3];
-    long rssBeforeKiB = 0;
-    long rssAfterKiB = 0;
+    double peakBeforeMiB = 0;
+    double peakAfterMiB = 0;
     QByteArray errorLog;
 };
 
-// The main window on its own program folder, connected to the fake server through the connect
-// dialog as a user fills it in.
+// The main window connected to the fake server, the rooms dialog opened by the user.
 WindowFigures RunWindow() {
     WindowFigures figures;
-    FakeIrcServer server;
-    testsupport::TempProgramFolder folder;
-    testsupport::ScriptedDialogs dialogs;
-    testsupport::RecordingSoundPlayer sounds;
-    testsupport::RecordingDesktop desktop;
-    folder.Write("ERRORLOG.TXT", {});
-    auto form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
-    form->CreateDialogs();
-    form->show();
-    WaitExposed(*form, "the main window");
-
-    dialogs.AnswerModal([&](QDialog&) {
-        form->LoginForm->ServerHost->setText("127.0.0.1");
-        form->LoginForm->ServerPort->setText(QString::number(server.Port()));
-        form->LoginForm->Channel->setText("");
-        form->LoginForm->Username->setText("me");
-        form->LoginForm->GoBtnClick();
-        return form->LoginForm->result();
-    });
-    form->GoConnectBtnClick();
-    if (!server.WaitForClient())
-        throw std::runtime_error("the window never connected");
-    server.SendLine(":irc.test 004 me irc.test v1 iosw biklmnopstv");
-    if (!WaitFor([&] { return form->CurrentNickname == "me"; }))
-        throw std::runtime_error("the window never took the welcome");
-    // The bare folder has no welcome text; start-up says so in the error log, which from here
-    // on must stay empty.
-    folder.Write("ERRORLOG.TXT", {});
+    Window window;
     ListingBytes();
-    figures.rssBeforeKiB = PeakRssKiB();
+    figures.peakBeforeMiB = StatusMiB("VmHWM");
 
-    TRoomsForm& rooms = *form->RoomsForm;
+    TRoomsForm& rooms = *window.form->RoomsForm;
     QAbstractItemModel& model = *rooms.RoomListView->model();
     // Opening the dialog lists the rooms: it sends LIST.
     rooms.show();
     WaitExposed(rooms, "the rooms dialog");
-    if (!server.Received().WaitForLine("LIST"))
+    if (!window.server.Received().WaitForLine("LIST"))
         throw std::runtime_error("the rooms dialog never asked for the list");
 
     // The rows reach the list when the end of the listing is handled; once that handler is
     // over, the rows are painted.
     QEventLoop loop;
-    Probe probe(form.get());
+    Probe probe(window.form.get());
     Clock::time_point rowsEntering{}, endHandled{}, shown{};
     const auto rowsComing = QObject::connect(&model, &QAbstractItemModel::rowsAboutToBeInserted,
                                              [&] { rowsEntering = Clock::now(); });
@@ -311,25 +130,22 @@ WindowFigures RunWindow() {
             QTimer::singleShot(5 * kProbeMs, &loop, &QEventLoop::quit);
         });
     });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-
     probe.Start();
-    ListingSender sender(server);
-    loop.exec();
+    BytesScript listing(ListingBytes());
+    const Sent sent = SendWhileLoopRuns(window.server, listing, loop, 120000);
     probe.Stop();
-    sender.Join();
     QObject::disconnect(rowsIn);
     QObject::disconnect(rowsComing);
-    if (!sender.Ok())
+    if (!sent.ok)
         throw std::runtime_error("the listing could not be sent");
     if (shown == Clock::time_point{})
         throw std::runtime_error("the rows were not shown within two minutes");
-    figures.shownMs = Ms(shown - sender.Start());
-    figures.sentMs = Ms(sender.End() - sender.Start());
-    figures.endHandledMs = Ms(endHandled - sender.Start());
+    figures.shownMs = Ms(shown - sent.start);
+    figures.sentMs = Ms(sent.end - sent.start);
+    figures.endHandledMs = Ms(endHandled - sent.start);
     figures.endToShownMs = Ms(shown - rowsEntering);
-    figures.gaps = probe.Between(sender.Start(), shown);
-    figures.rssAfterKiB = PeakRssKiB();
+    figures.gaps = probe.Between(sent.start, shown);
+    figures.peakAfterMiB = StatusMiB("VmHWM");
 
     // Each click sorts rows that the previous click left in another column's order.
     for (int column = 0; column < 3; ++column) {
@@ -342,16 +158,14 @@ WindowFigures RunWindow() {
     if (rooms.RowTexts(0).size() != kRooms)
         throw std::runtime_error("the list does not hold every room");
 
-    figures.errorLog = folder.Read("ERRORLOG.TXT");
-    form->GoDisconnect();
-    form.reset();
+    figures.errorLog = window.folder.Read("ERRORLOG.TXT");
     return figures;
 }
 
 struct ReadFigures {
     double ms = 0;
     std::size_t lines = 0;
-    Probe::Gaps gaps;
+    Gaps gaps;
 };
 
 // The least a reader can do: a bare TCP client reading the listing to its last byte.
@@ -369,7 +183,8 @@ ReadFigures RunBareSocket() {
     const std::size_t total = ListingBytes().size();
     std::vector<char> buffer(256 * 1024);
     std::size_t received = 0;
-    ListingSender sender(server);
+    BytesScript listing(ListingBytes());
+    Sender sender(server, listing);
     while (received < total) {
         const ssize_t n = ::recv(fd, buffer.data(), buffer.size(), 0);
         if (n <= 0)
@@ -432,18 +247,16 @@ ReadFigures RunEngine(bool toWindow) {
     server.SendLine(":irc.test 004 me irc.test v1 iosw biklmnopstv");
     ReadFigures figures;
     Probe probe(&receiver);
+    BytesScript listing(ListingBytes());
     if (toWindow) {
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
         probe.Start();
-        ListingSender sender(server);
-        loop.exec();
+        const Sent sent = SendWhileLoopRuns(server, listing, loop, 120000);
         probe.Stop();
-        sender.Join();
-        figures.ms = Ms(end - sender.Start());
+        figures.ms = Ms(end - sent.start);
         figures.lines = windowLines - 1;
-        figures.gaps = probe.Between(sender.Start(), end);
+        figures.gaps = probe.Between(sent.start, end);
     } else {
-        ListingSender sender(server);
+        Sender sender(server, listing);
         {
             std::unique_lock<std::mutex> lock(mutex);
             allRead.wait_for(lock, std::chrono::seconds(120),
@@ -457,19 +270,6 @@ ReadFigures RunEngine(bool toWindow) {
     return figures;
 }
 
-// The machine's load while the figures were taken: they are wall times on shared cores.
-std::string LoadAverage() {
-    char text[64] = {};
-    if (FILE* file = std::fopen("/proc/loadavg", "r")) {
-        if (std::fgets(text, sizeof text, file) == nullptr)
-            text[0] = 0;
-        std::fclose(file);
-    }
-    std::string load(text);
-    const std::size_t third = load.find(' ', load.find(' ', load.find(' ') + 1) + 1);
-    return third == std::string::npos ? load : load.substr(0, third);
-}
-
 const char* Verdict(double value, double goal) {
     return value <= goal ? "ok" : "MISSED";
 }
@@ -477,9 +277,7 @@ const char* Verdict(double value, double goal) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    const auto app = OffscreenApplication(argc, argv);
     try {
         const WindowFigures window = RunWindow();
         // The baselines after the window, so the peak memory above is the window's own; each
@@ -515,8 +313,8 @@ int main(int argc, char** argv) {
                     window.gaps.over20, window.gaps.over50, window.gaps.over100);
         std::printf("      queued calls in the longest gap        %7zu   (most in one gap %zu)\n",
                     window.gaps.callsInLongest, window.gaps.mostCalls);
-        std::printf("      peak RSS before / after the flood      %7ld / %ld MiB\n",
-                    window.rssBeforeKiB / 1024, window.rssAfterKiB / 1024);
+        std::printf("      peak RSS before / after the flood      %7.0f / %.0f MiB\n",
+                    window.peakBeforeMiB, window.peakAfterMiB);
         std::printf("\n(d) The same bytes without the window               ms   lines\n");
         std::printf("      bare TCP read to the last byte         %10.1f  %zu\n", bare.ms,
                     bare.lines);

@@ -12,6 +12,7 @@
 #include "TestCertificates.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -255,8 +256,13 @@ TEST_F(ConnectionTest, ARefusedCertificateIsToldPlainlyAndLoggedInFull) {
     const auto& certificates = norvale::test::TestCertificates::Get();
     ASSERT_EQ(::setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1), 0);
     FakeIrcServer server({certificates.selfSigned.certificate, certificates.selfSigned.key});
-    form->IdIRC1->SetUseTLS(true);
-    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    dialogs.AnswerModal([&](QDialog&) {
+        FillLogin("127.0.0.1", QString::number(server.Port()), "");
+        form->LoginForm->TlsChk->setChecked(true);
+        form->LoginForm->GoBtnClick();
+        return form->LoginForm->result();
+    });
+    dialogs.AnswerYesNo(false); // not trusted on the user's word either
     form->GoConnectBtnClick();
 
     const QString reason = "The server's certificate is not trusted: self-signed certificate";
