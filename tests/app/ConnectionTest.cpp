@@ -257,7 +257,7 @@ TEST_F(ConnectionTest, ARefusedCertificateIsToldPlainlyAndLoggedInFull) {
     ASSERT_EQ(::setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1), 0);
     FakeIrcServer server({certificates.selfSigned.certificate, certificates.selfSigned.key});
     dialogs.AnswerModal([&](QDialog&) {
-        FillLogin("127.0.0.1", QString::number(server.Port()), "");
+        FillLogin("127.0.0.1", QString::number(server.Port()), "", "alice");
         form->LoginForm->TlsChk->setChecked(true);
         form->LoginForm->GoBtnClick();
         return form->LoginForm->result();
