@@ -2,7 +2,6 @@
 
 #include "Loopback.h"
 
-#include <pwd.h>
 #include <sstream>
 #include <unistd.h>
 
@@ -15,9 +14,32 @@ std::string ProgramPath() {
         {"/usr/sbin/inspircd", "/usr/local/sbin/inspircd", "/usr/bin/inspircd"});
 }
 
-// The account a server started as root switches to: the one the packaged service runs as.
-std::string UnprivilegedUser() {
-    return ::getpwnam("irc") != nullptr ? "irc" : "nobody";
+std::string TlsConfig(const InspircdServer::Options& options, std::uint16_t port) {
+    std::ostringstream config;
+    config << "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
+           << "<sslprofile name=\"tests\" provider=\"gnutls\" certfile=\"" << options.tlsCertificate
+           << "\" keyfile=\"" << options.tlsKey << "\" requestclientcert=\"yes\" hash=\"sha256\">\n"
+           << "<bind address=\"127.0.0.1\" port=\"" << port
+           << "\" type=\"clients\" ssl=\"tests\">\n";
+    return config.str();
+}
+
+std::string ServicesConfig(const InspircdServer::Options& options, std::uint16_t port) {
+    std::ostringstream config;
+    // What the services' protocol module relies on, SASL with capability negotiation, and
+    // MONITOR, by which a test learns that the services are on the network.
+    for (const char* module : {"spanningtree", "services_account", "sasl", "cap", "ircv3",
+                               "ircv3_servertime", "ircv3_accounttag", "monitor", "hidechans",
+                               "svshold", "chghost", "chgident", "chgname"}) {
+        config << "<module name=\"" << module << "\">\n";
+    }
+    config << "<bind address=\"127.0.0.1\" port=\"" << port << "\" type=\"servers\">\n"
+           << "<link name=\"" << options.servicesName << "\" ipaddr=\"127.0.0.1\" port=\"" << port
+           << "\" allowmask=\"127.0.0.0/8\" sendpass=\"" << options.linkPassword << "\" recvpass=\""
+           << options.linkPassword << "\">\n"
+           << "<uline server=\"" << options.servicesName << "\" silent=\"yes\">\n"
+           << "<sasl target=\"" << options.servicesName << "\">\n";
+    return config.str();
 }
 
 } // namespace
@@ -66,9 +88,17 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
            << "<files motd=\"" << motd << "\">\n"
            << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    if (!options_.tlsCertificate.empty() && !options_.tlsKey.empty()) {
+        tlsPort_ = FreeLoopbackPort();
+        config << TlsConfig(options_, tlsPort_);
+    }
+    if (!options_.servicesName.empty()) {
+        linkPort_ = FreeLoopbackPort();
+        config << ServicesConfig(options_, linkPort_);
+    }
     if (root) {
-        config << "<security runasuser=\"" << UnprivilegedUser() << "\" runasgroup=\""
-               << UnprivilegedUser() << "\">\n";
+        config << "<security runasuser=\"" << ServerProcess::UnprivilegedUser()
+               << "\" runasgroup=\"" << ServerProcess::UnprivilegedUser() << "\">\n";
     }
     const std::string path = process_->WriteFile("inspircd.conf", config.str());
 

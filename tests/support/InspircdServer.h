@@ -19,6 +19,15 @@ class InspircdServer {
 public:
     struct Options {
         std::string name = "irc.test.local";
+        // With both set (absolute PEM paths), a second client port speaks TLS with this
+        // certificate, asks clients for theirs and tells services its SHA-256 fingerprint.
+        std::string tlsCertificate;
+        std::string tlsKey;
+        // With a name set, a server port takes a link from services of that name with this
+        // password; they are trusted with accounts and answer SASL, which clients are offered
+        // through capability negotiation.
+        std::string servicesName;
+        std::string linkPassword = "linkpass";
     };
 
     InspircdServer();
@@ -36,6 +45,9 @@ public:
     void Stop();
 
     std::uint16_t Port() const { return port_; }
+    // The TLS client port and the services' link port; 0 when not asked for.
+    std::uint16_t TlsPort() const { return tlsPort_; }
+    std::uint16_t LinkPort() const { return linkPort_; }
     const std::string& Name() const { return options_.name; }
     // What the server wrote to its standard output and error.
     std::string Log() const;
@@ -44,6 +56,8 @@ private:
     Options options_;
     std::unique_ptr<ServerProcess> process_;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
+    std::uint16_t linkPort_ = 0;
 };
 
 } // namespace norvale::test
