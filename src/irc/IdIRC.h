@@ -102,6 +102,17 @@ public:
     void SetPassword(std::string APassword) { password_ = std::move(APassword); }
     const TIdIRCUserModes& UserMode() const { return userMode_; }
     void SetUserMode(TIdIRCUserModes AModes) { userMode_ = std::move(AModes); }
+    // TLS for the next Connect: the handshake is part of it and counts against ConnectTimeout.
+    // A certificate that fails verification throws EIdCertificateRejected, unless its
+    // fingerprint is the pinned one.
+    bool UseTLS() const { return tcp_.UseTLS(); }
+    void SetUseTLS(bool AUse) { tcp_.SetUseTLS(AUse); }
+    const std::string& PinnedFingerprint() const { return tcp_.PinnedFingerprint(); }
+    void SetPinnedFingerprint(std::string AFingerprint) {
+        tcp_.SetPinnedFingerprint(std::move(AFingerprint));
+    }
+    const std::string& ClientCertificate() const { return tcp_.ClientCertificate(); }
+    void SetClientCertificate(std::string APath) { tcp_.SetClientCertificate(std::move(APath)); }
 
     // Sender of the line being dispatched (reader thread only).
     const std::string& SenderNickname() const {
@@ -122,6 +133,8 @@ public:
     // Ends the connection, or cancels a Connect under way on another thread.
     void Disconnect();
     bool Connected() const { return open_.load(); }
+    // How the connection is secured; Secure is false on a plain one and while not connected.
+    TIdTlsInfo TlsInfo() const { return open_.load() ? tcp_.TlsInfo() : TIdTlsInfo{}; }
 
     // --- sending (each does nothing while not connected) ---
     // CR, LF and NUL inside a line are written as blanks: one call is one line on the wire.

@@ -232,6 +232,11 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
     throw EIdSocketError(lastError, lastCode);
 }
 
+TIdTlsInfo TIdTCPClient::TlsInfo() const {
+    const std::lock_guard lock(infoMutex_);
+    return tlsInfo_;
+}
+
 void TIdTCPClient::Attach(int fd) {
     if (fd_.load() >= 0) {
         throw EIdAlreadyConnected("Already connected.");

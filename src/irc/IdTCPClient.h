@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Failures of the connection layer. Every connect, write or read failure is one of these, with a
@@ -45,6 +46,42 @@ public:
     using EIdException::EIdException;
 };
 
+// The secure connection could not be set up: the peer is no TLS server, or the handshake failed.
+// The message is plain words for the user.
+class EIdTlsError : public EIdException {
+public:
+    using EIdException::EIdException;
+};
+
+// The server's certificate was refused. what() is the text the user sees; Details() names the
+// certificate (subject, issuer, validity, the verifier's words) for the error log.
+class EIdCertificateRejected : public EIdTlsError {
+public:
+    enum class Reason { Untrusted, WrongHost, Expired, Changed };
+
+    EIdCertificateRejected(const std::string& message, Reason why, std::string fingerprint,
+                           std::string details)
+        : EIdTlsError(message), why_(why), fingerprint_(std::move(fingerprint)),
+          details_(std::move(details)) {}
+    Reason Why() const { return why_; }
+    // SHA-256 of the presented certificate, as in TIdTlsInfo::Fingerprint.
+    const std::string& Fingerprint() const { return fingerprint_; }
+    const std::string& Details() const { return details_; }
+
+private:
+    Reason why_;
+    std::string fingerprint_;
+    std::string details_;
+};
+
+// What secures an open connection; Secure is false on a plain one.
+struct TIdTlsInfo {
+    bool Secure = false;
+    std::string Protocol;    // "TLSv1.3"
+    std::string Cipher;      // "TLS_AES_256_GCM_SHA384"
+    std::string Fingerprint; // SHA-256 of the server's certificate (DER), "AB:CD:..."
+};
+
 // Connection progress, as reported through OnStatus.
 enum TIdStatus { hsResolving, hsConnecting, hsConnected, hsDisconnecting, hsDisconnected };
 
@@ -53,11 +90,13 @@ enum class TIdReadResult {
     Timeout, // the wait ended without a complete line
     Closed,  // the peer closed the connection and no unread input remains
     Failed,  // the read failed with a network error
-    Stopped  // a stop was requested
+    // the first bytes of a plain connection are a TLS record: the server expects TLS there
+    TlsExpected,
+    Stopped // a stop was requested
 };
 
-// IPv4 TCP client with line framing: CR LF out, LF (with one CR before it removed) in.
-// One thread reads; any thread may write; Stop wakes the reader from any thread.
+// IPv4 TCP client with line framing: CR LF out, LF (with one CR before it removed) in, plain or
+// over TLS. One thread reads; any thread may write; Stop wakes the reader from any thread.
 class TIdTCPClient {
 public:
     using StatusFn = std::function<void(TIdStatus, const std::string&)>;
@@ -83,6 +122,22 @@ public:
     void Attach(int fd);
 
     bool HasSocket() const { return fd_.load() >= 0; }
+
+    // TLS for the next Connect (a connection already open keeps what it has).
+    bool UseTLS() const { return useTls_; }
+    void SetUseTLS(bool use) { useTls_ = use; }
+    // A certificate that fails verification is still accepted when its fingerprint is this one
+    // (SHA-256 of the DER certificate, upper-case hex pairs joined by ':').
+    const std::string& PinnedFingerprint() const { return pinnedFingerprint_; }
+    void SetPinnedFingerprint(std::string fingerprint) {
+        pinnedFingerprint_ = std::move(fingerprint);
+    }
+    // One PEM file holding our certificate and its private key, sent during the handshake;
+    // empty for none.
+    const std::string& ClientCertificate() const { return clientCertificate_; }
+    void SetClientCertificate(std::string path) { clientCertificate_ = std::move(path); }
+    // How the open connection is secured.
+    TIdTlsInfo TlsInfo() const;
 
     // Reads one line, waiting at most timeoutMs (negative: no limit). The line points into the
     // client's buffer and stays valid until the next call.
@@ -151,6 +206,13 @@ private:
         const bool startsCharacter = (start[cut] & 0xC0) == 0xC0;
         return cut < MaxLineLength && startsCharacter ? cut : MaxLineLength;
     }
+
+    // TLS settings
+    bool useTls_ = false;
+    std::string pinnedFingerprint_;
+    std::string clientCertificate_;
+    mutable std::mutex infoMutex_;
+    TIdTlsInfo tlsInfo_; // of the open connection
 
     std::atomic<int> fd_{-1};
     int wakeFd_ = -1; // eventfd that wakes the reader's poll

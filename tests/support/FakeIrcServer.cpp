@@ -15,6 +15,15 @@
 namespace norvale::test {
 
 FakeIrcServer::FakeIrcServer() {
+    Listen();
+}
+
+FakeIrcServer::FakeIrcServer(const Tls& tls)
+    : tls_(std::make_unique<TlsServerContext>(tls.certificate, tls.key)) {
+    Listen();
+}
+
+void FakeIrcServer::Listen() {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listenFd_ < 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         throw std::runtime_error("fake server: socket");
@@ -61,7 +70,30 @@ bool FakeIrcServer::WaitForClient(std::size_t count, std::chrono::milliseconds t
 
 bool FakeIrcServer::SendRaw(std::string_view bytes) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (session_) {
+        return session_->SendAll(bytes);
+    }
     return clientFd_ >= 0 && SendAll(clientFd_, bytes);
+}
+
+std::string FakeIrcServer::ClientFingerprint() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return clientFingerprint_;
+}
+
+std::string FakeIrcServer::HandshakeError() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return handshakeError_;
+}
+
+bool FakeIrcServer::Secure(int fd) {
+    std::string error;
+    std::unique_ptr<TlsSession> session = TlsSession::Accept(*tls_, fd, wakePipe_[0], error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    clientFingerprint_ = session ? session->ClientFingerprint() : std::string();
+    handshakeError_ = session ? std::string() : error;
+    session_ = std::move(session);
+    return session_ != nullptr;
 }
 
 void FakeIrcServer::CloseClient() {
@@ -93,21 +125,29 @@ void FakeIrcServer::Run() {
         }
         int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const bool open = !tls_ || Secure(fd);
         std::vector<std::string> greeting;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             clientFd_ = fd;
-            greeting = greeting_;
+            greeting = open ? greeting_ : std::vector<std::string>();
             for (const std::string& line : greeting) {
-                SendAll(fd, line + "\r\n");
+                if (session_) {
+                    session_->SendAll(line + "\r\n");
+                } else {
+                    SendAll(fd, line + "\r\n");
+                }
             }
         }
         clients_.fetch_add(1);
         events_.Add("accepted");
-        Serve(fd);
+        if (open) {
+            Serve(fd);
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             clientFd_ = -1;
+            session_.reset();
             ::close(fd);
         }
         gone_.fetch_add(1);
@@ -116,7 +156,7 @@ void FakeIrcServer::Run() {
 }
 
 void FakeIrcServer::Serve(int fd) {
-    ReadLines(fd, wakePipe_[0], [this](std::string line) {
+    const auto onLine = [this](std::string line) {
         std::vector<std::string> answer;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -130,7 +170,12 @@ void FakeIrcServer::Serve(int fd) {
         for (const std::string& reply : answer) {
             SendRaw(reply + "\r\n");
         }
-    });
+    };
+    if (tls_) {
+        session_->ReadLines(wakePipe_[0], onLine); // only this thread replaces session_
+    } else {
+        ReadLines(fd, wakePipe_[0], onLine);
+    }
 }
 
 } // namespace norvale::test

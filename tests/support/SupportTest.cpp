@@ -3,9 +3,11 @@
 #include "LineRecorder.h"
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
+#include "TestCertificates.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 
 using namespace norvale::test;
@@ -44,6 +46,33 @@ TEST(FakeIrcServer, GreetsAnswersRecordsAndClosesEachClientInTurn) {
     }
     EXPECT_EQ(server.Received().Lines(), (std::vector<std::string>{"PING x", "PING x"}));
     EXPECT_EQ(server.ClientCount(), 2u);
+}
+
+// The openssl tool as the client: it trusts only the test authority and sends the client
+// certificate; the server greets it over TLS, records its line and names its certificate.
+// (The tool reads on until the server closes.)
+TEST(FakeIrcServer, ServesTlsWithTheTestCertificates) {
+    const TestCertificates& certificates = TestCertificates::Get();
+    FakeIrcServer server({certificates.server.certificate, certificates.server.key});
+    server.SetGreeting({":fake NOTICE * :secure hello"});
+    const std::string command =
+        "printf 'PING over-tls\\r\\n' | openssl s_client -quiet -verify_return_error"
+        " -connect 127.0.0.1:" +
+        std::to_string(server.Port()) + " -verify_hostname localhost -CAfile " +
+        certificates.caFile + " -cert " + certificates.client.certificate + " 2>&1";
+    FILE* tool = ::popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    EXPECT_TRUE(server.Received().WaitForLine("PING over-tls")) << server.HandshakeError();
+    server.CloseClient(); // the tool ends when the server does
+    std::string output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, tool) != nullptr) {
+        output += buffer;
+    }
+    ::pclose(tool);
+    EXPECT_NE(output.find(":fake NOTICE * :secure hello"), std::string::npos) << output;
+    EXPECT_EQ(server.ClientFingerprint(), certificates.client.fingerprint);
+    EXPECT_EQ(certificates.client.fingerprint.size(), 32u * 3 - 1);
 }
 
 TEST(NgircdServer, StartsOnAFreePortAndStops) {
