@@ -19,8 +19,9 @@ class InspircdServer {
 public:
     struct Options {
         std::string name = "irc.test.local";
-        // With both set (absolute PEM paths), a second client port speaks TLS with this
-        // certificate, asks clients for theirs and tells services its SHA-256 fingerprint.
+        // With both set (absolute PEM paths readable by every user), a second client port
+        // speaks TLS with this certificate, asks clients for theirs and tells services its
+        // SHA-256 fingerprint.
         std::string tlsCertificate;
         std::string tlsKey;
         // With a name set, a server port takes a link from services of that name with this

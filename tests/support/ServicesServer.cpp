@@ -1,8 +1,10 @@
 #include "ServicesServer.h"
 
 #include "RawIrcClient.h"
+#include "TestCertificates.h"
 
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <utility>
 
@@ -89,17 +91,12 @@ ServicesServer::~ServicesServer() {
 
 bool ServicesServer::Available() {
     return InspircdServer::Available() && !ServicesProgram().empty() &&
-           SelfSignedCertificate::Available();
+           !ServerProcess::FindProgram({"/usr/bin/openssl"}).empty();
 }
 
 const std::string& ServicesServer::Name() const {
     static const std::string none;
     return ircd_ ? ircd_->Name() : none;
-}
-
-const std::string& ServicesServer::Folder() const {
-    static const std::string none;
-    return files_ ? files_->Folder() : none;
 }
 
 std::string ServicesServer::Log() const {
@@ -112,14 +109,13 @@ bool ServicesServer::Start(std::chrono::milliseconds timeout) {
         return false;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    files_ = std::make_unique<ServerProcess>("norvale-services-files");
-    certificate_ = SelfSignedCertificate::Make(files_->Folder(), "irc.test.local");
-    if (!certificate_) {
+    InspircdServer::Options options;
+    try {
+        options.tlsCertificate = TestCertificates::Get().server.certificate;
+        options.tlsKey = TestCertificates::Get().server.key;
+    } catch (const std::exception&) {
         return false;
     }
-    InspircdServer::Options options;
-    options.tlsCertificate = certificate_->certificateFile;
-    options.tlsKey = certificate_->keyFile;
     options.servicesName = kServicesName;
     options.linkPassword = kLinkPassword;
     ircd_ = std::make_unique<InspircdServer>(options);

@@ -1,13 +1,11 @@
 #pragma once
 
 #include "InspircdServer.h"
-#include "SelfSignedCertificate.h"
 #include "ServerProcess.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace norvale::test {
@@ -16,7 +14,8 @@ using namespace std::chrono_literals;
 
 // InspIRCd with IRC services (anope) linked to it, on loopback, for tests of accounts: NickServ
 // registers accounts at once (no e-mail to confirm), SASL PLAIN and EXTERNAL log in, and a TLS
-// port passes a client certificate's SHA-256 fingerprint on to the services (NickServ CERT).
+// port (with the test authority's server certificate) passes a client certificate's SHA-256
+// fingerprint on to the services (NickServ CERT).
 // Both programs run in the foreground in temporary folders, and stop with the fixture.
 class ServicesServer {
 public:
@@ -37,8 +36,6 @@ public:
     std::uint16_t Port() const { return ircd_ ? ircd_->Port() : 0; }
     std::uint16_t TlsPort() const { return ircd_ ? ircd_->TlsPort() : 0; }
     const std::string& Name() const;
-    // The folder where a test may keep its own files (client certificates) until Stop.
-    const std::string& Folder() const;
     // What the server and the services wrote.
     std::string Log() const;
 
@@ -51,10 +48,8 @@ private:
     bool StartServices(std::chrono::milliseconds timeout);
     bool WaitForNickServ(std::chrono::milliseconds timeout) const;
 
-    std::unique_ptr<ServerProcess> files_;
     std::unique_ptr<InspircdServer> ircd_;
     std::unique_ptr<ServerProcess> services_;
-    std::optional<SelfSignedCertificate> certificate_;
 };
 
 } // namespace norvale::test
