@@ -2,11 +2,14 @@
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
 #include "ServicesServer.h"
+#include "TestCertificates.h"
+#include "TlsSession.h"
 #include "ZncBouncer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 
 using namespace norvale::test;
@@ -85,6 +88,57 @@ TEST(ServicesServer, AnAccountRegisteredWithNickServLogsInBySaslPlain) {
         } else {
             EXPECT_EQ(loggedIn, lines.end()) << *loggedIn;
         }
+    }
+}
+
+// "AB:CD:..." as the server and the services write it: "abcd...".
+std::string ServicesFingerprint(const std::string& colonHex) {
+    std::string hex;
+    for (char c : colonHex) {
+        if (c != ':') {
+            hex += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return hex;
+}
+
+TEST(ServicesServer, AClientCertificateOnAnAccountLogsInBySaslExternalOverTls) {
+    if (!ServicesServer::Available()) {
+        GTEST_SKIP() << "inspircd, anope or openssl is not installed";
+    }
+    ServicesServer server;
+    ASSERT_TRUE(server.Start()) << server.Log();
+    ASSERT_TRUE(server.RegisterAccount("carol", "s3cret-pw")) << server.Log();
+    const auto& certificate = TestCertificates::Get().client;
+    EXPECT_EQ(server.AddCertificate("carol", "s3cret-pw", certificate.certificate),
+              ServicesFingerprint(certificate.fingerprint))
+        << server.Log();
+
+    struct Case {
+        const char* certificate; // with none the services have nothing to match
+        const char* result;
+    };
+    for (const Case& c : {Case{certificate.certificate.c_str(), "903"}, Case{"", "904"}}) {
+        SCOPED_TRACE(c.result);
+        const TlsClientContext tls(c.certificate);
+        RawIrcClient client("127.0.0.1", server.TlsPort(), &tls);
+        client.SendLine("CAP LS 302");
+        client.BeginRegister("dave");
+        client.SendLine("CAP REQ :sasl");
+        ASSERT_TRUE(client.Received().WaitFor(
+            [](const std::string& l) { return Contains(l, " CAP dave ACK :sasl"); }));
+        client.SendLine("AUTHENTICATE EXTERNAL");
+        ASSERT_TRUE(client.Received().WaitForLine("AUTHENTICATE :+", 10s)) << server.Log();
+        client.SendLine("AUTHENTICATE +");
+        ASSERT_TRUE(WaitForNumeric(client, c.result)) << server.Log();
+        client.SendLine("CAP END");
+        EXPECT_TRUE(client.WaitForWelcome()) << server.Log();
+        const auto lines = client.Received().Lines();
+        const bool loggedIn = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return Contains(l, " 900 dave ") &&
+                   Contains(l, " carol :You are now logged in as carol");
+        });
+        EXPECT_EQ(loggedIn, std::string_view(c.result) == "903");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "RawIrcClient.h"
 #include "TestCertificates.h"
+#include "TlsSession.h"
 
 #include <sstream>
 #include <stdexcept>
@@ -184,6 +185,38 @@ bool ServicesServer::RegisterAccount(const std::string& account, const std::stri
             .has_value();
     QuitAndWait(client, timeout);
     return registered;
+}
+
+std::string ServicesServer::AddCertificate(const std::string& account, const std::string& password,
+                                           const std::string& certificateAndKeyFile,
+                                           std::chrono::milliseconds timeout) const {
+    const TlsClientContext tls(certificateAndKeyFile);
+    RawIrcClient client("127.0.0.1", TlsPort(), &tls);
+    if (!client.Register(account, timeout)) {
+        return {};
+    }
+    client.SendLine("PRIVMSG NickServ :IDENTIFY " + account + " " + password);
+    if (!client.Received().WaitFor([](const std::string& l) { return Contains(l, " 900 "); },
+                                   timeout)) {
+        return {};
+    }
+    // "<hex> added to <account>'s certificate list.", the fingerprint in bold.
+    client.SendLine("PRIVMSG NickServ :CERT ADD");
+    const std::string notice = "NOTICE " + account + " :";
+    const auto added = client.Received().WaitFor(
+        [&](const std::string& l) {
+            return l.starts_with(":NickServ!") && Contains(l, notice) &&
+                   Contains(l, " added to " + account + "'s certificate list.");
+        },
+        timeout);
+    QuitAndWait(client, timeout);
+    if (!added) {
+        return {};
+    }
+    const auto begin = added->find(notice) + notice.size();
+    std::string fingerprint = added->substr(begin, added->find(' ', begin) - begin);
+    std::erase(fingerprint, '\x02');
+    return fingerprint;
 }
 
 void ServicesServer::Stop() {

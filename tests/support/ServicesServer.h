@@ -44,6 +44,13 @@ public:
     bool RegisterAccount(const std::string& account, const std::string& password,
                          std::chrono::milliseconds timeout = 5000ms) const;
 
+    // Puts the certificate in `certificateAndKeyFile` (PEM) on the certificate list of
+    // `account`: connects with it over TLS, identifies and has NickServ add the certificate it
+    // sees. Gives the fingerprint NickServ confirmed (lower-case hex), or empty.
+    std::string AddCertificate(const std::string& account, const std::string& password,
+                               const std::string& certificateAndKeyFile,
+                               std::chrono::milliseconds timeout = 5000ms) const;
+
 private:
     bool StartServices(std::chrono::milliseconds timeout);
     bool WaitForNickServ(std::chrono::milliseconds timeout) const;
