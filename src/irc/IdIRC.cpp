@@ -425,7 +425,10 @@ void TIdIRC::ReaderLoop() {
         } else if (result != TIdReadResult::Line) {
             // An orderly close by the peer and a failed read both end the connection.
             if (open_.exchange(false)) {
-                ReportStatus(hsDisconnected, "Disconnected.");
+                ReportStatus(hsDisconnected,
+                             result == TIdReadResult::TlsExpected
+                                 ? "The server expects a secure connection (TLS) on this port."
+                                 : "Disconnected.");
             }
             break;
         }

@@ -1,5 +1,7 @@
 #include "IdTCPClient.h"
 
+#include "IdTlsSession.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
@@ -217,8 +219,23 @@ void TIdTCPClient::Connect(const std::string& host, std::uint16_t port, int time
             }
         }
         if (code == 0) {
-            ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
-            Attach(s);
+            std::unique_ptr<TIdTlsSession> tls;
+            if (useTls_) {
+                // TLS works on the non-blocking socket and waits on it itself.
+                try {
+                    tls = TIdTlsSession::Handshake(
+                        s, {host, pinnedFingerprint_, clientCertificate_}, deadline, wakeFd_,
+                        stopRequested_,
+                        "Connect to " + ip + " port " + std::to_string(port) + " timed out.");
+                } catch (...) {
+                    CloseQuietly(s);
+                    throw;
+                }
+            } else {
+                ::fcntl(s, F_SETFL, ::fcntl(s, F_GETFL) & ~O_NONBLOCK);
+            }
+            const bool plain = tls == nullptr;
+            Adopt(s, std::move(tls), plain);
             return;
         }
         CloseQuietly(s);
@@ -238,14 +255,24 @@ TIdTlsInfo TIdTCPClient::TlsInfo() const {
 }
 
 void TIdTCPClient::Attach(int fd) {
+    Adopt(fd, nullptr, false);
+}
+
+void TIdTCPClient::Adopt(int fd, std::unique_ptr<TIdTlsSession> tls, bool checkForTls) {
     if (fd_.load() >= 0) {
         throw EIdAlreadyConnected("Already connected.");
     }
     buffer_.resize(BufferSize); // taken when the first connection opens, not before
     begin_ = end_ = 0;
     discarding_ = eof_ = false;
+    sniffing_ = checkForTls;
     lastReadError_ = 0;
-    fd_.store(fd);
+    {
+        const std::lock_guard lock(infoMutex_);
+        tlsInfo_ = tls ? tls->Info() : TIdTlsInfo{};
+    }
+    tls_ = std::move(tls);
+    fd_.store(fd); // writers look at the connection once this is set
 }
 
 bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {
@@ -256,24 +283,42 @@ bool TIdTCPClient::FillBuffer(int timeoutMs, TIdReadResult& result) {
     }
     const int fd = fd_.load();
     for (;;) {
-        ssize_t n = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
-        if (n > 0) {
-            end_ += static_cast<std::size_t>(n);
-            return true;
+        // TLS may hold decrypted bytes that poll cannot see: it is always asked before waiting.
+        short ready = POLLIN;
+        if (tls_) {
+            TIdTlsWait wait = TIdTlsWait::None;
+            const long n =
+                tls_->Read(buffer_.data() + end_, buffer_.size() - end_, wait, lastReadError_);
+            if (n >= 0) {
+                end_ += static_cast<std::size_t>(n);
+                eof_ = n == 0;
+                return true;
+            }
+            if (wait == TIdTlsWait::None) {
+                result = TIdReadResult::Failed;
+                return false;
+            }
+            ready = wait == TIdTlsWait::Write ? POLLOUT : POLLIN;
+        } else {
+            ssize_t n = ::recv(fd, buffer_.data() + end_, buffer_.size() - end_, MSG_DONTWAIT);
+            if (n > 0) {
+                end_ += static_cast<std::size_t>(n);
+                return true;
+            }
+            if (n == 0) {
+                eof_ = true;
+                return true;
+            }
+            if (errno == EINTR) {
+                continue;
+            }
+            if (errno != EAGAIN && errno != EWOULDBLOCK) {
+                lastReadError_ = errno;
+                result = TIdReadResult::Failed;
+                return false;
+            }
         }
-        if (n == 0) {
-            eof_ = true;
-            return true;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EAGAIN && errno != EWOULDBLOCK) {
-            lastReadError_ = errno;
-            result = TIdReadResult::Failed;
-            return false;
-        }
-        pollfd p[2] = {{fd, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        pollfd p[2] = {{fd, ready, 0}, {wakeFd_, POLLIN, 0}};
         int rc = ::poll(p, 2, timeoutMs);
         if (rc < 0 && errno == EINTR) {
             continue;
@@ -314,6 +359,17 @@ TIdReadResult TIdTCPClient::ReadLineWaiting(std::string_view& line, int timeoutM
                 discarding_ = false;
             } else {
                 begin_ = end_ = 0;
+            }
+        }
+        if (sniffing_ && (end_ - begin_ >= 2 || eof_)) {
+            // A TLS record begins with its type (alert 0x15, handshake 0x16), then the major
+            // version 3: a TLS server's answer, never a line of IRC.
+            sniffing_ = false;
+            if (end_ - begin_ >= 2 && (data[begin_] == 0x15 || data[begin_] == 0x16) &&
+                data[begin_ + 1] == 0x03) {
+                begin_ = end_ = 0;
+                eof_ = true;
+                return TIdReadResult::TlsExpected;
             }
         }
         if (!discarding_) {
@@ -360,6 +416,10 @@ bool TIdTCPClient::WriteLine(std::string_view text) {
     writeBuffer_.append("\r\n");
     const char* p = writeBuffer_.data();
     std::size_t left = writeBuffer_.size();
+    if (tls_) {
+        WriteTls(fd, p, left);
+        return true;
+    }
     while (left > 0) {
         ssize_t n = ::send(fd, p, left, MSG_NOSIGNAL);
         if (n < 0) {
@@ -373,6 +433,33 @@ bool TIdTCPClient::WriteLine(std::string_view text) {
         left -= static_cast<std::size_t>(n);
     }
     return true;
+}
+
+void TIdTCPClient::WriteTls(int fd, const char* p, std::size_t left) {
+    while (left > 0) {
+        TIdTlsWait wait = TIdTlsWait::None;
+        int code = 0;
+        const long n = tls_->Write(p, left, wait, code);
+        if (n > 0) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (wait == TIdTlsWait::None) {
+            throw EIdSocketError(code != 0
+                                     ? "Write failed: " + ErrnoText(code)
+                                     : std::string("Write failed: the connection was closed."),
+                                 code);
+        }
+        // A blocked write ends when the socket drains or ShutdownWrite lets it fail; a write
+        // that must first read (the reader may take those bytes) looks again shortly.
+        pollfd ready{fd, static_cast<short>(wait == TIdTlsWait::Write ? POLLOUT : POLLIN), 0};
+        const int rc = ::poll(&ready, 1, wait == TIdTlsWait::Write ? -1 : 10);
+        if (rc < 0 && errno != EINTR) {
+            const int error = errno;
+            throw EIdSocketError("Write failed: " + ErrnoText(error), error);
+        }
+    }
 }
 
 void TIdTCPClient::RequestStop() {
@@ -405,6 +492,9 @@ void TIdTCPClient::Close() {
     // Our FIN goes out after every byte already written (QUIT included). Input the peer still
     // sends is read off until it closes too or a short wait ends: closing a socket with unread
     // input would send a reset instead.
+    if (tls_) {
+        tls_->Shutdown(); // the closing alert, then the FIN
+    }
     ::shutdown(fd, SHUT_WR);
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(CloseDrainMs);
@@ -428,4 +518,7 @@ void TIdTCPClient::Close() {
         }
     }
     ::close(fd);
+    tls_.reset();
+    const std::lock_guard infoLock(infoMutex_);
+    tlsInfo_ = TIdTlsInfo{};
 }

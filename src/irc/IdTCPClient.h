@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -95,6 +96,8 @@ enum class TIdReadResult {
     Stopped // a stop was requested
 };
 
+class TIdTlsSession;
+
 // IPv4 TCP client with line framing: CR LF out, LF (with one CR before it removed) in, plain or
 // over TLS. One thread reads; any thread may write; Stop wakes the reader from any thread.
 class TIdTCPClient {
@@ -109,16 +112,19 @@ public:
     TIdTCPClient(const TIdTCPClient&) = delete;
     TIdTCPClient& operator=(const TIdTCPClient&) = delete;
 
-    // Resolves (IPv4) and connects within timeoutMs, the name lookup included. Reports
-    // hsResolving (host names only) and hsConnecting through status. Throws EIdException on
-    // failure, leaving the client closed; EIdConnectCancelled when RequestStop is called while
-    // it runs (a stop requested before it began counts too: see ResetStop).
+    // Resolves (IPv4) and connects within timeoutMs, the name lookup and the TLS handshake
+    // (with UseTLS) included. Reports hsResolving (host names only) and hsConnecting through
+    // status. Throws EIdException on failure, leaving the client closed: EIdTlsError or
+    // EIdCertificateRejected when the secure connection cannot be set up or its certificate is
+    // refused; EIdConnectCancelled when RequestStop is called while it runs (a stop requested
+    // before it began counts too: see ResetStop). Nothing is written before the certificate
+    // was accepted.
     void Connect(const std::string& host, std::uint16_t port, int timeoutMs, bool reuseAddress,
                  const StatusFn& status);
 
     // Takes over a stream socket that is already connected (one end of a socket pair, say) and
-    // reads and writes it as after Connect; the client closes it. Throws EIdAlreadyConnected
-    // while a connection is open.
+    // reads and writes it as after a plain Connect, taking its first bytes as lines whatever
+    // they are; the client closes it. Throws EIdAlreadyConnected while a connection is open.
     void Attach(int fd);
 
     bool HasSocket() const { return fd_.load() >= 0; }
@@ -140,11 +146,12 @@ public:
     TIdTlsInfo TlsInfo() const;
 
     // Reads one line, waiting at most timeoutMs (negative: no limit). The line points into the
-    // client's buffer and stays valid until the next call.
+    // client's buffer and stays valid until the next call. A plain connection made by Connect
+    // whose first bytes are a TLS record gives TlsExpected and no line.
     TIdReadResult ReadLine(std::string_view& line, int timeoutMs) {
         // A whole line already buffered is taken here, without a call per line; everything
         // else (waiting, stopping, over-long lines, the end of input) goes the long way.
-        if (!discarding_ && !stopRequested_.load(std::memory_order_relaxed) &&
+        if (!discarding_ && !sniffing_ && !stopRequested_.load(std::memory_order_relaxed) &&
             fd_.load(std::memory_order_relaxed) >= 0) {
             char* const start = buffer_.data() + begin_;
             if (auto* lf = static_cast<char*>(std::memchr(start, '\n', end_ - begin_))) {
@@ -177,6 +184,10 @@ public:
     void Close();
 
 private:
+    // Takes over a connected socket; checkForTls: a plain connection whose server may turn out
+    // to expect TLS.
+    void Adopt(int fd, std::unique_ptr<TIdTlsSession> tls, bool checkForTls);
+    void WriteTls(int fd, const char* p, std::size_t left);
     TIdReadResult ReadLineWaiting(std::string_view& line, int timeoutMs);
     bool FillBuffer(int timeoutMs, TIdReadResult& result);
 
@@ -219,12 +230,14 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::mutex writeMutex_;
     std::string writeBuffer_;
+    std::unique_ptr<TIdTlsSession> tls_; // set while a secure connection is open
 
     // Reader state, touched only by the reading thread.
     std::vector<char> buffer_;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool discarding_ = false; // inside the dropped tail of an over-long line
+    bool sniffing_ = false;   // the first bytes of a plain connection are still to be checked
     bool eof_ = false;
     int lastReadError_ = 0;
 };
