@@ -66,6 +66,9 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
            << "<files motd=\"" << motd << "\">\n"
            << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    for (const std::string& module : options_.modules) {
+        config << "<module name=\"" << module << "\">\n";
+    }
     if (root) {
         config << "<security runasuser=\"" << UnprivilegedUser() << "\" runasgroup=\""
                << UnprivilegedUser() << "\">\n";
