@@ -265,6 +265,7 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
     column->addWidget(AddCheckBox("WelcomeTxtChk", "Show Welcome Information at Start-up"));
     column->addWidget(
         AddCheckBox("StripColCodesChk", "Strip mIRC/Pirch Colour Codes from incoming messages."));
+    column->addWidget(AddCheckBox("TimeStampsChk", "Show the Time of Each Chat Line"));
     column->addStretch();
     return Page("Advanced Settings ", column);
 }

@@ -74,6 +74,7 @@ constexpr Row kRows[] = {
     {"QuitMessage", Kind::Text, "QuitMessage", 0, 1,
      "Using Norvale IRC - Download FREE at " NORVALE_DOWNLOAD_URL},
     {"MostPrivateChats", Kind::Number, "MostPrivateChats", 50, 50, ""},
+    {"TimeStampsChk", Kind::Switch, "TimeStampsChk", 0, 0, ""},
 };
 
 const QString kSamples[] = {QStringLiteral("StatusFont"), QStringLiteral("RoomFont"),

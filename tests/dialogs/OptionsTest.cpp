@@ -16,7 +16,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSpinBox>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,7 +129,8 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
          << "ShowPrivateChatAlerts1"
          << "ColMentionMsg"
          << "QuitMessage"
-         << "MostPrivateChats"; // added later
+         << "MostPrivateChats"
+         << "TimeStampsChk"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");

@@ -52,7 +52,8 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "ColMentionMsg=9\r\n"
                               "QuitMessage=" +
                               TSettings::InitialText("QuitMessage").toUtf8() + "\r\n" +
-                              "MostPrivateChats=50\r\n";
+                              "MostPrivateChats=50\r\n"
+                              "TimeStampsChk=0\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -123,7 +124,8 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "QuitMessage=" +
                                               TSettings::InitialText("QuitMessage").toUtf8() +
                                               "\r\n"
-                                              "MostPrivateChats=50\r\n"));
+                                              "MostPrivateChats=50\r\n"
+                                              "TimeStampsChk=0\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",

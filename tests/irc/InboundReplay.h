@@ -356,4 +356,48 @@ private:
     std::vector<std::function<void()>> detach_;
 };
 
+// Feeds lines, as a server's answers, to a capability negotiation that has begun with an
+// account set, and checks what it answers: whole lines only, one CAP END at most and no login
+// line after it, and one final login result at most. Returns the broken promises.
+inline std::vector<std::string> NegotiationFaults(const std::vector<std::string>& lines) {
+    std::vector<std::string> faults;
+    std::vector<std::string> sent;
+    int ends = 0, finals = 0;
+    TIdCapNegotiation cap;
+    TIdCapNegotiation::Settings settings;
+    settings.Account = "acct";
+    cap.Start(
+        settings,
+        [&](const std::string& line) {
+            if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+                faults.push_back("a line break in \"" + line + "\"");
+            }
+            if (line.rfind("AUTHENTICATE", 0) == 0 && ends > 0) {
+                faults.push_back("\"" + line + "\" after CAP END");
+            }
+            ends += line == "CAP END" ? 1 : 0;
+            sent.push_back(line);
+        },
+        [&](TIdSaslOutcome outcome, const std::string&, const std::string&) {
+            finals += outcome == TIdSaslOutcome::LoggedIn ? 0 : 1;
+        });
+    for (const std::string& whole : lines) {
+        std::string_view tags;
+        std::string_view line = CutMessageTags(whole, tags);
+        if (!line.empty() && line.front() == ':') {
+            const std::size_t blank = line.find(' ');
+            line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+        }
+        const std::size_t blank = line.find(' ');
+        cap.Take(line.substr(0, blank),
+                 blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1));
+        cap.CheckTimeout();
+    }
+    if (ends > 1 || finals > 1) {
+        faults.push_back(std::to_string(ends) + " CAP END lines and " + std::to_string(finals) +
+                         " login results");
+    }
+    return faults;
+}
+
 } // namespace norvale::test

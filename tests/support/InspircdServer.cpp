@@ -2,6 +2,7 @@
 
 #include "Loopback.h"
 
+#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
@@ -31,7 +32,10 @@ std::string ServicesConfig(const InspircdServer::Options& options, std::uint16_t
     for (const char* module : {"spanningtree", "services_account", "sasl", "cap", "ircv3",
                                "ircv3_servertime", "ircv3_accounttag", "monitor", "hidechans",
                                "svshold", "chghost", "chgident", "chgname"}) {
-        config << "<module name=\"" << module << "\">\n";
+        if (std::find(options.modules.begin(), options.modules.end(), module) ==
+            options.modules.end()) {
+            config << "<module name=\"" << module << "\">\n";
+        }
     }
     config << "<bind address=\"127.0.0.1\" port=\"" << port << "\" type=\"servers\">\n"
            << "<link name=\"" << options.servicesName << "\" ipaddr=\"127.0.0.1\" port=\"" << port
@@ -88,6 +92,9 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
            << "<files motd=\"" << motd << "\">\n"
            << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    for (const std::string& module : options_.modules) {
+        config << "<module name=\"" << module << "\">\n";
+    }
     if (!options_.tlsCertificate.empty() && !options_.tlsKey.empty()) {
         tlsPort_ = FreeLoopbackPort();
         config << TlsConfig(options_, tlsPort_);

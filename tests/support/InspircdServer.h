@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace norvale::test {
 
@@ -19,6 +20,8 @@ class InspircdServer {
 public:
     struct Options {
         std::string name = "irc.test.local";
+        // Modules loaded besides the core, by name without "m_" (e.g. "cap", "ircv3").
+        std::vector<std::string> modules;
         // With both set (absolute PEM paths readable by every user), a second client port
         // speaks TLS with this certificate, asks clients for theirs and tells services its
         // SHA-256 fingerprint.
