@@ -23,7 +23,8 @@
 //   BUILD/bench/flood_bench                      all four cases, full size
 //   BUILD/bench/flood_bench --short              20 000 lines and 10 000 rows, for a quick run
 //   BUILD/bench/flood_bench --runs 3 window      one case, three times
-//   Options: --lines N, --rows N, --runs N; NORVALE_FLOOD_SHORT=1 does what --short does.
+//   BUILD/bench/flood_bench --short --tls window engine   the same floods over TLS
+//   Options: --lines N, --rows N, --runs N, --tls; NORVALE_FLOOD_SHORT=1 does what --short does.
 
 #include "FakeIrcServer.h"
 #include "IdIRC.h"
@@ -357,8 +358,10 @@ template <typename... Events> void AttachNothing(Events&... events) {
 
 // The engine alone, every handler attached and doing nothing; the reader counts lines.
 template <typename Script> Figures RunEngineFlood(Script& script, int lines) {
-    FakeIrcServer server;
+    const std::unique_ptr<FakeIrcServer> serverOwner = FloodServer();
+    FakeIrcServer& server = *serverOwner;
     TIdIRC irc;
+    irc.SetUseTLS(tlsFlood);
     std::mutex mutex;
     std::condition_variable allRead;
     int read = 0;
@@ -467,13 +470,15 @@ int main(int argc, char** argv) {
             rows = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--runs" && hasValue) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--tls") {
+            tlsFlood = true;
         } else if (arg == "--case" && hasValue) {
             childCase = argv[++i];
         } else if (arg == "window" || arg == "list" || arg == "engine" || arg == "engine-list") {
             cases.push_back(arg);
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--short] [--lines N] [--rows N] [--runs N] "
+                         "usage: %s [--short] [--lines N] [--rows N] [--runs N] [--tls] "
                          "[window] [list] [engine] [engine-list]\n",
                          argv[0]);
             return 2;
@@ -505,8 +510,8 @@ int main(int argc, char** argv) {
         cases = {"window", "engine", "list", "engine-list"};
     }
     std::printf("Flood of %d lines (70%% shown room, 20%% nine other rooms, 5%% private, 5%% "
-                "join/part/quit); listing of %d rooms.\n",
-                lines, rows);
+                "join/part/quit); listing of %d rooms; %s.\n",
+                lines, rows, tlsFlood ? "over TLS" : "plain connection");
     std::printf("Load average before: %s; %ld processors.\n", LoadAverage().c_str(),
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("cpu: processor time of the process over the flood, the server's sending thread "

@@ -11,6 +11,7 @@
 #include "RecordingSoundPlayer.h"
 #include "ScriptedDialogs.h"
 #include "TempProgramFolder.h"
+#include "TestCertificates.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -41,6 +42,21 @@ using Clock = std::chrono::steady_clock;
 using norvale::test::FakeIrcServer;
 
 constexpr int kProbeMs = 10;
+
+// Whether the fake server floods over TLS (the window trusting the test authority); a case's
+// process gets it from the one that starts it.
+inline bool tlsFlood = false;
+
+// The fake server a flood comes from: plain, or over TLS with the engine set to trust it.
+inline std::unique_ptr<FakeIrcServer> FloodServer() {
+    if (!tlsFlood) {
+        return std::make_unique<FakeIrcServer>();
+    }
+    const auto& certificates = norvale::test::TestCertificates::Get();
+    setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1);
+    return std::make_unique<FakeIrcServer>(
+        FakeIrcServer::Tls{certificates.server.certificate, certificates.server.key});
+}
 constexpr std::size_t kChunkBytes = 64 * 1024; // the server writes this much at a time
 
 inline double Ms(Clock::duration d) {
@@ -181,6 +197,7 @@ struct Window {
     Window() {
         folder.Write("ERRORLOG.TXT", {});
         form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
+        form->IdIRC1->SetUseTLS(tlsFlood);
         form->CreateDialogs();
         form->show();
         if (!WaitFor([&] { return form->windowHandle() && form->windowHandle()->isExposed(); })) {
@@ -211,7 +228,8 @@ struct Window {
         form.reset();
     }
 
-    FakeIrcServer server;
+    std::unique_ptr<FakeIrcServer> serverOwner = FloodServer();
+    FakeIrcServer& server = *serverOwner;
     testsupport::TempProgramFolder folder;
     testsupport::ScriptedDialogs dialogs;
     testsupport::RecordingSoundPlayer sounds;
@@ -280,7 +298,8 @@ inline Figures RunInChild(const std::string& name, int lines, int rows, std::str
         throw std::runtime_error("cannot find this program");
     }
     const std::string command = std::string("'") + self + "' --case " + name + " --lines " +
-                                std::to_string(lines) + " --rows " + std::to_string(rows) + " 2>&1";
+                                std::to_string(lines) + " --rows " + std::to_string(rows) +
+                                (tlsFlood ? " --tls" : "") + " 2>&1";
     FILE* child = popen(command.c_str(), "r");
     if (child == nullptr) {
         throw std::runtime_error("cannot start " + command);

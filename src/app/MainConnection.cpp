@@ -163,8 +163,12 @@ void TMainForm::ConnectWithDialogFields() {
     } catch (const std::exception& e) {
         if (SettingOn(QStringLiteral("SndFailedChk")))
             DoSound(3);
-        AppendErrorLog("CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
-                       " Details: " + ReasonOf(e));
+        // A refused certificate is named in full in the log; the window says why in a line.
+        const auto* refused = dynamic_cast<const EIdCertificateRejected*>(&e);
+        AppendErrorLog(
+            "CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
+            " Details: " + ReasonOf(e) +
+            (refused ? " (" + textcodec::DecodeWireText(refused->Details()) + ")" : QString()));
         AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + ReasonOf(e));
         GoDisconnect();
         // The last state the engine reported was the attempt; the bar shows how it ended.

@@ -280,6 +280,9 @@ std::unique_ptr<TIdTlsSession> TIdTlsSession::Handshake(int fd, const Settings& 
     SSL_set_min_proto_version(ssl, TLS1_2_VERSION);
     SSL_set_options(ssl, SSL_OP_IGNORE_UNEXPECTED_EOF | SSL_OP_NO_RENEGOTIATION);
     SSL_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    // Under a flood, whole batches of records come in one read from the socket.
+    SSL_set_read_ahead(ssl, 1);
+    SSL_set_default_read_buffer_len(ssl, 64 * 1024);
     // The system's trust store (or the one SSL_CERT_FILE / SSL_CERT_DIR name).
     SSL_CTX_set_default_verify_paths(context);
     SSL_set_verify(ssl, SSL_VERIFY_PEER, NoteVerifyFailure);

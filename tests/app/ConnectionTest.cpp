@@ -9,6 +9,7 @@
 #include "ProgramInstance.h"
 #include "RoomFrameUnit.h"
 #include "ServersUnit.h"
+#include "TestCertificates.h"
 
 #include <QAction>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <cstdlib>
 
 namespace {
 
@@ -247,6 +250,28 @@ TEST_F(ConnectionTest, WindowStaysResponsiveWhileAConnectWaits) {
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->StatusPanels[1]->text(), "Disconnected");
     EXPECT_EQ(sounds.played, QStringList{"dialog-error"});
+}
+
+// A refused certificate reads as plain words in the status view; the log names the certificate.
+TEST_F(ConnectionTest, ARefusedCertificateIsToldPlainlyAndLoggedInFull) {
+    const auto& certificates = norvale::test::TestCertificates::Get();
+    ASSERT_EQ(::setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1), 0);
+    FakeIrcServer server({certificates.selfSigned.certificate, certificates.selfSigned.key});
+    form->IdIRC1->SetUseTLS(true);
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+
+    const QString reason = "The server's certificate is not trusted: self-signed certificate";
+    EXPECT_EQ(StatusLines().mid(1), QStringList({"*** CONNECT FAILED: Connection to 127.0.0.1 "
+                                                 "Failed...",
+                                                 reason}));
+    const QStringList log = ErrorLogMessages().filter("CONNECT FAILED");
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith("CONNECT FAILED: Host: 127.0.0.1 Port: " +
+                                  QString::number(server.Port()) + " Details: " + reason + " ("))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[0].contains(QString::fromStdString(certificates.selfSigned.fingerprint)));
+    EXPECT_TRUE(server.Received().Lines().empty());
 }
 
 TEST_F(ConnectionTest, FavouritesChosenFromTheWindowFillTheDialogAndAskBeforeSwitching) {

@@ -15,16 +15,6 @@ std::string ProgramPath() {
         {"/usr/sbin/inspircd", "/usr/local/sbin/inspircd", "/usr/bin/inspircd"});
 }
 
-std::string TlsConfig(const InspircdServer::Options& options, std::uint16_t port) {
-    std::ostringstream config;
-    config << "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
-           << "<sslprofile name=\"tests\" provider=\"gnutls\" certfile=\"" << options.tlsCertificate
-           << "\" keyfile=\"" << options.tlsKey << "\" requestclientcert=\"yes\" hash=\"sha256\">\n"
-           << "<bind address=\"127.0.0.1\" port=\"" << port
-           << "\" type=\"clients\" ssl=\"tests\">\n";
-    return config.str();
-}
-
 std::string ServicesConfig(const InspircdServer::Options& options, std::uint16_t port) {
     std::ostringstream config;
     // What the services' protocol module relies on, SASL with capability negotiation, and
@@ -95,12 +85,22 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
     for (const std::string& module : options_.modules) {
         config << "<module name=\"" << module << "\">\n";
     }
-    if (!options_.tlsCertificate.empty() && !options_.tlsKey.empty()) {
-        tlsPort_ = FreeLoopbackPort();
-        config << TlsConfig(options_, tlsPort_);
+    if (options_.tls) {
+        do {
+            tlsPort_ = FreeLoopbackPort();
+        } while (tlsPort_ == port_);
+        config << "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
+               << "<sslprofile name=\"tests\" provider=\"gnutls\" certfile=\""
+               << options_.tls->certificate << "\" keyfile=\"" << options_.tls->key
+               << "\" dhfile=\"" << options_.tls->dhParameters
+               << "\" requestclientcert=\"yes\" hash=\"sha256\">\n"
+               << "<bind address=\"127.0.0.1\" port=\"" << tlsPort_
+               << "\" type=\"clients\" sslprofile=\"tests\">\n";
     }
     if (!options_.servicesName.empty()) {
-        linkPort_ = FreeLoopbackPort();
+        do {
+            linkPort_ = FreeLoopbackPort();
+        } while (linkPort_ == port_ || linkPort_ == tlsPort_);
         config << ServicesConfig(options_, linkPort_);
     }
     if (root) {
@@ -115,7 +115,8 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
     if (root) {
         arguments.insert(arguments.begin(), "--runasroot");
     }
-    return process_->Start(program, arguments, port_, timeout);
+    return process_->Start(program, arguments, port_, timeout) &&
+           (tlsPort_ == 0 || process_->WaitUntilAccepts(tlsPort_, timeout));
 }
 
 void InspircdServer::Stop() {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,9 @@ public:
         std::string name = "irc.test.local";
         // Modules loaded besides the core, by name without "m_" (e.g. "cap", "ircv3").
         std::vector<std::string> modules;
-        // With both set (absolute PEM paths readable by every user), a second client port
-        // speaks TLS with this certificate, asks clients for theirs and tells services its
-        // SHA-256 fingerprint.
-        std::string tlsCertificate;
-        std::string tlsKey;
+        // With files, TLS is served on a second port (TlsPort), and WHOIS tells who uses it.
+        // A client is asked for a certificate; services learn its SHA-256 fingerprint.
+        std::optional<ServerTls> tls;
         // With a name set, a server port takes a link from services of that name with this
         // password; they are trusted with accounts and answer SASL, which clients are offered
         // through capability negotiation.
@@ -49,8 +48,9 @@ public:
     void Stop();
 
     std::uint16_t Port() const { return port_; }
-    // The TLS client port and the services' link port; 0 when not asked for.
+    // The TLS port; 0 without TLS.
     std::uint16_t TlsPort() const { return tlsPort_; }
+    // The port where services link; 0 without services.
     std::uint16_t LinkPort() const { return linkPort_; }
     const std::string& Name() const { return options_.name; }
     // What the server wrote to its standard output and error.

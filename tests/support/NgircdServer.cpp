@@ -63,8 +63,19 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "[Options]\n"
            << "DNS = no\nIdent = no\nPAM = no\n"
            << "IncludeDir = " << includes << "\n";
+    if (options_.tls) {
+        do {
+            tlsPort_ = FreeLoopbackPort();
+        } while (tlsPort_ == port_);
+        config << "[SSL]\n"
+               << "CertFile = " << options_.tls->certificate << "\n"
+               << "KeyFile = " << options_.tls->key << "\n"
+               << "DHFile = " << options_.tls->dhParameters << "\n"
+               << "Ports = " << tlsPort_ << "\n";
+    }
     const std::string path = process_->WriteFile("ngircd.conf", config.str());
-    return process_->Start(program, {"-n", "-f", path}, port_, timeout);
+    return process_->Start(program, {"-n", "-f", path}, port_, timeout) &&
+           (tlsPort_ == 0 || process_->WaitUntilAccepts(tlsPort_, timeout));
 }
 
 void NgircdServer::Stop() {

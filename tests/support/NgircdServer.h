@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace norvale::test {
@@ -19,6 +20,8 @@ public:
         std::string name = "irc.test.local";
         // Seconds of silence after which the server pings a client (ngircd's least is 5).
         int pingTimeout = 120;
+        // With files, TLS is served on a second port (TlsPort).
+        std::optional<ServerTls> tls;
     };
 
     NgircdServer();
@@ -36,6 +39,8 @@ public:
     void Stop();
 
     std::uint16_t Port() const { return port_; }
+    // The TLS port; 0 without TLS.
+    std::uint16_t TlsPort() const { return tlsPort_; }
     const std::string& Name() const { return options_.name; }
     // What the server wrote to its standard output and error.
     std::string Log() const;
@@ -44,6 +49,7 @@ private:
     Options options_;
     std::unique_ptr<ServerProcess> process_;
     std::uint16_t port_ = 0;
+    std::uint16_t tlsPort_ = 0;
 };
 
 } // namespace norvale::test

@@ -160,6 +160,17 @@ bool ServerProcess::Start(const std::string& program, const std::vector<std::str
     return false;
 }
 
+bool ServerProcess::WaitUntilAccepts(std::uint16_t port, std::chrono::milliseconds timeout) const {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+        if (Accepts(port)) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
 void ServerProcess::Stop() {
     if (pid_ <= 0) {
         return;

@@ -13,6 +13,13 @@ using namespace std::chrono_literals;
 // The message of the day the test servers are given: several lines, as real networks have.
 inline constexpr const char* kTestMotd = "test server\nsecond line of the day\nthird line\n";
 
+// What a test server needs to serve TLS on a port of its own (see TestCertificates).
+struct ServerTls {
+    std::string certificate;
+    std::string key;
+    std::string dhParameters;
+};
+
 // A server program for end-to-end tests, run in the foreground with its own temporary folder:
 // its output goes to a file there, and it counts as started once its loopback port accepts.
 class ServerProcess {
@@ -44,6 +51,8 @@ public:
     // program runs, for a program that listens on no port; the caller waits on its own sign.
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                std::uint16_t port, std::chrono::milliseconds timeout);
+    // Waits until 127.0.0.1:`port` accepts (a second port of the started program).
+    bool WaitUntilAccepts(std::uint16_t port, std::chrono::milliseconds timeout) const;
     // Ends the program with SIGTERM (SIGKILL when it lingers) and waits for it.
     void Stop();
     bool Running() const { return pid_ > 0; }

@@ -112,8 +112,9 @@ bool ServicesServer::Start(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     InspircdServer::Options options;
     try {
-        options.tlsCertificate = TestCertificates::Get().server.certificate;
-        options.tlsKey = TestCertificates::Get().server.key;
+        const TestCertificates& certificates = TestCertificates::Get();
+        options.tls = ServerTls{certificates.server.certificate, certificates.server.key,
+                                certificates.dhParameters};
     } catch (const std::exception&) {
         return false;
     }

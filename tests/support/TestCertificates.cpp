@@ -119,6 +119,8 @@ TestCertificates::TestCertificates() {
     client = make.SelfSigned("client", "/CN=alice", "extendedKeyUsage=clientAuth");
     WriteWhole(make.Path("client-both.pem"), ReadWhole(client.certificate) + ReadWhole(client.key));
     client.certificate = client.key = make.Path("client-both.pem");
+    make.Run("genpkey -genparam -algorithm DH -pkeyopt dh_param:ffdhe2048 -out dh.pem");
+    dhParameters = make.Path("dh.pem");
 
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         ::chmod(entry.path().c_str(), 0644);

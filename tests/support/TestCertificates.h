@@ -35,6 +35,8 @@ public:
     CertificateFiles changed;
     // A client certificate and its key in one PEM file (certificate and key both name it).
     CertificateFiles client;
+    // Diffie-Hellman parameters (a standard group) for servers that want a file of them.
+    std::string dhParameters;
 
 private:
     TestCertificates();
