@@ -1,13 +1,16 @@
 // The main window behind a bouncer (znc on loopback, on an ngircd of its own): lines said in a
-// room while the window was away are played back when it comes again, in order and with the
-// times they were said.
+// room while the window was away are played back when it comes again, in order and stamped with
+// the times they were said, not the time they arrived.
 #include "ConnectionFixture.h"
 
+#include "Conversations.h"
 #include "NgircdServer.h"
+#include "OptionsUnit.h"
 #include "RawIrcClient.h"
 #include "RoomFrameUnit.h"
 #include "ZncBouncer.h"
 
+#include <QDateTime>
 #include <QLineEdit>
 
 namespace {
@@ -64,36 +67,73 @@ protected:
         form->FindConversationTab("#room")->click();
     }
     QStringList RoomPane() const { return Lines(*form->RoomFrame1->OutputArea->document()); }
+    // The stamp the window puts before a line said at `when` today.
+    static QString Stamp(const QDateTime& when) {
+        return TConversations::TimeStamp(when, QDateTime::currentDateTime());
+    }
+    // Whether `line` is `rest` stamped with a time of day from `from` to `to`.
+    static bool StampedBetween(const QString& line, const QString& rest, const QDateTime& from,
+                               const QDateTime& to) {
+        for (QDateTime t = from; t <= to; t = t.addSecs(1)) {
+            if (line == Stamp(t) + rest)
+                return true;
+        }
+        return line == Stamp(to) + rest;
+    }
 
     NgircdServer server;
     std::unique_ptr<ZncBouncer> bouncer;
     std::unique_ptr<RawIrcClient> bob;
 };
 
-TEST_F(BouncerE2E, LinesSaidWhileAwayArePlayedBackInOrder) {
+TEST_F(BouncerE2E, LinesSaidWhileAwayArePlayedBackInOrderWithTheTimesTheyWereSaid) {
+    form->OptionsForm()->Settings().SetSwitch("TimeStampsChk", true);
     ASSERT_NO_FATAL_FAILURE(ConnectThroughBouncer());
     form->GoDisconnect();
     ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
 
-    const QStringList said = {"<bob> first", "<bob> second", "<bob> third"};
-    for (const char* text : {"first", "second", "third"}) {
-        bob->SendLine(std::string("PRIVMSG #room :") + text);
+    // bob says each line in a second of its own; the bouncer notes the time it got the line,
+    // between the moment bob sends it and the server's answer to his next PING (give or take
+    // the second the bouncer may take to read it).
+    struct Said {
+        QString line;
+        QDateTime from;
+        QDateTime to;
+    };
+    std::vector<Said> said;
+    QString last;
+    for (const QString text : {"first", "second", "third"}) {
+        ASSERT_TRUE(WaitFor([&] { return Stamp(QDateTime::currentDateTime()) != last; }));
+        const QDateTime from = QDateTime::currentDateTime();
+        bob->SendLine("PRIVMSG #room :" + text.toStdString());
+        bob->SendLine("PING :" + text.toStdString());
+        ASSERT_TRUE(bob->Received().WaitFor([&](const std::string& l) {
+            return l.find(" PONG ") != std::string::npos && l.ends_with(text.toStdString());
+        }));
+        const QDateTime answered = QDateTime::currentDateTime();
+        said.push_back({"<bob> " + text, from, answered.addSecs(1)});
+        last = Stamp(answered);
     }
-    // ngircd echoes nothing to the sender; its answer to a later PING shows the lines were read.
-    bob->SendLine("PING :said");
-    ASSERT_TRUE(bob->Received().WaitFor(
-        [](const std::string& l) { return l.find("said") != std::string::npos; }));
+    // The window comes back in a later second than any line was said.
+    ASSERT_TRUE(WaitFor([&] { return Stamp(QDateTime::currentDateTime()) != last; }));
+    const QString back = Stamp(QDateTime::currentDateTime());
 
     ASSERT_NO_FATAL_FAILURE(ConnectThroughBouncer());
-    ASSERT_TRUE(WaitFor([&] { return RoomPane().endsWith(said.back()); }, 10000))
+    ASSERT_TRUE(WaitFor([&] { return RoomPane().last().endsWith(said.back().line); }, 10000))
         << RoomPane().join('\n').toStdString() << "\n"
         << bouncer->Log();
     QStringList played;
     for (const QString& line : RoomPane()) {
-        if (line.startsWith("<bob> "))
+        if (line.contains("<bob> "))
             played << line;
     }
-    EXPECT_EQ(played, said);
+    ASSERT_EQ(played.size(), 3) << played.join('\n').toStdString();
+    for (std::size_t i = 0; i < said.size(); ++i) {
+        const QString& line = played[static_cast<qsizetype>(i)];
+        EXPECT_TRUE(StampedBetween(line, said[i].line, said[i].from, said[i].to))
+            << line.toStdString();
+        EXPECT_FALSE(line.startsWith(back)) << line.toStdString();
+    }
 }
 
 } // namespace
