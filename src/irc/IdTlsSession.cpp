@@ -118,11 +118,10 @@ std::string HandshakeFailure(int sslError, int savedErrno) {
     }
     if (ERR_GET_LIB(code) == ERR_LIB_SSL) {
         switch (ERR_GET_REASON(code)) {
+        // What the first bytes of a plain-text server's greeting read as, taken for a record.
         case SSL_R_WRONG_VERSION_NUMBER:
         case SSL_R_PACKET_LENGTH_TOO_LONG:
         case SSL_R_RECORD_LENGTH_MISMATCH:
-        case SSL_R_UNEXPECTED_RECORD:
-        case SSL_R_UNEXPECTED_MESSAGE:
             ERR_clear_error();
             return "the server did not answer in TLS; this port may be for plain connections.";
         default:
