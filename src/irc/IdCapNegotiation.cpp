@@ -107,10 +107,11 @@ void TIdCapNegotiation::Start(Settings ASettings, SendFunction ASend, ResultFunc
     deadline_.reset();
 }
 
-void TIdCapNegotiation::Stop() {
-    phase_ = Phase::Off;
-    deadline_.reset();
-    requests_.clear();
+// Only what the program asks for is kept of what a server offers or grants, so a server cannot
+// fill the memory with names.
+bool TIdCapNegotiation::Understood(std::string_view AName) {
+    const auto& wanted = WantedCapabilities();
+    return AName == kSasl || std::find(wanted.begin(), wanted.end(), AName) != wanted.end();
 }
 
 bool TIdCapNegotiation::Enabled(std::string_view ACapability) const {
@@ -195,10 +196,10 @@ void TIdCapNegotiation::TakeCap(std::string_view AParameters) {
 
 void TIdCapNegotiation::TakeList(std::string_view ACapabilities, bool AMore) {
     for (const std::string_view entry : Words(ACapabilities)) {
-        const std::size_t equals = entry.find('=');
-        offered_[std::string(entry.substr(0, equals))] =
-            equals == std::string_view::npos ? std::string()
-                                             : std::string(entry.substr(equals + 1));
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (Understood(name)) {
+            offered_.emplace(name);
+        }
     }
     if (AMore || phase_ != Phase::Listing) {
         return; // the list goes on in the next line, or it answers a later LS of someone else's
@@ -237,7 +238,7 @@ void TIdCapNegotiation::TakeAnswer(std::string_view ACapabilities, bool AAcknowl
         for (std::string_view name : Words(ACapabilities)) {
             if (name.front() == '-') {
                 enabled_.erase(std::string(name.substr(1)));
-            } else {
+            } else if (Understood(name)) {
                 enabled_.emplace(name);
             }
         }
@@ -257,13 +258,17 @@ void TIdCapNegotiation::TakeAnswer(std::string_view ACapabilities, bool AAcknowl
 void TIdCapNegotiation::TakeNew(std::string_view ACapabilities) {
     std::vector<std::string> batch;
     for (const std::string_view entry : Words(ACapabilities)) {
-        const std::size_t equals = entry.find('=');
-        const std::string name(entry.substr(0, equals));
-        offered_[name] = equals == std::string_view::npos ? std::string()
-                                                          : std::string(entry.substr(equals + 1));
-        const auto& wanted = WantedCapabilities();
-        if (!Enabled(name) && std::find(wanted.begin(), wanted.end(), name) != wanted.end()) {
-            batch.push_back(name);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        if (!Understood(name)) {
+            continue;
+        }
+        offered_.emplace(name);
+        const bool asked = std::any_of(requests_.begin(), requests_.end(), [name](const auto& r) {
+            return std::find(r.begin(), r.end(), name) != r.end();
+        });
+        if (name != kSasl && !Enabled(name) && !asked &&
+            std::find(batch.begin(), batch.end(), name) == batch.end()) {
+            batch.emplace_back(name);
         }
     }
     if (!batch.empty()) {

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -60,8 +59,6 @@ public:
     // A new connection: forgets everything of the last one and takes the login settings. Until
     // this is called, every line is ignored.
     void Start(Settings ASettings, SendFunction ASend, ResultFunction AResult);
-    // The connection has ended.
-    void Stop();
 
     // One inbound line's command word and parameter text (after the tags and the prefix).
     void Take(std::string_view ACommand, std::string_view AParameters);
@@ -79,6 +76,7 @@ public:
 private:
     enum class Phase { Off, Listing, Requesting, Authenticating, Over };
 
+    static bool Understood(std::string_view AName);
     void TakeCap(std::string_view AParameters);
     void TakeList(std::string_view ACapabilities, bool AMore);
     void Request(std::vector<std::string> ACapabilities);
@@ -99,7 +97,7 @@ private:
     SendFunction send_;
     ResultFunction result_;
     Phase phase_ = Phase::Off;
-    std::map<std::string, std::string, std::less<>> offered_; // name -> value
+    std::set<std::string, std::less<>> offered_; // of the capabilities the program understands
     std::set<std::string, std::less<>> enabled_;
     std::deque<std::vector<std::string>> requests_; // sent, not yet answered, oldest first
     bool saslTried_ = false; // the exchange has begun (or sasl was found missing)
