@@ -8,6 +8,7 @@
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 
+#include <QListWidget>
 #include <QTimeZone>
 
 namespace {
@@ -41,6 +42,11 @@ protected:
         ConnectionTest::SetUp();
     }
     QStringList RoomPane() const { return Lines(*form->RoomFrame1->OutputArea->document()); }
+    bool RoomFrameHasUser(const QString& nickname) const {
+        const QList<QListWidgetItem*> found =
+            form->RoomFrame1->UserList->findItems(nickname, Qt::MatchExactly);
+        return !found.isEmpty();
+    }
     QStringList PrivatePane() const { return Lines(*form->PrivateFrame1->OutputArea->document()); }
 
     FakeIrcServer server;
@@ -199,6 +205,34 @@ TEST_F(CapabilitiesTest, LinesShowTheServersTimeAndNeverTheirTags) {
         }
         form->GoDisconnect();
     }
+}
+
+// What the capabilities add to the lines (an account and a real name on JOIN, away and account
+// changes of others) shows nothing beyond what the same events show without them.
+TEST_F(CapabilitiesTest, ExtendedJoinAwayAndAccountLinesShowAsBefore) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndRegister(server));
+    server.SendLine(":alice!a@h JOIN #room");
+    ASSERT_TRUE(WaitForStatusLine("*** You have joined room #room"));
+    form->OpenConversationTab("#room");
+    server.SendLine(":carol!c@h JOIN #room");
+    ASSERT_TRUE(WaitFor([&] { return RoomPane().last().contains("carol"); }));
+    const QString carolJoined = RoomPane().last();
+    const QStringList status = StatusLines();
+
+    server.SendLine(":bob!c@h JOIN #room bobsaccount :Bob Realname");
+    server.SendLine(":bob!c@h AWAY :gone fishing");
+    server.SendLine(":bob!c@h AWAY");
+    server.SendLine(":bob!c@h ACCOUNT otheraccount");
+    server.SendLine(":bob!c@h ACCOUNT *");
+    server.SendLine(":irc.test CAP alice NEW :away-notify");
+    server.SendLine(":dave!c@h JOIN #room");
+    ASSERT_TRUE(WaitFor([&] { return RoomPane().last().contains("dave"); }));
+    const QStringList room = RoomPane();
+    EXPECT_EQ(room.mid(room.size() - 3),
+              (QStringList{carolJoined, QString(carolJoined).replace("carol", "bob"),
+                           QString(carolJoined).replace("carol", "dave")}));
+    EXPECT_EQ(StatusLines(), status);
+    EXPECT_TRUE(RoomFrameHasUser("bob"));
 }
 
 } // namespace
