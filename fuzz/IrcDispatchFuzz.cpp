@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the engine as a server's input: through the TCP client's line
 // reader, in pieces that split lines at varying places, and through the command table with a
-// checking handler on every event. The lines read must be the lines the bytes hold.
+// checking handler on every event (tags included); then through a capability negotiation. The
+// lines read must be the lines the bytes hold.
 
 #include "InboundReplay.h"
 
@@ -44,6 +45,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!checker.Faults().empty()) {
         Fail("the engine broke a promise for a line");
+    }
+    // The same lines as a server's answers to a capability negotiation and login.
+    const std::vector<std::string> negotiation = norvale::test::NegotiationFaults(lines);
+    for (const std::string& fault : negotiation) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+    }
+    if (!negotiation.empty()) {
+        Fail("the capability negotiation broke a promise");
     }
     const std::vector<std::string> expected = norvale::test::ExpectedLines(bytes);
     if (lines != expected) {

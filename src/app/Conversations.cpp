@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -197,6 +198,15 @@ void TConversations::MarkFirstUnread(QTextDocument& pane, int unread) {
     format.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
                        QTextLength(QTextLength::PercentageLength, 100));
     cursor.setBlockFormat(format);
+}
+
+QString TConversations::TimeStamp(const QDateTime& when, const QDateTime& now) {
+    const QLocale locale = QLocale::system();
+    const QString time = locale.toString(when.time(), QLocale::LongFormat);
+    if (when.date() == now.date()) {
+        return "[" + time + "] ";
+    }
+    return "[" + locale.toString(when.date(), QLocale::ShortFormat) + " " + time + "] ";
 }
 
 QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nickname,

@@ -7,6 +7,7 @@
 #include "RichText.h"
 #include "WaitingLines.h"
 
+#include <QDateTime>
 #include <QFont>
 #include <functional>
 #include <list>
@@ -112,6 +113,10 @@ public:
     // Draws a thin line above the first of the last `unread` lines of `pane`; nothing when every
     // line, or none, is unread.
     static void MarkFirstUnread(QTextDocument& pane, int unread);
+
+    // The time stamp before a chat line: "[" + the time of day + "] ", in the system's long
+    // time format, with the short date before it when `when` is not on the day of `now`.
+    static QString TimeStamp(const QDateTime& when, const QDateTime& now);
 
     // The coloured pieces of one line; the formatting codes of what people and servers say are
     // read (see CodedPieces), the program's own notices ("SYSTEM") are shown as they are.

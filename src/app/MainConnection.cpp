@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Icons.h"
 #include "IdIRC.h"
+#include "LoginLines.h"
 #include "LoginUnit.h"
 #include "OptionsUnit.h"
 #include "StatusFrameUnit.h"
@@ -385,6 +386,17 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
         AppendErrorLog("CONNECTION ERROR (Auto Join) " + ReasonOf(e));
         GoDisconnect();
+    }
+}
+
+void TMainForm::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
+                           const QString& AText) {
+    if (const auto line = LoginStatusLine(AOutcome, AAccount, AText)) {
+        if (AOutcome == TIdSaslOutcome::LoggedIn) {
+            AddStatusMessage(*line);
+        } else {
+            AddStatusNotice(*line);
+        }
     }
 }
 

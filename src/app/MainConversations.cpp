@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QShortcut>
 #include <QTextEdit>
+#include <QTimeZone>
 #include <QToolBar>
 #include <QToolButton>
 #include <exception>
@@ -346,9 +347,13 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     if (mention) {
         style.other = style.mention;
     }
-    const QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, style);
+    QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, style);
     if (mention) {
         AlertMention(name, pieces); // its own sound, in place of the room's
+    }
+    if (SettingOn(QStringLiteral("TimeStampsChk"))) {
+        pieces.prepend(
+            {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
     }
     if (!shown) {
         conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
@@ -394,6 +399,14 @@ void TMainForm::ShowDroppedStrayLines() {
     if (const QString note = strayRoomLines_.TakeDroppedNote(); !note.isEmpty()) {
         AddStatusNotice(note);
     }
+}
+
+QDateTime TMainForm::LineTime() const {
+    if (!lineTime_) {
+        return QDateTime::currentDateTime();
+    }
+    return QDateTime::fromMSecsSinceEpoch(lineTime_->time_since_epoch().count(), QTimeZone::utc())
+        .toLocalTime();
 }
 
 void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {

@@ -176,6 +176,7 @@ void TMainForm::BindEngineEvents() {
     HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
     HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
     HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
+    HandOff(IdIRC1->OnSasl, &TMainForm::IdIRC1Sasl);
     // Names read from a raw line (a room list row, a room's names) keep the line's encoding.
     IdIRC1->OnRaw = [this](TIdContext* context, bool in, const std::string& line) {
         RunOnUiThread([this, context, in, line = handoff::ToUiName(line)] {

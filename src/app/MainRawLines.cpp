@@ -5,6 +5,7 @@
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
+#include "ServerReplyBlocks.h"
 #include "TextCodec.h"
 #include "UserList.h"
 
@@ -69,6 +70,12 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "422", &TMainForm::RawNoMotd},
     {Code::Prefix, "43", &TMainForm::RawNicknameError},
     {Code::Prefix, "MODE", &TMainForm::ApplyUserModeChange},
+    // Capabilities and the account login: the engine's business, and what it makes of them
+    // shows through its events.
+    {Code::Prefix, "CAP ", &TMainForm::RawTakenByEngine},
+    {Code::Prefix, "AUTHENTICATE", &TMainForm::RawTakenByEngine},
+    {Code::Prefix, "90", &TMainForm::RawTakenByEngine},
+    {Code::Prefix, "421 ", &TMainForm::RawUnknownCommand},
     {Code::Numeric400To599, "", &TMainForm::RawCommandError},
 };
 
@@ -215,6 +222,16 @@ void TMainForm::RawNicknameError(const QString& line) {
     }
     AddStatusNotice("*** ERROR " + line);
     GoDisconnect();
+}
+
+// "421 <nick> CAP :Unknown command" answers the capability request of a server that has none;
+// it registers as always.
+void TMainForm::RawUnknownCommand(const QString& line) {
+    const QStringList parameters = ReplyParameters(line);
+    if (parameters.size() >= 2 && parameters[1].compare("CAP", Qt::CaseInsensitive) == 0) {
+        return;
+    }
+    RawCommandError(line);
 }
 
 void TMainForm::RawCommandError(const QString& line) {

@@ -32,11 +32,13 @@
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -130,9 +132,10 @@ public:
                  void (TMainForm::*handler)(HandlerArgs...)) {
         HandOff(event, [this, handler](auto&... args) { (this->*handler)(args...); });
     }
-    // As above, for an event some of whose arguments name rooms or people (`Names` gives their
-    // positions): each name is noted in the connection's record of names before the handler
-    // runs, so that it goes back to the server in the bytes it came in.
+    // As above, for an event of a line from someone, some of whose arguments name rooms or
+    // people (`Names` gives their positions): each name is noted in the connection's record of
+    // names before the handler runs, so that it goes back to the server in the bytes it came in,
+    // and the lines the handler writes carry the time the server gave the line, if any.
     template <typename... EventArgs, typename... HandlerArgs, std::size_t... Positions>
     void HandOff(std::function<void(EventArgs...)>& event,
                  void (TMainForm::*handler)(HandlerArgs...), handoff::NamesAt<Positions...>) {
@@ -140,8 +143,9 @@ public:
         event = [this, handler](EventArgs... args) {
             [&]<std::size_t... I>(std::index_sequence<I...>) {
                 RunOnUiThread(
-                    [this, handler,
+                    [this, handler, when = IdIRC1->ServerTime(),
                      copied = std::make_tuple(handoff::ToUiAt<Names::Holds(I)>(args)...)] {
+                        const QScopedValueRollback stamp(lineTime_, when);
                         std::apply(
                             [this, handler](const auto&... values) {
                                 (this->*handler)(NotedName(values)...);
@@ -175,6 +179,9 @@ public:
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
     void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
+    // An account login at registration: its result in the status view.
+    void IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
+                    const QString& AText);
     // How long the server may take to welcome us after the connect time-out has passed.
     qint64 RegistrationGraceMs = TRegistrationWatch::kGraceMs;
     bool WaitingForWelcome() const { return registrationWatch_.Running(); }
@@ -289,6 +296,10 @@ public:
     bool RawRoomListRefused(const QString& line); // true when the line refused a room listing
     void RawNicknameError(const QString& line);
     void RawCommandError(const QString& line);
+    // 421: an unknown command; the capability request that opens registration is not the user's.
+    void RawUnknownCommand(const QString& line);
+    // Lines of the engine's own exchanges (capabilities, login): nothing to show.
+    void RawTakenByEngine(const QString&) {}
 
     // --- informational events: blocks in the status view ---
     void IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
@@ -465,6 +476,8 @@ private:
     // Once per connection, when it ends: the open conversations are told, the rooms forgotten.
     void ConnectionEnded();
     bool SettingOn(const QString& key) const;
+    // When the line being written was said: the server's time for it, or now.
+    QDateTime LineTime() const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     QColor SettingColour(const QString& key) const;
@@ -540,6 +553,8 @@ private:
     TWaitingLines statusLines_;         // of the status view, within a slice of handed-over events
     TWireNames wireNames_;              // of this connection: names the server sent in Windows-1252
     bool rawLineInWindows1252_ = false; // the raw line being read came in Windows-1252
+    // The time the server gave the line whose event runs (server-time); none for its arrival time.
+    std::optional<TIdServerTime> lineTime_;
     QHash<int, QToolButton*> tabButtons_;    // by tab id; the status tab is 0
     QHash<int, QIcon> tabPictures_;          // by picture index, drawn once
     TEventQueue events_{kQueuedEventsLimit}; // events from the engine's threads, oldest first

@@ -266,6 +266,7 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
     column->addWidget(AddCheckBox("ReconnectChk", "Reconnect automatically"));
     column->addWidget(
         AddCheckBox("StripColCodesChk", "Strip mIRC/Pirch Colour Codes from incoming messages."));
+    column->addWidget(AddCheckBox("TimeStampsChk", "Show the Time of Each Chat Line"));
     column->addStretch();
     return Page("Advanced Settings ", column);
 }

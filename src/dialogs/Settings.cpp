@@ -80,6 +80,7 @@ constexpr Row kRows[] = {
     {"SendBurstLines", Kind::Number, "SendBurstLines", 5, 5, ""},
     {"SendIntervalMs", Kind::Number, "SendIntervalMs", 2000, 2000, "", 60000},
     {"ReconnectChk", Kind::Switch, "ReconnectChk", 1, 1, ""},
+    {"TimeStampsChk", Kind::Switch, "TimeStampsChk", 0, 0, ""},
 };
 
 const Row* FindRow(const QString& key) {

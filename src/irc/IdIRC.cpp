@@ -349,7 +349,12 @@ void TIdIRC::TakeParameters(std::string_view AText, int ACount) {
 }
 
 void TIdIRC::DispatchLine(std::string_view ALine) {
-    std::string_view command = ALine;
+    // A line reads the same with its tags as without them.
+    std::string_view tagText;
+    std::string_view command = CutMessageTags(ALine, tagText);
+    Store(tagText_, tagText);
+    tagsRead_ = tagText.empty();
+    tags_.clear();
     prefix_.clear();
     if (!command.empty() && command.front() == ':') {
         const std::size_t blank = command.find(' ');
@@ -364,10 +369,12 @@ void TIdIRC::DispatchLine(std::string_view ALine) {
     }
 
     const std::size_t length = std::min(command.find(' '), command.size());
-    const auto* entry = TIdIRCCommandActions::Find(command.substr(0, length));
+    const std::string_view word = command.substr(0, length);
+    const std::string_view parameters =
+        length < command.size() ? command.substr(length + 1) : std::string_view{};
+    cap_.Take(word, parameters);
+    const auto* entry = TIdIRCCommandActions::Find(word);
     if (entry != nullptr && entry->Run != nullptr) {
-        const std::string_view parameters =
-            length < command.size() ? command.substr(length + 1) : std::string_view{};
         entry->Run(*this, parameters);
     }
 }
@@ -417,7 +424,12 @@ void TIdIRC::ReaderLoop() {
     } forget{readerId_};
     std::string_view line;
     for (;;) {
-        const TIdReadResult result = tcp_.ReadLine(line, readTimeout_.load());
+        bool forLogin = false;
+        const TIdReadResult result = tcp_.ReadLine(line, ReadWait(forLogin));
+        if (result == TIdReadResult::Timeout && forLogin) {
+            CheckLoginTimeout(); // a shortened wait, not the read time-out
+            continue;
+        }
         if (result == TIdReadResult::Timeout) {
             line = {}; // a read time-out yields the empty line
         } else if (result == TIdReadResult::Stopped) {
@@ -440,6 +452,7 @@ void TIdIRC::ReaderLoop() {
         } catch (...) {
             ReportFailure("Event handler failed on line \"" + std::string(line) + "\"");
         }
+        CheckLoginTimeout(); // also when the server keeps talking but never finishes the login
     }
 }
 
@@ -512,12 +525,14 @@ void TIdIRC::Connect() {
             ReportFailure(std::string("OnConnected: ") + e.what());
         }
     }
+    StartNegotiation();
     {
         std::lock_guard<std::mutex> lock(joinMutex_);
         reader_ = std::thread([this] { ReaderLoop(); });
     }
 
     try {
+        SendLine("CAP LS 302");
         if (!password_.empty()) {
             SendLine("PASS " + password_);
         }

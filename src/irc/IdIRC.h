@@ -1,11 +1,14 @@
 #pragma once
 
+#include "IdCapNegotiation.h"
 #include "IdTCPClient.h"
+#include "MessageTags.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -57,6 +60,9 @@ using TIdText5Event =
 using TIdListEvent = std::function<void(TIdContext* ASender, const TIdStrings& AList)>;
 using TIdTextListEvent =
     std::function<void(TIdContext* ASender, const std::string& AText, const TIdStrings& AList)>;
+// AAccount: the account of a 900 reply, otherwise the account asked for; AText: the server's.
+using TIdSaslEvent = std::function<void(TIdContext* ASender, TIdSaslOutcome AOutcome,
+                                        const std::string& AAccount, const std::string& AText)>;
 
 // IRC client protocol over one TCP connection: registration, the command table that turns
 // inbound lines into typed events, every outbound command, PING answers and CTCP framing.
@@ -114,6 +120,19 @@ public:
     const std::string& ClientCertificate() const { return tcp_.ClientCertificate(); }
     void SetClientCertificate(std::string APath) { tcp_.SetClientCertificate(std::move(APath)); }
 
+    // --- account login (SASL) at registration: with an account set, the login runs when the
+    // server offers it; otherwise OnSasl reports that it does not ---
+    const std::string& SaslAccount() const { return saslAccount_; }
+    void SetSaslAccount(std::string AAccount) { saslAccount_ = std::move(AAccount); }
+    const std::string& SaslPassword() const { return saslPassword_; }
+    void SetSaslPassword(std::string APassword) { saslPassword_ = std::move(APassword); }
+    TIdSaslMechanism SaslMechanism() const { return saslMechanism_; }
+    void SetSaslMechanism(TIdSaslMechanism AMechanism) { saslMechanism_ = AMechanism; }
+    // How long the server may take to finish a login before it is aborted and registration goes
+    // on without it.
+    int SaslTimeout() const { return saslTimeout_; }
+    void SetSaslTimeout(int AMilliseconds) { saslTimeout_ = AMilliseconds; }
+
     // Sender of the line being dispatched (reader thread only).
     const std::string& SenderNickname() const {
         SplitSender();
@@ -123,9 +142,17 @@ public:
         SplitSender();
         return senderHost_;
     }
+    // Tags of the line being dispatched, values unescaped (reader thread only).
+    const TIdMessageTags& Tags() const;
+    // The time the server gives the line being dispatched ("time" tag), when server-time was
+    // negotiated on this connection; nothing otherwise (reader thread only).
+    std::optional<TIdServerTime> ServerTime() const;
+    // Whether the server enabled a capability on this connection (reader thread only).
+    bool CapabilityEnabled(std::string_view ACapability) const { return cap_.Enabled(ACapability); }
 
     // --- connection ---
-    // Opens the connection, starts the reader and writes the registration lines. Blocks up to
+    // Opens the connection, starts the reader and writes the registration lines ("CAP LS 302",
+    // then PASS when a password is set, NICK and USER; see TIdCapNegotiation). Blocks up to
     // ConnectTimeout, the name lookup included. Throws EIdException (std::runtime_error) on
     // failure, and when called from an event handler (the reader's thread); EIdConnectCancelled
     // when Disconnect is called from another thread while it runs.
@@ -208,6 +235,7 @@ public:
     TIdText2Event OnServerTime;    // (ASender, AHost, ATime)
     TIdNotifyEvent OnService;      // (ASender)
     TIdText3Event OnServerVersion; // (ASender, AVersion, AHost, AComments)
+    TIdSaslEvent OnSasl;           // (ASender, AOutcome, AAccount, AText)
 
     // Runs on the thread that stops the connection (Disconnect, or the engine's end) before it
     // waits for the reader: whatever an event handler of the reader may be waiting on must be
@@ -235,6 +263,12 @@ private:
         }
     }
     void SplitSenderNow() const;
+    // Capability negotiation for a new connection (before the reader starts).
+    void StartNegotiation();
+    // How long the reader may wait for a line before a SASL login under way times out.
+    int ReadWait(bool& AForLogin) const;
+    // Aborts a SASL login whose time is up.
+    void CheckLoginTimeout();
 
     // settings
     std::string host_ = "irc.example.net";
@@ -249,6 +283,10 @@ private:
     std::string realName_ = "user@example.net";
     std::string password_;
     TIdIRCUserModes userMode_;
+    std::string saslAccount_;
+    std::string saslPassword_;
+    TIdSaslMechanism saslMechanism_ = TIdSaslMechanism::Plain;
+    int saslTimeout_ = 15000;
 
     // connection
     TIdTCPClient tcp_;
@@ -262,6 +300,9 @@ private:
     bool connectCancelled_ = false;
 
     // per-line state of the reader
+    std::string tagText_; // the line's tags as received, without the "@"
+    mutable bool tagsRead_ = true;
+    mutable TIdMessageTags tags_;
     std::string prefix_; // sender prefix without its colon; empty when the line has none
     mutable bool senderSplit_ = true;
     mutable std::string senderNickname_;
@@ -269,4 +310,5 @@ private:
     std::string commandLine_;
     std::string params_[3];
     TIdStrings resultList_;
+    TIdCapNegotiation cap_; // reader thread, once Connect has started it
 };

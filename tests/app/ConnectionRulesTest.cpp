@@ -1,6 +1,7 @@
 // The connection's rules without a window: the nickname tries, the time limit on registering and
 // the rooms the user is in.
 #include "JoinedRooms.h"
+#include "LoginLines.h"
 #include "NicknameChoice.h"
 #include "RegistrationWatch.h"
 
@@ -121,6 +122,26 @@ TEST(JoinedRoomsTest, RoomsAreComparedWithoutTheCaseOfAToZ) {
     EXPECT_TRUE(rooms.Contains("#b"));
     rooms.Clear();
     EXPECT_FALSE(rooms.Contains("#b"));
+}
+
+TEST(LoginStatusLineTest, OneLinePerResultAndNoneForTheEndOfASuccess) {
+    struct Case {
+        TIdSaslOutcome outcome;
+        std::optional<QString> line;
+    };
+    const Case cases[] = {
+        {TIdSaslOutcome::LoggedIn, "*** Logged in as acct"},
+        {TIdSaslOutcome::Succeeded, std::nullopt},
+        {TIdSaslOutcome::Failed, "*** Login to account acct failed: SASL authentication failed"},
+        {TIdSaslOutcome::TimedOut,
+         "*** Login to account acct failed: the server did not answer in time; not logged in."},
+        {TIdSaslOutcome::NotOffered,
+         "*** The server does not offer account login (SASL); not logged in."},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoginStatusLine(c.outcome, "acct", "SASL authentication failed"), c.line)
+            << static_cast<int>(c.outcome);
+    }
 }
 
 } // namespace

@@ -34,7 +34,9 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     form->GoConnectBtnClick();
 
     ASSERT_TRUE(server.Received().WaitForLine("USER alice 0 * :user@norvale-software.example"));
-    EXPECT_EQ(server.Received().Lines().front(), "NICK alice");
+    EXPECT_EQ(server.Received().Lines(),
+              (std::vector<std::string>{"CAP LS 302", "NICK alice",
+                                        "USER alice 0 * :user@norvale-software.example"}));
     ASSERT_TRUE(WaitForStatusLine("*** Connected."));
     EXPECT_EQ(StatusLines(), QStringList({"*** Connecting to 127.0.0.1.", "*** Connected."}));
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
@@ -129,7 +131,7 @@ TEST_F(ConnectionTest, ServerClosingIsToldOnceAndResetsTheControls) {
     // Disconnecting again writes nothing and only resets the controls.
     form->GoDisconnect();
     form->GoDisconnect();
-    EXPECT_EQ(server.Received().Lines().size(), 2u); // NICK and USER
+    EXPECT_EQ(server.Received().Lines().size(), 3u); // CAP LS, NICK and USER
 }
 
 // What a pane shows, after a click on its tab.

@@ -9,6 +9,7 @@
 #include "UserListRules.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -136,6 +137,18 @@ TEST(ModeChange, ReadsTheLineAsTheRoomListTakesIt) {
         EXPECT_EQ(change->nickname, c.nickname) << c.line.toStdString();
         EXPECT_EQ(change->entry, c.entry) << c.line.toStdString();
     }
+}
+
+TEST(TimeStamp, TheTimeOfDayAndTheDateOnlyForAnotherDay) {
+    const QLocale locale = QLocale::system();
+    const QDateTime now(QDate(2026, 12, 14), QTime(21, 30, 5));
+    const QDateTime earlier(QDate(2026, 12, 14), QTime(8, 1, 2));
+    const QDateTime yesterday(QDate(2026, 12, 13), QTime(23, 59, 59));
+    EXPECT_EQ(TConversations::TimeStamp(earlier, now),
+              "[" + locale.toString(QTime(8, 1, 2), QLocale::LongFormat) + "] ");
+    EXPECT_EQ(TConversations::TimeStamp(yesterday, now),
+              "[" + locale.toString(QDate(2026, 12, 13), QLocale::ShortFormat) + " " +
+                  locale.toString(QTime(23, 59, 59), QLocale::LongFormat) + "] ");
 }
 
 TEST(ActionText, TakesTheTextFromTheFirstBlankWithoutTheFirstMark) {

@@ -27,7 +27,10 @@ protected:
     // Lines the server received after registration.
     std::vector<std::string> Sent() const {
         auto lines = server.Received().Lines();
-        lines.erase(lines.begin(), lines.begin() + std::min<std::size_t>(2, lines.size()));
+        const auto user = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("USER ", 0) == 0;
+        });
+        lines.erase(lines.begin(), user == lines.end() ? user : user + 1);
         return lines;
     }
     FakeIrcServer server;

@@ -132,7 +132,8 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
          << "MostPrivateChats"
          << "SendBurstLines"
          << "SendIntervalMs"
-         << "ReconnectChk"; // added later
+         << "ReconnectChk"
+         << "TimeStampsChk"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");

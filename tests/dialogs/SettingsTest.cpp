@@ -55,7 +55,9 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "MostPrivateChats=50\r\n"
                               "SendBurstLines=5\r\n"
                               "SendIntervalMs=2000\r\n"
-                              "ReconnectChk=1\r\n";
+                              "ReconnectChk=1\r\n"
+
+                              "TimeStampsChk=0\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -130,7 +132,9 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "MostPrivateChats=50\r\n"
                                               "SendBurstLines=5\r\n"
                                               "SendIntervalMs=2000\r\n"
-                                              "ReconnectChk=1\r\n"));
+                                              "ReconnectChk=1\r\n"
+
+                                              "TimeStampsChk=0\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",

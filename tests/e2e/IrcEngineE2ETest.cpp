@@ -1,6 +1,7 @@
-// The engine against a real IRC server (ngircd on loopback) and a second, raw client.
+// The engine against a real IRC server (ngircd or InspIRCd on loopback) and a second, raw client.
 #include "../irc/EventRecorder.h"
 #include "IdIRC.h"
+#include "InspircdServer.h"
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
 
@@ -120,6 +121,77 @@ TEST_F(IrcEngineE2E, ServerPingIsAnsweredAndTheConnectionStays) {
         },
         10s));
     EXPECT_TRUE(irc.Connected());
+}
+
+// InspIRCd 3 with its IRCv3 modules: the capabilities are negotiated before registration ends,
+// and a room line carries the server's time.
+TEST(IrcEngineInspircdE2E, CapabilitiesAreNegotiatedAndRegistrationCompletes) {
+    if (!InspircdServer::Available()) {
+        GTEST_SKIP() << "inspircd is not installed";
+    }
+    InspircdServer::Options options;
+    options.modules = {
+        "cap",         "ircv3", "ircv3_servertime", "ircv3_capnotify", "ircv3_ctctags",
+        "ircv3_msgid", "namesx"};
+    InspircdServer server(options);
+    ASSERT_TRUE(server.Start()) << server.Log();
+    TIdIRC irc;
+    EventRecorder events(irc, true);
+    LineRecorder said, login;
+    std::optional<TIdServerTime> time;
+    irc.OnPrivateMessage = [&](TIdContext*, const std::string&, const std::string&,
+                               const std::string&, const std::string& text) {
+        time = irc.ServerTime();
+        said.Add(text);
+    };
+    irc.OnSasl = [&](TIdContext*, TIdSaslOutcome outcome, const std::string& account,
+                     const std::string&) {
+        login.Add(std::to_string(static_cast<int>(outcome)) + "|" + account);
+    };
+    DisconnectAtEnd end{irc};
+    irc.SetHost("127.0.0.1");
+    irc.SetPort(server.Port());
+    irc.SetNickname("alice");
+    irc.SetUsername("al");
+    irc.SetSaslAccount("alice"); // the server has no services to log in with
+    irc.Connect();
+    ASSERT_TRUE(events.Events().WaitFor([](const std::string& e) {
+        return e.rfind("OnServerWelcome(", 0) == 0;
+    })) << server.Log();
+    std::vector<std::string> out;
+    for (const std::string& event : events.Lines()) {
+        if (event.rfind("OnRaw(out|CAP ", 0) == 0) {
+            out.push_back(event);
+        }
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{
+                       "OnRaw(out|CAP LS 302)",
+                       "OnRaw(out|CAP REQ :multi-prefix server-time message-tags away-notify "
+                       "account-notify extended-join cap-notify)",
+                       "OnRaw(out|CAP END)"}));
+    EXPECT_TRUE(events.Events().WaitFor([](const std::string& e) {
+        return e.rfind("OnRaw(in|CAP ", 0) == 0 && Contains(e, " ACK :") &&
+               Contains(e, "server-time");
+    }));
+    EXPECT_EQ(login.Lines(),
+              std::vector<std::string>{
+                  std::to_string(static_cast<int>(TIdSaslOutcome::NotOffered)) + "|alice"});
+
+    irc.JoinChannel("#caps");
+    ASSERT_TRUE(events.Events().WaitFor([](const std::string& e) {
+        return e.rfind("OnJoin(alice|", 0) == 0 && Contains(e, "#caps");
+    }));
+    RawIrcClient bob("127.0.0.1", server.Port());
+    ASSERT_TRUE(bob.Register("bob"));
+    bob.SendLine("JOIN #caps");
+    const auto before = std::chrono::system_clock::now();
+    bob.SendLine("PRIVMSG #caps :stamped by the server");
+    ASSERT_TRUE(said.WaitForLine("stamped by the server"));
+    ASSERT_TRUE(time);
+    // The server's clock is this machine's.
+    EXPECT_LT(
+        std::chrono::abs(*time - std::chrono::time_point_cast<std::chrono::milliseconds>(before)),
+        std::chrono::seconds(5));
 }
 
 } // namespace

@@ -106,6 +106,9 @@ inline EventRecorder::EventRecorder(TIdIRC& irc, bool includeRaw) {
     irc.OnServerVersion = [this](TIdContext*, S a, S b, S c) {
         Add("OnServerVersion", Join({a, b, c}));
     };
+    irc.OnSasl = [this](TIdContext*, TIdSaslOutcome o, S a, S b) {
+        Add("OnSasl", Join({std::to_string(static_cast<int>(o)), a, b}));
+    };
 }
 
 } // namespace norvale::test

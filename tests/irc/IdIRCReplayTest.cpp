@@ -128,6 +128,7 @@ TEST(IdIRCReplay, FuzzerSeedsAndFindingsKeepEveryPromise) {
             EXPECT_EQ(lines, ExpectedLines(bytes));
             EXPECT_EQ(checker.Lines(), lines.size());
             EXPECT_EQ(checker.Faults(), Lines{});
+            EXPECT_EQ(NegotiationFaults(lines), Lines{});
         }
     }
 }

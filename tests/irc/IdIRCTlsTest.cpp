@@ -125,7 +125,9 @@ TEST_F(IdIRCTls, WritesOfSeveralThreadsAndAFloodInStayWhole) {
     first.join();
     second.join();
     flood.join();
-    ASSERT_TRUE(server.Received().WaitForCount(2 + 2 * Count));
+    // Registration writes three lines first: CAP LS 302, NICK and USER.
+    constexpr int Registration = 3;
+    ASSERT_TRUE(server.Received().WaitForCount(Registration + 2 * Count));
     ASSERT_TRUE(inbound.WaitForCount(2 * Count));
     std::vector<std::string> expected;
     for (const char* name : {"first", "second"}) {
@@ -135,7 +137,7 @@ TEST_F(IdIRCTls, WritesOfSeveralThreadsAndAFloodInStayWhole) {
         }
     }
     auto written = server.Received().Lines();
-    written.erase(written.begin(), written.begin() + 2); // NICK and USER
+    written.erase(written.begin(), written.begin() + Registration);
     std::sort(written.begin(), written.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(written, expected);

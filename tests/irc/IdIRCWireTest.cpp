@@ -76,9 +76,12 @@ TEST(IdIRCRegistration, WritesPassOnlyWithPasswordThenNickAndUser) {
         Lines expected;
     };
     const Case cases[] = {
-        {"", {}, "Alice Tester", {"NICK alice", "USER al 0 * :Alice Tester"}},
-        {"s3cret", {}, "A", {"PASS s3cret", "NICK alice", "USER al 0 * :A"}},
-        {"", {amInvisible, amWallops}, "x y z", {"NICK alice", "USER al +iw * :x y z"}},
+        {"", {}, "Alice Tester", {"CAP LS 302", "NICK alice", "USER al 0 * :Alice Tester"}},
+        {"s3cret", {}, "A", {"CAP LS 302", "PASS s3cret", "NICK alice", "USER al 0 * :A"}},
+        {"",
+         {amInvisible, amWallops},
+         "x y z",
+         {"CAP LS 302", "NICK alice", "USER al +iw * :x y z"}},
     };
     for (const Case& c : cases) {
         FakeIrcServer server;
@@ -113,7 +116,7 @@ TEST_F(IdIRCWire, HostNameIsResolvedFirstAndASecondConnectFails) {
     DisconnectAtEnd end{irc};
     irc.SetHost("localhost");
     irc.Connect();
-    ASSERT_TRUE(server.Received().WaitForCount(2));
+    ASSERT_TRUE(server.Received().WaitForCount(3));
     EXPECT_EQ(connection.log.Lines(),
               (Lines{"Resolving hostname localhost.", "Connecting to 127.0.0.1.", "Connected.",
                      "OnConnected"}));
@@ -307,7 +310,8 @@ TEST_F(IdIRCWire, ConnectFromInsideAnEventFailsAndChangesNothing) {
             irc.SendLine("PRIVMSG bob :after");
             ASSERT_TRUE(server.Received().WaitForLine("PRIVMSG bob :after"));
             EXPECT_EQ(server.Received().Lines(),
-                      (Lines{"NICK alice", "USER  0 * :" + irc.RealName(), "PRIVMSG bob :after"}));
+                      (Lines{"CAP LS 302", "NICK alice", "USER  0 * :" + irc.RealName(),
+                             "PRIVMSG bob :after"}));
             EXPECT_EQ(connection.log.Lines(), opened);
         } else {
             // The connection ended once; only a connect from outside opens the next one.
@@ -384,10 +388,10 @@ TEST_F(IdIRCWire, ReadTimeoutYieldsTheEmptyLineAndNothingElse) {
     server.SendLine("PING :x");
     ASSERT_TRUE(events.Events().WaitForLine("OnPingPong()"));
     for (const std::string& event : events.Lines()) {
-        EXPECT_TRUE(event == emptyIn || event == "OnRaw(out|NICK alice)" ||
-                    event == "OnRaw(out|USER al 0 * :Alice Tester)" ||
-                    event == "OnRaw(in|PING :x)" || event == "OnRaw(out|PONG x)" ||
-                    event == "OnPingPong()")
+        EXPECT_TRUE(
+            event == emptyIn || event == "OnRaw(out|CAP LS 302)" ||
+            event == "OnRaw(out|NICK alice)" || event == "OnRaw(out|USER al 0 * :Alice Tester)" ||
+            event == "OnRaw(in|PING :x)" || event == "OnRaw(out|PONG x)" || event == "OnPingPong()")
             << event;
     }
 }

@@ -226,13 +226,21 @@ private:
                std::find(words.begin(), words.end(), word) != words.end();
     }
 
-    // What OnRaw must be given: the line without its prefix and the blank after it.
+    // What OnRaw must be given: the line without its tags (and the blanks after them), its
+    // prefix and the blank after it.
     std::string_view Command() const {
-        if (line_.empty() || line_.front() != ':') {
-            return line_;
+        std::string_view line = line_;
+        if (!line.empty() && line.front() == '@') {
+            const std::size_t end = line.find(' ');
+            const std::size_t next =
+                end == std::string_view::npos ? end : line.find_first_not_of(' ', end);
+            line = next == std::string_view::npos ? std::string_view{} : line.substr(next);
         }
-        const std::size_t blank = line_.find(' ');
-        return blank == std::string_view::npos ? std::string_view{} : line_.substr(blank + 1);
+        if (line.empty() || line.front() != ':') {
+            return line;
+        }
+        const std::size_t blank = line.find(' ');
+        return blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
     }
 
     template <typename Handler, typename Function> void Set(Handler& event, Function function) {
@@ -254,6 +262,16 @@ private:
             Text("OnRaw", message);
             Text("SenderNickname", irc_.SenderNickname());
             Text("SenderHost", irc_.SenderHost());
+            // Tag keys are as sent; values are unescaped, so only their length is bounded.
+            for (const TIdMessageTag& tag : irc_.Tags()) {
+                Text("tag key", tag.Key);
+                if (tag.Value.size() > line_.size()) {
+                    Fault("a tag value longer than the line");
+                }
+            }
+            if (irc_.ServerTime()) {
+                Fault("a server time without server-time negotiated");
+            }
         });
         // Nothing is connected, so none of these may run while a line is dispatched.
         Set(irc.OnStatus, [this](TIdContext*, TIdStatus, S text) { Fault("OnStatus " + text); });
@@ -323,6 +341,8 @@ private:
         Set(irc.OnServerTime, text2("OnServerTime"));
         Set(irc.OnService, notify("OnService"));
         Set(irc.OnServerVersion, text3("OnServerVersion"));
+        // No login runs on an engine that never connected.
+        Set(irc.OnSasl, [this](TIdContext*, TIdSaslOutcome, S, S) { Fault("OnSasl"); });
     }
 
     TIdIRC& irc_;
@@ -335,5 +355,49 @@ private:
     std::vector<std::string> faults_;
     std::vector<std::function<void()>> detach_;
 };
+
+// Feeds lines, as a server's answers, to a capability negotiation that has begun with an
+// account set, and checks what it answers: whole lines only, one CAP END at most and no login
+// line after it, and one final login result at most. Returns the broken promises.
+inline std::vector<std::string> NegotiationFaults(const std::vector<std::string>& lines) {
+    std::vector<std::string> faults;
+    std::vector<std::string> sent;
+    int ends = 0, finals = 0;
+    TIdCapNegotiation cap;
+    TIdCapNegotiation::Settings settings;
+    settings.Account = "acct";
+    cap.Start(
+        settings,
+        [&](const std::string& line) {
+            if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+                faults.push_back("a line break in \"" + line + "\"");
+            }
+            if (line.rfind("AUTHENTICATE", 0) == 0 && ends > 0) {
+                faults.push_back("\"" + line + "\" after CAP END");
+            }
+            ends += line == "CAP END" ? 1 : 0;
+            sent.push_back(line);
+        },
+        [&](TIdSaslOutcome outcome, const std::string&, const std::string&) {
+            finals += outcome == TIdSaslOutcome::LoggedIn ? 0 : 1;
+        });
+    for (const std::string& whole : lines) {
+        std::string_view tags;
+        std::string_view line = CutMessageTags(whole, tags);
+        if (!line.empty() && line.front() == ':') {
+            const std::size_t blank = line.find(' ');
+            line = blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1);
+        }
+        const std::size_t blank = line.find(' ');
+        cap.Take(line.substr(0, blank),
+                 blank == std::string_view::npos ? std::string_view{} : line.substr(blank + 1));
+        cap.CheckTimeout();
+    }
+    if (ends > 1 || finals > 1) {
+        faults.push_back(std::to_string(ends) + " CAP END lines and " + std::to_string(finals) +
+                         " login results");
+    }
+    return faults;
+}
 
 } // namespace norvale::test

@@ -2,7 +2,7 @@
 
 #include "Loopback.h"
 
-#include <pwd.h>
+#include <algorithm>
 #include <sstream>
 #include <unistd.h>
 
@@ -15,9 +15,25 @@ std::string ProgramPath() {
         {"/usr/sbin/inspircd", "/usr/local/sbin/inspircd", "/usr/bin/inspircd"});
 }
 
-// The account a server started as root switches to: the one the packaged service runs as.
-std::string UnprivilegedUser() {
-    return ::getpwnam("irc") != nullptr ? "irc" : "nobody";
+std::string ServicesConfig(const InspircdServer::Options& options, std::uint16_t port) {
+    std::ostringstream config;
+    // What the services' protocol module relies on, SASL with capability negotiation, and
+    // MONITOR, by which a test learns that the services are on the network.
+    for (const char* module : {"spanningtree", "services_account", "sasl", "cap", "ircv3",
+                               "ircv3_servertime", "ircv3_accounttag", "monitor", "hidechans",
+                               "svshold", "chghost", "chgident", "chgname"}) {
+        if (std::find(options.modules.begin(), options.modules.end(), module) ==
+            options.modules.end()) {
+            config << "<module name=\"" << module << "\">\n";
+        }
+    }
+    config << "<bind address=\"127.0.0.1\" port=\"" << port << "\" type=\"servers\">\n"
+           << "<link name=\"" << options.servicesName << "\" ipaddr=\"127.0.0.1\" port=\"" << port
+           << "\" allowmask=\"127.0.0.0/8\" sendpass=\"" << options.linkPassword << "\" recvpass=\""
+           << options.linkPassword << "\">\n"
+           << "<uline server=\"" << options.servicesName << "\" silent=\"yes\">\n"
+           << "<sasl target=\"" << options.servicesName << "\">\n";
+    return config.str();
 }
 
 } // namespace
@@ -69,6 +85,9 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
            << "<dns server=\"127.0.0.1\" timeout=\"1\">\n"
            << "<files motd=\"" << motd << "\">\n"
            << "<options prefixquit=\"Quit: \" syntaxhints=\"no\">\n";
+    for (const std::string& module : options_.modules) {
+        config << "<module name=\"" << module << "\">\n";
+    }
     if (options_.tls) {
         do {
             tlsPort_ = FreeLoopbackPort();
@@ -76,13 +95,20 @@ bool InspircdServer::Start(std::chrono::milliseconds timeout) {
         config << "<module name=\"ssl_gnutls\">\n<module name=\"sslinfo\">\n"
                << "<sslprofile name=\"tests\" provider=\"gnutls\" certfile=\""
                << options_.tls->certificate << "\" keyfile=\"" << options_.tls->key
-               << "\" dhfile=\"" << options_.tls->dhParameters << "\" requestclientcert=\"no\">\n"
+               << "\" dhfile=\"" << options_.tls->dhParameters
+               << "\" requestclientcert=\"yes\" hash=\"sha256\">\n"
                << "<bind address=\"127.0.0.1\" port=\"" << tlsPort_
                << "\" type=\"clients\" sslprofile=\"tests\">\n";
     }
+    if (!options_.servicesName.empty()) {
+        do {
+            linkPort_ = FreeLoopbackPort();
+        } while (linkPort_ == port_ || linkPort_ == tlsPort_);
+        config << ServicesConfig(options_, linkPort_);
+    }
     if (root) {
-        config << "<security runasuser=\"" << UnprivilegedUser() << "\" runasgroup=\""
-               << UnprivilegedUser() << "\">\n";
+        config << "<security runasuser=\"" << ServerProcess::UnprivilegedUser()
+               << "\" runasgroup=\"" << ServerProcess::UnprivilegedUser() << "\">\n";
     }
     const std::string path = process_->WriteFile("inspircd.conf", config.str());
 

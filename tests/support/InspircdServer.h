@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace norvale::test {
 
@@ -23,8 +24,16 @@ public:
         // The connect class's own flood limits (commands per second, the penalty that cuts a
         // client off). Off, a client may send lines back to back.
         bool floodLimits = false;
+        // Modules loaded besides the core, by name without "m_" (e.g. "cap", "ircv3").
+        std::vector<std::string> modules;
         // With files, TLS is served on a second port (TlsPort), and WHOIS tells who uses it.
+        // A client is asked for a certificate; services learn its SHA-256 fingerprint.
         std::optional<ServerTls> tls;
+        // With a name set, a server port takes a link from services of that name with this
+        // password; they are trusted with accounts and answer SASL, which clients are offered
+        // through capability negotiation.
+        std::string servicesName;
+        std::string linkPassword = "linkpass";
     };
 
     InspircdServer();
@@ -44,6 +53,8 @@ public:
     std::uint16_t Port() const { return port_; }
     // The TLS port; 0 without TLS.
     std::uint16_t TlsPort() const { return tlsPort_; }
+    // The port where services link; 0 without services.
+    std::uint16_t LinkPort() const { return linkPort_; }
     const std::string& Name() const { return options_.name; }
     // What the server wrote to its standard output and error.
     std::string Log() const;
@@ -53,6 +64,7 @@ private:
     std::unique_ptr<ServerProcess> process_;
     std::uint16_t port_ = 0;
     std::uint16_t tlsPort_ = 0;
+    std::uint16_t linkPort_ = 0;
 };
 
 } // namespace norvale::test

@@ -1,6 +1,7 @@
 #include "RawIrcClient.h"
 
 #include "SocketLines.h"
+#include "TlsSession.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,7 +13,8 @@
 
 namespace norvale::test {
 
-RawIrcClient::RawIrcClient(const std::string& host, std::uint16_t port) {
+RawIrcClient::RawIrcClient(const std::string& host, std::uint16_t port,
+                           const TlsClientContext* tls) {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0 || ::pipe2(wakePipe_, O_CLOEXEC) != 0) {
         throw std::runtime_error("raw client: socket");
@@ -29,6 +31,16 @@ RawIrcClient::RawIrcClient(const std::string& host, std::uint16_t port) {
         ::close(wakePipe_[1]);
         throw std::runtime_error("raw client: cannot connect to " + host);
     }
+    if (tls != nullptr) {
+        std::string error;
+        tls_ = TlsSession::Connect(*tls, fd_, error);
+        if (!tls_) {
+            ::close(fd_);
+            ::close(wakePipe_[0]);
+            ::close(wakePipe_[1]);
+            throw std::runtime_error("raw client: TLS: " + error);
+        }
+    }
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -39,7 +51,7 @@ RawIrcClient::~RawIrcClient() {
 }
 
 bool RawIrcClient::SendLine(const std::string& line) {
-    return SendAll(fd_, line + "\r\n");
+    return tls_ ? tls_->SendAll(line + "\r\n") : SendAll(fd_, line + "\r\n");
 }
 
 bool RawIrcClient::Register(const std::string& nickname, std::chrono::milliseconds timeout) {
@@ -65,6 +77,7 @@ void RawIrcClient::Close() {
         (void)rc;
         thread_.join();
     }
+    tls_.reset();
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
@@ -72,12 +85,17 @@ void RawIrcClient::Close() {
 }
 
 void RawIrcClient::Run() {
-    ReadLines(fd_, wakePipe_[0], [this](std::string line) {
+    const auto onLine = [this](std::string line) {
         if (line.starts_with("PING ")) {
             SendLine("PONG " + line.substr(5));
         }
         received_.Add(std::move(line));
-    });
+    };
+    if (tls_) {
+        tls_->ReadLines(wakePipe_[0], onLine);
+    } else {
+        ReadLines(fd_, wakePipe_[0], onLine);
+    }
 }
 
 } // namespace norvale::test

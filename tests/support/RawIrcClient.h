@@ -3,17 +3,24 @@
 #include "LineRecorder.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace norvale::test {
 
+class TlsClientContext;
+class TlsSession;
+
 // A bare second IRC client for end-to-end tests: writes lines as given and records every line
 // it receives (CR LF removed). Answers nothing by itself except PING, so a server that pings
-// it does not drop it.
+// it does not drop it. With a TLS context it speaks TLS (showing the context's client
+// certificate when the server asks).
 class RawIrcClient {
 public:
-    RawIrcClient(const std::string& host, std::uint16_t port);
+    // Throws std::runtime_error when it cannot connect or the TLS handshake fails.
+    RawIrcClient(const std::string& host, std::uint16_t port,
+                 const TlsClientContext* tls = nullptr);
     ~RawIrcClient();
     RawIrcClient(const RawIrcClient&) = delete;
     RawIrcClient& operator=(const RawIrcClient&) = delete;
@@ -33,6 +40,7 @@ private:
     void Run();
 
     int fd_ = -1;
+    std::unique_ptr<TlsSession> tls_;
     int wakePipe_[2] = {-1, -1};
     std::thread thread_;
     LineRecorder received_;

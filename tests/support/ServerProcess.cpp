@@ -6,13 +6,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <netinet/in.h>
+#include <optional>
+#include <pwd.h>
 #include <sstream>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace norvale::test {
 
@@ -27,6 +31,28 @@ bool Accepts(std::uint16_t port) {
     const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
     ::close(s);
     return ok;
+}
+
+// Gives `folder` and everything in it to `user`; the user's ids, or nothing when there is no
+// such user.
+std::optional<std::pair<uid_t, gid_t>> GiveFolderTo(const std::string& folder,
+                                                    const std::string& user) {
+    const passwd* entry = ::getpwnam(user.c_str());
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    const uid_t uid = entry->pw_uid;
+    const gid_t gid = entry->pw_gid;
+    std::error_code error;
+    if (::chown(folder.c_str(), uid, gid) != 0) {
+        return std::nullopt;
+    }
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder, error)) {
+        if (::chown(item.path().c_str(), uid, gid) != 0) {
+            return std::nullopt;
+        }
+    }
+    return std::make_pair(uid, gid);
 }
 
 } // namespace
@@ -54,6 +80,10 @@ std::string ServerProcess::FindProgram(const std::vector<std::string>& paths) {
         }
     }
     return {};
+}
+
+std::string ServerProcess::UnprivilegedUser() {
+    return ::getpwnam("irc") != nullptr ? "irc" : "nobody";
 }
 
 std::string ServerProcess::WriteFile(const std::string& name, const std::string& text) const {
@@ -85,6 +115,14 @@ bool ServerProcess::Start(const std::string& program, const std::vector<std::str
     }
     argv.push_back(nullptr);
     const std::string log = folder_ + "/output.log";
+    std::optional<std::pair<uid_t, gid_t>> drop;
+    if (!runAs_.empty() && ::geteuid() == 0) {
+        WriteFile("output.log", "");
+        drop = GiveFolderTo(folder_, runAs_);
+        if (!drop) {
+            return false;
+        }
+    }
 
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -93,11 +131,18 @@ bool ServerProcess::Start(const std::string& program, const std::vector<std::str
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
+        if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(drop->second) != 0 ||
+                     ::setuid(drop->first) != 0)) {
+            ::_exit(126);
+        }
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
     if (pid_ < 0) {
         return false;
+    }
+    if (port == 0) {
+        return true;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -33,14 +33,22 @@ public:
 
     // The first of `paths` that can be run, or empty.
     static std::string FindProgram(const std::vector<std::string>& paths);
+    // The account a server started as root switches to: the one packaged IRC services run as.
+    static std::string UnprivilegedUser();
 
     // The temporary folder; empty when it could not be made.
     const std::string& Folder() const { return folder_; }
     // Writes a file into the folder, readable by every user, and gives its path.
     std::string WriteFile(const std::string& name, const std::string& text) const;
 
+    // When the test runs as root, the program runs as `user` instead, and the folder and what is
+    // in it become that user's at Start: for programs that warn and wait before running as root,
+    // and write into their folder. Call before Start.
+    void RunAs(const std::string& user) { runAs_ = user; }
+
     // Runs `program` with `arguments` and waits until 127.0.0.1:`port` accepts. False when the
-    // program ends first or the deadline passes (see Output).
+    // program ends first or the deadline passes (see Output). With port 0 it returns once the
+    // program runs, for a program that listens on no port; the caller waits on its own sign.
     bool Start(const std::string& program, const std::vector<std::string>& arguments,
                std::uint16_t port, std::chrono::milliseconds timeout);
     // Waits until 127.0.0.1:`port` accepts (a second port of the started program).
@@ -53,6 +61,7 @@ public:
 
 private:
     std::string folder_;
+    std::string runAs_;
     pid_t pid_ = -1;
 };
 

@@ -98,10 +98,42 @@ TlsSession::~TlsSession() {
     SSL_free(ssl_);
 }
 
+TlsClientContext::TlsClientContext(const std::string& certificateAndKeyFile) {
+    context_ = SSL_CTX_new(TLS_client_method());
+    if (context_ == nullptr) {
+        throw std::runtime_error("raw client: no TLS context: " + ErrorText());
+    }
+    SSL_CTX_set_min_proto_version(context_, TLS1_2_VERSION);
+    SSL_CTX_set_verify(context_, SSL_VERIFY_NONE, nullptr);
+    if (!certificateAndKeyFile.empty() &&
+        (SSL_CTX_use_certificate_chain_file(context_, certificateAndKeyFile.c_str()) != 1 ||
+         SSL_CTX_use_PrivateKey_file(context_, certificateAndKeyFile.c_str(), SSL_FILETYPE_PEM) !=
+             1)) {
+        const std::string error = ErrorText();
+        SSL_CTX_free(context_);
+        throw std::runtime_error("raw client: " + certificateAndKeyFile + ": " + error);
+    }
+    SSL_CTX_set_mode(context_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+}
+
+TlsClientContext::~TlsClientContext() {
+    SSL_CTX_free(context_);
+}
+
 std::unique_ptr<TlsSession> TlsSession::Accept(const TlsServerContext& context, int fd, int wakeFd,
                                                std::string& error) {
+    return Handshake(context.Get(), fd, wakeFd, true, error);
+}
+
+std::unique_ptr<TlsSession> TlsSession::Connect(const TlsClientContext& context, int fd,
+                                                std::string& error) {
+    return Handshake(context.Get(), fd, -1, false, error);
+}
+
+std::unique_ptr<TlsSession> TlsSession::Handshake(ssl_ctx_st* context, int fd, int wakeFd,
+                                                  bool server, std::string& error) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    SSL* ssl = SSL_new(context.Get());
+    SSL* ssl = SSL_new(context);
     if (ssl == nullptr || SSL_set_fd(ssl, fd) != 1) {
         error = ErrorText();
         SSL_free(ssl);
@@ -112,11 +144,11 @@ std::unique_ptr<TlsSession> TlsSession::Accept(const TlsServerContext& context, 
         int rc;
         {
             const NoSigPipe noSigPipe;
-            rc = SSL_accept(ssl);
+            rc = server ? SSL_accept(ssl) : SSL_connect(ssl);
         }
         if (rc == 1) {
             X509* certificate = SSL_get1_peer_certificate(ssl);
-            session->clientFingerprint_ = FingerprintOf(certificate);
+            session->clientFingerprint_ = server ? FingerprintOf(certificate) : std::string();
             X509_free(certificate);
             return session;
         }

@@ -1,5 +1,6 @@
 #pragma once
-// The server's side of a TLS connection, for the fake server.
+// Either side of a TLS connection: the server's for the fake server, the client's for the raw
+// client.
 
 #include <functional>
 #include <memory>
@@ -28,14 +29,34 @@ private:
     ssl_ctx_st* context_ = nullptr;
 };
 
-// One accepted connection: the handshake, then lines both ways. Sending is safe from any
-// thread while another reads.
+// A client context: TLS 1.2 or later, whatever certificate the server shows (a test knows its
+// server). With a PEM file that holds a certificate and its key, that certificate is sent when
+// the server asks for one.
+class TlsClientContext {
+public:
+    // Throws std::runtime_error when the file cannot be used.
+    explicit TlsClientContext(const std::string& certificateAndKeyFile = {});
+    ~TlsClientContext();
+    TlsClientContext(const TlsClientContext&) = delete;
+    TlsClientContext& operator=(const TlsClientContext&) = delete;
+
+    ssl_ctx_st* Get() const { return context_; }
+
+private:
+    ssl_ctx_st* context_ = nullptr;
+};
+
+// One accepted or connected connection: the handshake, then lines both ways. Sending is safe from
+// any thread while another reads.
 class TlsSession {
 public:
     // Runs the handshake on the connected socket fd (it becomes non-blocking; the caller still
     // owns it). Null when the handshake fails or wakeFd becomes readable first; error says why.
     static std::unique_ptr<TlsSession> Accept(const TlsServerContext& context, int fd, int wakeFd,
                                               std::string& error);
+    // The same from the client's side, without a wake-up.
+    static std::unique_ptr<TlsSession> Connect(const TlsClientContext& context, int fd,
+                                               std::string& error);
     ~TlsSession();
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
@@ -49,6 +70,10 @@ public:
 
 private:
     TlsSession(ssl_st* ssl, int fd);
+    // Runs a handshake step (accept or connect) until it is done; false with error when it
+    // fails or wakeFd becomes readable.
+    static std::unique_ptr<TlsSession> Handshake(ssl_ctx_st* context, int fd, int wakeFd,
+                                                 bool server, std::string& error);
     // Waits until fd is ready for what the last call wanted; false on a wake-up or an error.
     bool WaitFor(int sslError, int wakeFd) const;
 

@@ -1,0 +1,72 @@
+// The main window logs into an account the services keep (InspIRCd with anope on loopback) and
+// says in the status view which account it is logged in as, or why the login failed; either
+// way it goes on to register.
+#include "ConnectionFixture.h"
+
+#include "IdIRC.h"
+#include "ServicesServer.h"
+#include "TestCertificates.h"
+
+#include <cstdlib>
+
+namespace {
+
+using norvale::test::ServicesServer;
+using norvale::test::TestCertificates;
+
+class AccountLoginE2E : public ConnectionTest {
+protected:
+    void SetUp() override {
+        ConnectionTest::SetUp();
+        if (!ServicesServer::Available())
+            GTEST_SKIP() << "inspircd, anope or openssl is not installed";
+        // The engine trusts the test authority, which signed the server's certificate.
+        ASSERT_EQ(::setenv("SSL_CERT_FILE", TestCertificates::Get().caFile.c_str(), 1), 0);
+        ASSERT_EQ(::setenv("SSL_CERT_DIR", TestCertificates::Get().folder.c_str(), 1), 0);
+        ASSERT_TRUE(server.Start()) << server.Log();
+        ASSERT_TRUE(server.RegisterAccount("carol", "s3cret-pw")) << server.Log();
+    }
+
+    ServicesServer server;
+};
+
+TEST_F(AccountLoginE2E, TheStatusViewSaysWhichAccountItLoggedIntoOrWhyNot) {
+    const std::string certificate = TestCertificates::Get().client.certificate;
+    ASSERT_FALSE(server.AddCertificate("carol", "s3cret-pw", certificate).empty()) << server.Log();
+
+    struct Case {
+        const char* name;
+        TIdSaslMechanism mechanism;
+        std::string password;
+        bool tls; // with the certificate that is on the account's list
+        QString line;
+    };
+    const Case cases[] = {
+        {"PLAIN", TIdSaslMechanism::Plain, "s3cret-pw", false, "*** Logged in as carol"},
+        {"PLAIN, wrong password", TIdSaslMechanism::Plain, "wrong-pw", false,
+         "*** Login to account carol failed: SASL authentication failed"},
+        {"EXTERNAL", TIdSaslMechanism::External, "", true, "*** Logged in as carol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->IdIRC1->SetSaslAccount("carol");
+        form->IdIRC1->SetSaslPassword(c.password);
+        form->IdIRC1->SetSaslMechanism(c.mechanism);
+        form->IdIRC1->SetUseTLS(c.tls);
+        form->IdIRC1->SetClientCertificate(c.tls ? certificate : "");
+        const QString port = QString::number(c.tls ? server.TlsPort() : server.Port());
+        AnswerConnectDialog("127.0.0.1", port, "");
+        form->GoConnectBtnClick();
+        EXPECT_TRUE(WaitForStatusLine(c.line, 10000)) << server.Log();
+        // Registration goes on after the login, whatever became of it.
+        EXPECT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }, 10000));
+        EXPECT_EQ(form->CurrentNickname, "alice");
+        EXPECT_EQ(StatusLines().filter("*** Log").size(), 1)
+            << StatusLines().join('\n').toStdString();
+        form->GoDisconnect();
+        ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+        form->StatusFrame1->OutputArea->clear();
+    }
+}
+
+} // namespace
