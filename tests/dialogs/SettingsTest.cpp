@@ -56,7 +56,6 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "SendBurstLines=5\r\n"
                               "SendIntervalMs=2000\r\n"
                               "ReconnectChk=1\r\n"
-
                               "TimeStampsChk=0\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
@@ -133,7 +132,6 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "SendBurstLines=5\r\n"
                                               "SendIntervalMs=2000\r\n"
                                               "ReconnectChk=1\r\n"
-
                                               "TimeStampsChk=0\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
