@@ -6,7 +6,6 @@
 #include "RoomFrameUnit.h"
 #include "RoomTopic.h"
 #include "UserList.h"
-#include "UserListRules.h"
 
 #include <QFile>
 #include <QLabel>
@@ -88,12 +87,9 @@ void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&
         return;
     }
     const QString room = RoomFrame1->Username->text();
-    for (const QString& form : userlist::Forms(ANickname)) {
-        if (!RoomFrame1->UserList->Remove(form)) {
-            continue;
-        }
-        // An operator keeps the sign in the line; voice and half-operator signs are dropped.
-        const QString who = form.startsWith(QLatin1Char('@')) ? form : ANickname;
+    while (const std::optional<QString> entry = RoomFrame1->UserList->Remove(ANickname)) {
+        // An operator keeps the sign in the line; the other signs are dropped.
+        const QString who = entry->startsWith(QLatin1Char('@')) ? "@" + ANickname : ANickname;
         AddRoomNotice(room, kSystem, "*** " + who + " has Quit. (" + AReason + ")");
     }
 }
@@ -104,21 +100,14 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
     }
-    if (IsRoomPaneShown()) {
-        for (const QString& form : userlist::Forms(AOldNickname)) {
-            if (RoomFrame1->UserList->Remove(form)) {
-                const QString sign = form.left(form.size() - AOldNickname.size());
-                RoomFrame1->UserList->Add(sign + ANewNickname);
-                AddRoomNotice(RoomFrame1->Username->text(), kSystem,
-                              "*** " + AOldNickname + " is now known as " + ANewNickname);
-                break;
-            }
-        }
+    if (IsRoomPaneShown() && RoomFrame1->UserList->Rename(AOldNickname, ANewNickname)) {
+        AddRoomNotice(RoomFrame1->Username->text(), kSystem,
+                      "*** " + AOldNickname + " is now known as " + ANewNickname);
     }
     // Our own change renames no private chat. A name that is a room's is no private chat's: its
     // tab is the room's, and a chat never turns into a room.
-    if (CurrentNickname == ANewNickname || TConversations::IsRoomName(AOldNickname) ||
-        TConversations::IsRoomName(ANewNickname)) {
+    if (CurrentNickname == ANewNickname || conversations_.IsRoomName(AOldNickname) ||
+        conversations_.IsRoomName(ANewNickname)) {
         return;
     }
     TConversationTab* tab = conversations_.FindConversationTab(AOldNickname);
@@ -226,11 +215,21 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
     }
-    if (TConversations::IsRoomName(ANicknameTo)) {
+    if (const auto target = features_.ReadStatusTarget(ANicknameTo)) {
+        // To the room's operators (or voiced users): the room's line says to whom it went.
+        const QString mark = "[" + ANicknameTo + "] ";
+        if (const std::optional<QString> action = TConversations::ActionText(AMessage)) {
+            AddRoomAction(target->room, ANicknameFrom, mark + *action);
+        } else {
+            AddRoomMessage(target->room, ANicknameFrom, mark + AMessage);
+        }
+        return;
+    }
+    if (conversations_.IsRoomName(ANicknameTo)) {
         AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
         return;
     }
-    if (TConversations::IsRoomName(ANicknameFrom)) {
+    if (conversations_.IsRoomName(ANicknameFrom)) {
         // A sender named like a room gets no chat: its tab and log would be the room's.
         AddStatusMessage("*** Message From " + ANicknameFrom + ": " + AMessage);
         return;
@@ -273,11 +272,16 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     if (TakeCtcpReply(ANicknameFrom, ANotice)) {
         return;
     }
-    if (TConversations::IsRoomName(ANicknameTo)) {
+    if (const auto target = features_.ReadStatusTarget(ANicknameTo)) {
+        AddRoomNotice(target->room, ANicknameFrom,
+                      "[" + ANicknameTo + "] " + ANotice + " (" + AHost + ")");
+        return;
+    }
+    if (conversations_.IsRoomName(ANicknameTo)) {
         AddRoomNotice(ANicknameTo, ANicknameFrom, ANotice + " (" + AHost + ")");
         return;
     }
-    if (TConversations::IsRoomName(ANicknameFrom)) {
+    if (conversations_.IsRoomName(ANicknameFrom)) {
         // A sender named like a room writes nothing into the room.
         AddStatusMessage("*** Notice From " + ANicknameFrom + ": " + ANotice);
         return;
@@ -285,7 +289,8 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     // Every tab of the sender gets the steady attention picture; a notice never flashes.
     bool senderHasTab = false;
     for (TConversationTab& tab : conversations_.Tabs()) {
-        if (tab.caption != ANicknameFrom || tab.id == conversations_.StatusTab().id) {
+        if (!conversations_.SamePrivateName(tab.caption, ANicknameFrom) ||
+            tab.id == conversations_.StatusTab().id) {
             continue;
         }
         senderHasTab = true;

@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTextEdit>
 #include <QToolButton>
 #include <atomic>
@@ -225,6 +226,8 @@ void TMainForm::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
+    // The tabs are told of the end under the rules of the server that ended.
+    const auto forget = qScopeGuard([this] { ForgetServerFeatures(); });
     if (!std::exchange(connectionOpened_, false)) {
         return;
     }
@@ -236,7 +239,7 @@ void TMainForm::ConnectionEnded() {
         }
     }
     for (const QString& name : names) {
-        const ConversationKind kind = TConversations::KindOf(name);
+        const ConversationKind kind = conversations_.KindOf(name);
         WriteConversationLine(kind, LineKind::Notice,
                               kind == ConversationKind::Room ? "AddRoomNotice" : "AddPrivateNotice",
                               name, QStringLiteral("SYSTEM"),
