@@ -217,11 +217,11 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
     }
     if (const auto target = features_.ReadStatusTarget(ANicknameTo)) {
         // To the room's operators (or voiced users): the room's line says to whom it went.
-        const QString mark = "[" + ANicknameTo + "] ";
+        const QString mark = "[" + ANicknameTo + "]";
         if (const std::optional<QString> action = TConversations::ActionText(AMessage)) {
-            AddRoomAction(target->room, ANicknameFrom, mark + *action);
+            AddRoomAction(target->room, ANicknameFrom, " " + mark + *action);
         } else {
-            AddRoomMessage(target->room, ANicknameFrom, mark + AMessage);
+            AddRoomMessage(target->room, ANicknameFrom, mark + " " + AMessage);
         }
         return;
     }

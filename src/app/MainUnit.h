@@ -90,6 +90,7 @@ public:
     void DoSound(int number); // 1 to 5; any other number plays nothing
     TConversationLogStore& LogStore() { return logStore_; }
     TConversations& Conversations() { return conversations_; }
+    const TServerFeatures& ServerFeatures() const { return features_; }
     TOptionsForm* OptionsForm() const { return optionsForm_; }
 
     // Runs `action` on the user-interface thread: at once when called there, otherwise queued
