@@ -62,7 +62,11 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "PongTimeout = 20\n"
            << "[Options]\n"
            << "DNS = no\nIdent = no\nPAM = no\n"
-           << "IncludeDir = " << includes << "\n";
+           << "OperCanUseMode = yes\n"
+           << "IncludeDir = " << includes << "\n"
+           << "[Operator]\n"
+           << "Name = " << kOperatorName << "\n"
+           << "Password = " << kOperatorPassword << "\n";
     const std::string path = process_->WriteFile("ngircd.conf", config.str());
     return process_->Start(program, {"-n", "-f", path}, port_, timeout);
 }
