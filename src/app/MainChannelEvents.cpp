@@ -115,20 +115,24 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
         return;
     }
     conversations_.FlushLogs(); // a log that waits to be written is there all the same
-    if (conversations_.FindConversationTab(ANewNickname) != nullptr ||
-        QFile::exists(logStore_.ConversationLogPath(ANewNickname))) {
+    // The chat's log goes by the tab's caption, which may spell the name otherwise.
+    const QString oldName = tab->caption;
+    // A new spelling the server counts as the same name ("[bob]" to "{bob}") finds this chat.
+    const TConversationTab* other = conversations_.FindConversationTab(ANewNickname);
+    if (other != tab &&
+        (other != nullptr || QFile::exists(logStore_.ConversationLogPath(ANewNickname)))) {
         JoinPrivateChats(*tab, ANewNickname);
         return;
     }
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
     ShowTabState(*tab);
-    if (!logStore_.RenameLog(AOldNickname, ANewNickname) &&
+    if (!logStore_.RenameLog(oldName, ANewNickname) &&
         QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
-        QFile::exists(logStore_.ConversationLogPath(AOldNickname))) {
+        QFile::exists(logStore_.ConversationLogPath(oldName))) {
         // Both logs are kept; the tab now reads the new name's log.
         AppendErrorLog("RENAME ERROR - Log Kept (NicknameChange) " +
-                       logStore_.ConversationLogPath(AOldNickname) +
+                       logStore_.ConversationLogPath(oldName) +
                        " Exists: " + logStore_.ConversationLogPath(ANewNickname));
     }
 }

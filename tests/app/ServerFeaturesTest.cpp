@@ -97,12 +97,26 @@ TEST_F(ServerFeaturesTest, NicknamesThatTheServerComparesAsEqualShareOneChat) {
         WaitFor([&] { return Lines(*form->PrivateFrame1->OutputArea->document()).size() == 3; }));
     EXPECT_EQ(Lines(*form->PrivateFrame1->OutputArea->document()),
               (QStringList{"<[bob]> hi", "<{BOB}> still me", "and a notice (u@h)"}));
-    int bobTabs = 0;
-    for (const TConversationTab& tab : form->Conversations().Tabs()) {
-        bobTabs += tab.caption.contains("bob", Qt::CaseInsensitive) ? 1 : 0;
-    }
-    EXPECT_EQ(bobTabs, 1);
+    const auto bobTabs = [&] {
+        int count = 0;
+        for (const TConversationTab& tab : form->Conversations().Tabs()) {
+            count += tab.caption.contains("bob", Qt::CaseInsensitive) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(bobTabs(), 1);
     EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("{BOB}")));
+
+    // A new spelling of the same name renames the chat, which keeps its lines.
+    server.SendLine(":{bob}!u@h NICK :{BOB}");
+    ASSERT_TRUE(WaitFor([&] {
+        return form->FindConversationTab("{BOB}") != nullptr &&
+               form->FindConversationTab("{BOB}")->text() == "{BOB}";
+    }));
+    EXPECT_EQ(bobTabs(), 1);
+    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("[bob]")));
+    form->FindConversationTab("{BOB}")->click();
+    EXPECT_EQ(Lines(*form->PrivateFrame1->OutputArea->document()).size(), 3);
 
     // The next server says its own: until then names compare as before.
     form->GoDisconnect();
