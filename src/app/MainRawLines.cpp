@@ -139,11 +139,7 @@ void TMainForm::RawRoomRow(const QString& line) {
     const QString name = takeWithBlank(rest);
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
-    // Until the server names its room types, the list shows the rooms every server has.
-    const bool room = features_.Value(QStringLiteral("CHANTYPES"))
-                          ? conversations_.IsRoomName(name)
-                          : name.startsWith(QLatin1Char('#'));
-    if (name.size() >= 2 && room) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
         wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
         Rooms().AddRoomRow(name, users, description);
     } else {
