@@ -1,7 +1,5 @@
 #include "Conversations.h"
 
-#include "UserList.h"
-
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
@@ -24,19 +22,11 @@ QString Described(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// What begins a room's name where the server has not said.
-constexpr QStringView kFallbackRoomPrefixes = u"#&";
-
-// The characters that begin a room's name on this server; a reading of the server's own list
-// feeds in here.
-QStringView RoomPrefixes() {
-    return kFallbackRoomPrefixes;
-}
-
 } // namespace
 
-TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog)
-    : logs_(logs), errorLog_(std::move(errorLog)),
+TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog,
+                               const TServerFeatures* rules)
+    : logs_(logs), errorLog_(std::move(errorLog)), rules_(rules),
       paneLines_(kMostLines, kLinesAfterCut,
                  [this](const TWaitingLines::Line& line, const std::exception& e) {
                      errorLog_(QString(line.operation) + " Exception (" + line.label +
@@ -58,12 +48,12 @@ TConversationTab* TConversations::FindConversationTab(const QString& name) {
     const auto found = std::find_if(tabs_.begin(), tabs_.end(), [&](const TConversationTab& tab) {
         return tab.id != StatusTab().id &&
                (room ? IsRoomName(tab.caption) && SameRoom(tab.caption, name)
-                     : tab.caption == name);
+                     : !IsRoomName(tab.caption) && SamePrivateName(tab.caption, name));
     });
     return found == tabs_.end() ? nullptr : &*found;
 }
 
-QString TConversations::RoomConversation(const QString& name) {
+QString TConversations::ConversationName(const QString& name) {
     const TConversationTab* tab = FindConversationTab(name);
     return tab == nullptr ? name : tab->caption;
 }
@@ -122,16 +112,25 @@ QString TConversations::TabCaption(const QString& name) {
     return name.left(keep) + QChar(0x2026);
 }
 
-ConversationKind TConversations::KindOf(const QString& name) {
+ConversationKind TConversations::KindOf(const QString& name) const {
     return IsRoomName(name) ? ConversationKind::Room : ConversationKind::Private;
 }
 
-bool TConversations::IsRoomName(QStringView name) {
-    return !name.isEmpty() && RoomPrefixes().contains(name.front());
+const TServerFeatures& TConversations::Rules() const {
+    static const TServerFeatures fallback;
+    return rules_ != nullptr ? *rules_ : fallback;
 }
 
-bool TConversations::SameRoom(const QString& a, const QString& b) {
-    return a.size() == b.size() && panes::FoldNickname(a) == panes::FoldNickname(b);
+bool TConversations::IsRoomName(QStringView name) const {
+    return Rules().IsRoomName(name);
+}
+
+bool TConversations::SameRoom(const QString& a, const QString& b) const {
+    return Rules().SameName(a, b);
+}
+
+bool TConversations::SamePrivateName(const QString& a, const QString& b) const {
+    return Rules().HasCaseMapping() ? Rules().SameName(a, b) : a == b;
 }
 
 bool TConversations::JoinLogs(const QString& from, const QString& into,

@@ -5,6 +5,7 @@
 
 #include "ConversationLogStore.h"
 #include "RichText.h"
+#include "ServerFeatures.h"
 #include "WaitingLines.h"
 
 #include <QDateTime>
@@ -55,19 +56,22 @@ public:
     static constexpr int kLinesAfterCut = 400;
 
     using ErrorSink = std::function<void(const QString&)>;
-    TConversations(TConversationLogStore& logs, ErrorSink errorLog);
+    // `rules`: what the server of the connection advertises (how names compare, what makes a
+    // room's name); null for the rules that hold before a server says its own.
+    TConversations(TConversationLogStore& logs, ErrorSink errorLog,
+                   const TServerFeatures* rules = nullptr);
 
     // --- tabs ---
     // The status tab exists from the start and is found last.
     TConversationTab& StatusTab() { return tabs_.back(); }
     TConversationTab& AddTab(const QString& caption, const QString& hint, int image, bool flashing);
-    // The newest conversation tab of this name; null when none. A room's name is found in any
-    // letter case of A to Z (see SameRoom), a private chat's exactly. The status tab is never
-    // found by a name.
+    // The newest conversation tab of this name; null when none. A room's name is found as the
+    // server compares names (see SameRoom), a private chat's exactly until the server says how
+    // it compares names (see SamePrivateName). The status tab is never found by a name.
     TConversationTab* FindConversationTab(const QString& name);
-    // The name under which the room `name` is kept: its tab's caption when it has a tab, so that
-    // "#Room" reaches the tab of "#room"; otherwise `name` itself.
-    QString RoomConversation(const QString& name);
+    // The name under which the conversation `name` is kept: its tab's caption when it has a
+    // tab, so that "#Room" reaches the tab of "#room"; otherwise `name` itself.
+    QString ConversationName(const QString& name);
     TConversationTab* TabById(int id);
     // A line reached room `name` while it was not shown: its tab counts it. Returns the tab, or
     // null when the room has none.
@@ -91,12 +95,17 @@ public:
     static QString TabCaption(const QString& name);
 
     // A room's name is one that IsRoomName accepts; any other names a private chat.
-    static ConversationKind KindOf(const QString& name);
+    ConversationKind KindOf(const QString& name) const;
     // Whether `name` is a room's name: it begins with one of the characters that begin a room's
-    // name on this server. Until the server's own list is read, those are "#" and "&".
-    static bool IsRoomName(QStringView name);
-    // Room names as servers compare them: the letter case of A to Z does not count.
-    static bool SameRoom(const QString& a, const QString& b);
+    // name on this server. Until the server says, those are "#" and "&".
+    bool IsRoomName(QStringView name) const;
+    // Room names as the server compares them; until it says, the letter case of A to Z does not
+    // count.
+    bool SameRoom(const QString& a, const QString& b) const;
+    // Two nicknames name one private chat: as the server compares names once it has said how,
+    // exactly until then.
+    bool SamePrivateName(const QString& a, const QString& b) const;
+    const TServerFeatures& Rules() const;
 
     // Appends the log of `from` to the log of `into`, after the line `note`, and deletes the log
     // of `from`; nothing happens when `from` has no log. A joined log longer than kMostLines
@@ -183,6 +192,7 @@ private:
 
     TConversationLogStore& logs_;
     ErrorSink errorLog_;
+    const TServerFeatures* rules_;
     std::list<TConversationTab> tabs_; // newest first
     int nextId_ = 1;
     bool flashPhase_ = false;

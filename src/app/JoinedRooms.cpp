@@ -1,7 +1,5 @@
 #include "JoinedRooms.h"
 
-#include "UserList.h"
-
-QString TJoinedRooms::Key(const QString& room) {
-    return panes::FoldNickname(room);
+QString TJoinedRooms::Key(const QString& room) const {
+    return rules_ != nullptr ? rules_->Fold(room) : TServerFeatures().Fold(room);
 }

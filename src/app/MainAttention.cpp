@@ -12,7 +12,7 @@ bool TMainForm::NamesUser(ConversationKind kind, LineKind line, const QString& n
                           const QString& text) const {
     // What others say or do in a room; our own lines and notices never count.
     return kind == ConversationKind::Room && line != LineKind::Notice &&
-           nickname != CurrentNickname && mentions::Names(text, CurrentNickname);
+           nickname != CurrentNickname && mentions::Names(text, CurrentNickname, &features_);
 }
 
 void TMainForm::AlertMention(const QString& room, const QList<richtext::Piece>& pieces) {

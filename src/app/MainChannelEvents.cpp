@@ -6,7 +6,6 @@
 #include "RoomFrameUnit.h"
 #include "RoomTopic.h"
 #include "UserList.h"
-#include "UserListRules.h"
 
 #include <QFile>
 #include <QLabel>
@@ -89,12 +88,9 @@ void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&
         return;
     }
     const QString room = RoomFrame1->Username->text();
-    for (const QString& form : userlist::Forms(ANickname)) {
-        if (!RoomFrame1->UserList->Remove(form)) {
-            continue;
-        }
-        // An operator keeps the sign in the line; voice and half-operator signs are dropped.
-        const QString who = form.startsWith(QLatin1Char('@')) ? form : ANickname;
+    while (const std::optional<QString> entry = RoomFrame1->UserList->Remove(ANickname)) {
+        // An operator keeps the sign in the line; the other signs are dropped.
+        const QString who = entry->startsWith(QLatin1Char('@')) ? "@" + ANickname : ANickname;
         AddRoomNotice(room, kSystem, "*** " + who + " has Quit. (" + AReason + ")");
     }
 }
@@ -105,21 +101,14 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
     }
-    if (IsRoomPaneShown()) {
-        for (const QString& form : userlist::Forms(AOldNickname)) {
-            if (RoomFrame1->UserList->Remove(form)) {
-                const QString sign = form.left(form.size() - AOldNickname.size());
-                RoomFrame1->UserList->Add(sign + ANewNickname);
-                AddRoomNotice(RoomFrame1->Username->text(), kSystem,
-                              "*** " + AOldNickname + " is now known as " + ANewNickname);
-                break;
-            }
-        }
+    if (IsRoomPaneShown() && RoomFrame1->UserList->Rename(AOldNickname, ANewNickname)) {
+        AddRoomNotice(RoomFrame1->Username->text(), kSystem,
+                      "*** " + AOldNickname + " is now known as " + ANewNickname);
     }
     // Our own change renames no private chat. A name that is a room's is no private chat's: its
     // tab is the room's, and a chat never turns into a room.
-    if (CurrentNickname == ANewNickname || TConversations::IsRoomName(AOldNickname) ||
-        TConversations::IsRoomName(ANewNickname)) {
+    if (CurrentNickname == ANewNickname || conversations_.IsRoomName(AOldNickname) ||
+        conversations_.IsRoomName(ANewNickname)) {
         return;
     }
     TConversationTab* tab = conversations_.FindConversationTab(AOldNickname);
@@ -127,20 +116,24 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
         return;
     }
     conversations_.FlushLogs(); // a log that waits to be written is there all the same
-    if (conversations_.FindConversationTab(ANewNickname) != nullptr ||
-        QFile::exists(logStore_.ConversationLogPath(ANewNickname))) {
+    // The chat's log goes by the tab's caption, which may spell the name otherwise.
+    const QString oldName = tab->caption;
+    // A new spelling the server counts as the same name ("[bob]" to "{bob}") finds this chat.
+    const TConversationTab* other = conversations_.FindConversationTab(ANewNickname);
+    if (other != tab &&
+        (other != nullptr || QFile::exists(logStore_.ConversationLogPath(ANewNickname)))) {
         JoinPrivateChats(*tab, ANewNickname);
         return;
     }
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
     ShowTabState(*tab);
-    if (!logStore_.RenameLog(AOldNickname, ANewNickname) &&
+    if (!logStore_.RenameLog(oldName, ANewNickname) &&
         QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
-        QFile::exists(logStore_.ConversationLogPath(AOldNickname))) {
+        QFile::exists(logStore_.ConversationLogPath(oldName))) {
         // Both logs are kept; the tab now reads the new name's log.
         AppendErrorLog("RENAME ERROR - Log Kept (NicknameChange) " +
-                       logStore_.ConversationLogPath(AOldNickname) +
+                       logStore_.ConversationLogPath(oldName) +
                        " Exists: " + logStore_.ConversationLogPath(ANewNickname));
     }
 }
@@ -227,11 +220,21 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
     }
-    if (TConversations::IsRoomName(ANicknameTo)) {
+    if (const auto target = features_.ReadStatusTarget(ANicknameTo)) {
+        // To the room's operators (or voiced users): the room's line says to whom it went.
+        const QString mark = "[" + ANicknameTo + "]";
+        if (const std::optional<QString> action = TConversations::ActionText(AMessage)) {
+            AddRoomAction(target->room, ANicknameFrom, " " + mark + *action);
+        } else {
+            AddRoomMessage(target->room, ANicknameFrom, mark + " " + AMessage);
+        }
+        return;
+    }
+    if (conversations_.IsRoomName(ANicknameTo)) {
         AddRoomMessage(ANicknameTo, ANicknameFrom, AMessage);
         return;
     }
-    if (TConversations::IsRoomName(ANicknameFrom)) {
+    if (conversations_.IsRoomName(ANicknameFrom)) {
         // A sender named like a room gets no chat: its tab and log would be the room's.
         AddStatusMessage("*** Message From " + ANicknameFrom + ": " + AMessage);
         return;
@@ -274,11 +277,16 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     if (TakeCtcpReply(ANicknameFrom, ANotice)) {
         return;
     }
-    if (TConversations::IsRoomName(ANicknameTo)) {
+    if (const auto target = features_.ReadStatusTarget(ANicknameTo)) {
+        AddRoomNotice(target->room, ANicknameFrom,
+                      "[" + ANicknameTo + "] " + ANotice + " (" + AHost + ")");
+        return;
+    }
+    if (conversations_.IsRoomName(ANicknameTo)) {
         AddRoomNotice(ANicknameTo, ANicknameFrom, ANotice + " (" + AHost + ")");
         return;
     }
-    if (TConversations::IsRoomName(ANicknameFrom)) {
+    if (conversations_.IsRoomName(ANicknameFrom)) {
         // A sender named like a room writes nothing into the room.
         AddStatusMessage("*** Notice From " + ANicknameFrom + ": " + ANotice);
         return;
@@ -286,7 +294,8 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
     // Every tab of the sender gets the steady attention picture; a notice never flashes.
     bool senderHasTab = false;
     for (TConversationTab& tab : conversations_.Tabs()) {
-        if (tab.caption != ANicknameFrom || tab.id == conversations_.StatusTab().id) {
+        if (!conversations_.SamePrivateName(tab.caption, ANicknameFrom) ||
+            tab.id == conversations_.StatusTab().id) {
             continue;
         }
         senderHasTab = true;

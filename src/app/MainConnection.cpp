@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTextEdit>
 #include <QToolButton>
@@ -159,6 +160,12 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     IdIRC1->SetUseTLS(Login().UseTls());
     IdIRC1->SetPinnedFingerprint(Wire(login.pin));
     IdIRC1->SetClientCertificate(QFile::encodeName(login.certificate).toStdString());
+    // An account logs in while registering: by the client certificate when there is one, by its
+    // password otherwise.
+    IdIRC1->SetSaslAccount(Wire(login.account));
+    IdIRC1->SetSaslPassword(Wire(login.password));
+    IdIRC1->SetSaslMechanism(login.certificate.isEmpty() ? TIdSaslMechanism::Plain
+                                                         : TIdSaslMechanism::External);
     IdIRC1->SetAltNickname(Wire(alternative));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
@@ -300,8 +307,10 @@ void TMainForm::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
-    // A try of the reconnect that was never welcomed took the rooms nowhere: they were told
-    // already that the server is gone.
+    // The tabs are told of the end under the rules of the server that ended. A try of the
+    // reconnect that was never welcomed took the rooms nowhere: they were told already that the
+    // server is gone.
+    const auto forget = qScopeGuard([this] { ForgetServerFeatures(); });
     if (!std::exchange(connectionOpened_, false) || reconnecting_) {
         return;
     }
@@ -313,7 +322,7 @@ void TMainForm::ConnectionEnded() {
         }
     }
     for (const QString& name : names) {
-        const ConversationKind kind = TConversations::KindOf(name);
+        const ConversationKind kind = conversations_.KindOf(name);
         WriteConversationLine(kind, LineKind::Notice,
                               kind == ConversationKind::Room ? "AddRoomNotice" : "AddPrivateNotice",
                               name, QStringLiteral("SYSTEM"),

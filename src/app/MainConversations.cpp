@@ -186,7 +186,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         StatusFrame1->show();
         return;
     }
-    if (TConversations::KindOf(caption) == ConversationKind::Room) {
+    if (conversations_.KindOf(caption) == ConversationKind::Room) {
         RoomFrame1->show();
         RoomFrame1->Username->setText(caption);
         RoomFrame1->UserList->clear();
@@ -232,7 +232,7 @@ void TMainForm::ShowConversation(QToolButton* tab) {
 }
 
 void TMainForm::OpenConversationTab(const QString& name) {
-    const QString caption = panes::WithoutStatusSign(name);
+    const QString caption = features_.WithoutSigns(name);
     if (QToolButton* tab = FindConversationTab(caption)) {
         ShowConversation(tab);
         return;
@@ -316,7 +316,7 @@ bool TMainForm::IsRoomPaneShown() const {
 
 bool TMainForm::IsShown(ConversationKind kind, const QString& name) const {
     if (kind == ConversationKind::Room) {
-        return IsRoomPaneShown() && TConversations::SameRoom(RoomFrame1->Username->text(), name);
+        return IsRoomPaneShown() && conversations_.SameRoom(RoomFrame1->Username->text(), name);
     }
     return !PrivateFrame1->isHidden() && PrivateFrame1->Username->text() == name;
 }
@@ -339,7 +339,7 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
                                       const QString& text, bool alert) {
     const bool room = kind == ConversationKind::Room;
     // "#Room" is written where the user reads "#room".
-    const QString name = room ? conversations_.RoomConversation(target) : target;
+    const QString name = conversations_.ConversationName(target);
     QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
     const bool shown = IsShown(kind, name);
     const bool mention = NamesUser(kind, line, nickname, text);
@@ -480,8 +480,8 @@ void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
 void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
     try {
         if (IsShown(ConversationKind::Room, room)) {
-            for (const QString& form : userlist::Forms(nickname)) {
-                RoomFrame1->UserList->Remove(form);
+            // A list that names a user twice loses both entries.
+            while (RoomFrame1->UserList->Remove(nickname)) {
             }
         }
     } catch (...) {
@@ -493,7 +493,7 @@ void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
 }
 
 void TMainForm::ApplyUserModeChange(const QString& line) {
-    const std::optional<userlist::ModeChange> change = userlist::ParseModeChange(line);
+    const std::optional<userlist::ModeChange> change = userlist::ParseModeChange(line, features_);
     if (!change) {
         return;
     }
@@ -501,10 +501,13 @@ void TMainForm::ApplyUserModeChange(const QString& line) {
                   "*** Mode changed for " + change->nickname + " " + change->modes);
     try {
         if (IsShown(ConversationKind::Room, change->channel)) {
-            for (const QString& form : userlist::Forms(change->nickname)) {
-                RoomFrame1->UserList->Remove(form);
+            panes::TUserList* list = RoomFrame1->UserList;
+            for (const userlist::SignChange& sign : change->signs) {
+                // A user the list has missed is in the room all the same.
+                if (!list->SetSign(sign.nickname, sign.sign, sign.on)) {
+                    list->Add(sign.on ? sign.sign + sign.nickname : sign.nickname);
+                }
             }
-            RoomFrame1->UserList->Add(change->entry);
         }
     } catch (const std::exception& e) {
         AppendErrorLog("Exception (User Mode Change) Modify User List Error User - " +

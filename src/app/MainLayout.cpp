@@ -7,6 +7,7 @@
 #include "ProgramColours.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
+#include "UserList.h"
 
 #include <QButtonGroup>
 #include <QFrame>
@@ -172,6 +173,7 @@ void TMainForm::BuildPanes() {
     auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
     StatusFrame1 = new TStatusFrame(centralWidget());
     RoomFrame1 = new TRoomFrame(centralWidget());
+    RoomFrame1->UserList->SetRules(&features_); // the list sorts by the server's signs
     PrivateFrame1 = new TPrivateFrame(centralWidget());
     for (QWidget* pane : {static_cast<QWidget*>(StatusFrame1), static_cast<QWidget*>(RoomFrame1),
                           static_cast<QWidget*>(PrivateFrame1)}) {

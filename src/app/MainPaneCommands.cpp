@@ -102,7 +102,7 @@ void TMainForm::SendFromPane(ConversationKind kind) {
     QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
     const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
     const QString typed = TypedLine(input->text());
-    const TTypedCommands::Reading reading = TTypedCommands::Read(typed);
+    const TTypedCommands::Reading reading = TTypedCommands::Read(typed, &features_);
     if (reading.kind != TTypedCommands::Reading::Kind::Text) {
         // A command is taken whatever comes of it; its failures are shown as its twin's are.
         inputHistory_.Add(target, typed);

@@ -57,6 +57,7 @@ const RawRule kRawRules[] = {
     {Code::Prefix, "001", &TMainForm::RawFirstWelcome},
     {Code::Prefix, "002", &TMainForm::RawWelcomeLine},
     {Code::Prefix, "003", &TMainForm::RawWelcomeLine},
+    {Code::Prefix, "005", &TMainForm::RawServerFeatures},
     {Code::Prefix, "301", &TMainForm::RawAwayReply},
     {Code::Prefix, "305", &TMainForm::RawNotAway},
     {Code::Prefix, "306", &TMainForm::RawAway},
@@ -118,7 +119,7 @@ void TMainForm::RawAwayReply(const QString& line) {
     const QString recipientOn = TrimControls(WithoutFirstWord(TrimControls(line)));
     const QString awayOn = TrimControls(WithoutFirstWord(recipientOn));
     const QString nickname = TrimControls(awayOn.section(QLatin1Char(' '), 0, 0));
-    if (!TConversations::IsRoomName(nickname)) { // a room's log is no one's private chat
+    if (!conversations_.IsRoomName(nickname)) { // a room's log is no one's private chat
         AddPrivateNotice(nickname, CurrentNickname, "[Away] " + AfterColon(line));
     }
     AddStatusMessage("*** IS AWAY - " + line);
@@ -172,7 +173,8 @@ void TMainForm::RawEndRoomList(const QString&) {
 void TMainForm::RawNames(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     const QString head = (colon < 0 ? line : line.left(colon)).trimmed();
-    const QString room = head.mid(std::max<qsizetype>(head.indexOf(QLatin1Char('#')), 0)).trimmed();
+    // "353 <recipient> <kind> <room>": the room is the last word before the names.
+    const QString room = head.section(QLatin1Char(' '), -1);
     if (!IsShown(ConversationKind::Room, room)) {
         return;
     }
@@ -186,9 +188,21 @@ void TMainForm::RawNames(const QString& line) {
     // Each name goes to its sorted place: sorting the whole list again for every line would cost
     // a large room's list over and over.
     for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        wireNames_.Note(panes::WithoutStatusSign(name), rawLineInWindows1252_);
+        wireNames_.Note(features_.WithoutSigns(name), rawLineInWindows1252_);
         list->Add(name);
     }
+}
+
+// The server's rules come before any room is joined; a list already shown is sorted by them.
+void TMainForm::RawServerFeatures(const QString& line) {
+    if (features_.ReadIsupport(line)) {
+        RoomFrame1->UserList->RulesChanged();
+    }
+}
+
+void TMainForm::ForgetServerFeatures() {
+    features_.Clear();
+    RoomFrame1->UserList->RulesChanged();
 }
 
 void TMainForm::RawEndOfNames(const QString&) {

@@ -180,7 +180,7 @@ void TMainForm::RejoinRooms() {
     QStringList rooms;
     for (const TConversationTab& tab : conversations_.Tabs()) {
         if (tab.id != conversations_.StatusTab().id &&
-            TConversations::KindOf(tab.caption) == ConversationKind::Room) {
+            conversations_.KindOf(tab.caption) == ConversationKind::Room) {
             rooms << tab.caption;
         }
     }

@@ -86,7 +86,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
     case TypedCommand::Msg:
         if (!connected())
             break;
-        if (TTypedCommands::IsRoomName(p[0])) {
+        if (TTypedCommands::IsRoomName(p[0], &features_)) {
             if (CanSay(ConversationKind::Room, p[0]))
                 Say(ConversationKind::Room, p[0], p[1], false);
             break;
@@ -95,7 +95,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         Say(ConversationKind::Private, p[0], p[1], false);
         break;
     case TypedCommand::Query:
-        if (TTypedCommands::IsRoomName(p[0]))
+        if (TTypedCommands::IsRoomName(p[0], &features_))
             usage();
         else
             OpenConversationTab(p[0]);
@@ -110,7 +110,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]), [this, p] {
             if (conversations_.FindConversationTab(p[0]) == nullptr) {
                 AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
-            } else if (TTypedCommands::IsRoomName(p[0])) {
+            } else if (TTypedCommands::IsRoomName(p[0], &features_)) {
                 AddRoomNotice(p[0], CurrentNickname, p[1]);
             } else {
                 AddPrivateNotice(p[0], CurrentNickname, p[1]);

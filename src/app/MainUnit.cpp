@@ -16,7 +16,8 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
                      platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
     : QMainWindow(parent), programFolder_(programFolder), dialogs_(dialogs), sounds_(sounds),
       desktop_(desktop), errorLog_(programFolder), logStore_(programFolder),
-      conversations_(logStore_, [this](const QString& message) { AppendErrorLog(message); }),
+      conversations_(
+          logStore_, [this](const QString& message) { AppendErrorLog(message); }, &features_),
       // The status view keeps its newest lines: above 500 it is cut down to 400.
       statusLines_(500, 400, [this](const TWaitingLines::Line& line, const std::exception& e) {
           AppendErrorLog(QString(line.operation) + " Exception. Type: " +

@@ -97,6 +97,7 @@ public:
     void DoSound(int number); // 1 to 5; any other number plays nothing
     TConversationLogStore& LogStore() { return logStore_; }
     TConversations& Conversations() { return conversations_; }
+    const TServerFeatures& ServerFeatures() const { return features_; }
     TOptionsForm* OptionsForm() const { return optionsForm_; }
 
     // Runs `action` on the user-interface thread: at once when called there, otherwise queued
@@ -286,6 +287,8 @@ public:
     void RawNotAway(const QString& line);
     void RawAway(const QString& line);
     void RawNames(const QString& line);
+    void RawServerFeatures(const QString& line); // 005: what the server advertises
+    void ForgetServerFeatures();
     void RawBeginRoomList(const QString& line);
     void RawRoomRow(const QString& line);
     void RawEndRoomList(const QString& line);
@@ -549,9 +552,10 @@ private:
     platform::Desktop& desktop_;
     TErrorLog errorLog_;
     TConversationLogStore logStore_;
+    TServerFeatures features_; // what the server of this connection advertises
     TConversations conversations_;
     TWaitingLines statusLines_;         // of the status view, within a slice of handed-over events
-    TWireNames wireNames_;              // of this connection: names the server sent in Windows-1252
+    TWireNames wireNames_{&features_};  // of this connection: names the server sent in Windows-1252
     bool rawLineInWindows1252_ = false; // the raw line being read came in Windows-1252
     // The time the server gave the line whose event runs (server-time); none for its arrival time.
     std::optional<TIdServerTime> lineTime_;
@@ -567,21 +571,21 @@ private:
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
     TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
-    TRequestedJoins requestedJoins_;         // rooms the user asked to join, not yet joined
-    TInputHistory inputHistory_;             // lines sent from the input boxes
-    TNicknameCompletion nicknameCompletion_; // Tab in the input boxes
-    TOptionsForm* optionsForm_ = nullptr;    // a child of the window, deleted with it
+    TRequestedJoins requestedJoins_{&features_}; // rooms the user asked to join, not yet joined
+    TInputHistory inputHistory_;                 // lines sent from the input boxes
+    TNicknameCompletion nicknameCompletion_{&features_}; // Tab in the input boxes
+    TOptionsForm* optionsForm_ = nullptr;                // a child of the window, deleted with it
     TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
     TStrayRoomLines strayRoomLines_{[] { return QDeadlineTimer::current().deadline(); }};
     QTimer strayNoteTimer_; // tells the count of dropped lines once a flood of them is over
     std::unique_ptr<TServerListFiles> serverLists_;
     TServerLogins serverLogins_{programFolder_}; // accounts, certificates and pins per server
-    bool secureNoted_ = false;      // the raw echo has noted how this connection is secured
-    bool connecting_ = false;       // the engine's connect is under way
-    bool connectionShown_ = false;  // the connect button reads "Disconnect"
-    bool connectionOpened_ = false; // the current connection got as far as "Connected."
-    TNicknameChoice nicknames_;     // of the current connection
-    TJoinedRooms joinedRooms_;      // of the current connection
+    bool secureNoted_ = false;             // the raw echo has noted how this connection is secured
+    bool connecting_ = false;              // the engine's connect is under way
+    bool connectionShown_ = false;         // the connect button reads "Disconnect"
+    bool connectionOpened_ = false;        // the current connection got as far as "Connected."
+    TNicknameChoice nicknames_;            // of the current connection
+    TJoinedRooms joinedRooms_{&features_}; // of the current connection
     QTimer registrationTimer_;
     TRegistrationWatch registrationWatch_{
         [] { return QDeadlineTimer::current().deadline(); },

@@ -11,13 +11,18 @@ bool InNickname(QChar c) {
 
 namespace mentions {
 
-bool Names(const QString& text, const QString& nickname) {
+bool Names(const QString& text, const QString& nickname, const TServerFeatures* rules) {
     if (nickname.isEmpty()) {
         return false;
     }
-    for (qsizetype at = text.indexOf(nickname, 0, Qt::CaseInsensitive); at >= 0;
-         at = text.indexOf(nickname, at + 1, Qt::CaseInsensitive)) {
-        const qsizetype after = at + nickname.size();
+    // The server's folding keeps every character in its place, so positions stay as they are.
+    const bool serverRule = rules != nullptr && rules->HasCaseMapping();
+    const QString haystack = serverRule ? rules->Fold(text) : text;
+    const QString needle = serverRule ? rules->Fold(nickname) : nickname;
+    const Qt::CaseSensitivity cs = serverRule ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (qsizetype at = haystack.indexOf(needle, 0, cs); at >= 0;
+         at = haystack.indexOf(needle, at + 1, cs)) {
+        const qsizetype after = at + needle.size();
         if ((at == 0 || !InNickname(text[at - 1])) &&
             (after >= text.size() || !InNickname(text[after]))) {
             return true;

@@ -1,23 +1,20 @@
 #include "NicknameCompletion.h"
 
-#include "UserList.h"
-
 #include <algorithm>
 
-namespace {
-
-QString WithoutSigns(QString nickname) {
-    while (!nickname.isEmpty() && panes::kStatusSigns.contains(nickname.front()))
-        nickname.remove(0, 1);
-    return nickname;
+// Until the server says how it compares names, letter case of any alphabet is left aside.
+QString TNicknameCompletion::Folded(const QString& name) const {
+    return rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(name) : name.toCaseFolded();
 }
 
-} // namespace
+QString TNicknameCompletion::RoomKey(const QString& room) const {
+    return rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(room) : room.toLower();
+}
 
 void TNicknameCompletion::NoteSpeaker(const QString& room, const QString& nickname) {
-    QStringList& speakers = speakers_[room.toLower()];
-    speakers.removeIf(
-        [&](const QString& n) { return n.compare(nickname, Qt::CaseInsensitive) == 0; });
+    QStringList& speakers = speakers_[RoomKey(room)];
+    const QString folded = Folded(nickname);
+    speakers.removeIf([&](const QString& n) { return Folded(n) == folded; });
     speakers.prepend(nickname);
     if (speakers.size() > kSpeakersKept)
         speakers.removeLast();
@@ -25,21 +22,22 @@ void TNicknameCompletion::NoteSpeaker(const QString& room, const QString& nickna
 
 QStringList TNicknameCompletion::Matches(const QString& room, const QString& prefix,
                                          const QStringList& users) const {
+    const TServerFeatures fallback;
+    const TServerFeatures& rules = rules_ != nullptr ? *rules_ : fallback;
+    const QString foldedPrefix = Folded(prefix);
     QStringList candidates;
     for (const QString& user : users) {
-        const QString nickname = WithoutSigns(user);
-        if (!nickname.isEmpty() && nickname.startsWith(prefix, Qt::CaseInsensitive))
+        const QString nickname = rules.WithoutSigns(user);
+        if (!nickname.isEmpty() && Folded(nickname).startsWith(foldedPrefix))
             candidates << nickname;
     }
-    std::sort(candidates.begin(), candidates.end(), [](const QString& a, const QString& b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
+    std::sort(candidates.begin(), candidates.end(),
+              [&](const QString& a, const QString& b) { return Folded(a) < Folded(b); });
     QStringList matches;
-    for (const QString& speaker : speakers_.value(room.toLower())) {
-        const auto found =
-            std::find_if(candidates.begin(), candidates.end(), [&](const QString& n) {
-                return n.compare(speaker, Qt::CaseInsensitive) == 0;
-            });
+    for (const QString& speaker : speakers_.value(RoomKey(room))) {
+        const QString folded = Folded(speaker);
+        const auto found = std::find_if(candidates.begin(), candidates.end(),
+                                        [&](const QString& n) { return Folded(n) == folded; });
         if (found != candidates.end()) {
             matches << *found;
             candidates.erase(found);

@@ -1,8 +1,11 @@
 #pragma once
 // Tab completion of nicknames in a room's input box. The word before the cursor is completed
-// from the room's user list, status signs (~&@%+) and letter case left aside, the people who
-// spoke last first; at the start of the line ": " follows the nickname. Another Tab straight
-// after a completion puts the next match in its place, round to the first again.
+// from the room's user list, status signs and letter case left aside (as the server compares
+// names, once it has said how), the people who spoke last first; at the start of the line ": "
+// follows the nickname. Another Tab straight after a completion puts the next match in its place,
+// round to the first again.
+
+#include "ServerFeatures.h"
 
 #include <QHash>
 #include <QString>
@@ -11,6 +14,10 @@
 
 class TNicknameCompletion {
 public:
+    // `rules`: the server's status signs and how it compares names; null for the rules before a
+    // server says.
+    explicit TNicknameCompletion(const TServerFeatures* rules = nullptr) : rules_(rules) {}
+
     struct Result {
         QString text;
         int cursor = 0;
@@ -27,8 +34,11 @@ private:
     static constexpr qsizetype kSpeakersKept = 100; // per room
 
     QStringList Matches(const QString& room, const QString& prefix, const QStringList& users) const;
+    QString Folded(const QString& name) const;
+    QString RoomKey(const QString& room) const;
     Result Fill(int match) const;
 
+    const TServerFeatures* rules_;
     QHash<QString, QStringList> speakers_; // by room, letter case folded; the latest first
     // The last completion, which a Tab straight after it cycles.
     QString room_;

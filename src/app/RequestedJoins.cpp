@@ -1,22 +1,5 @@
 #include "RequestedJoins.h"
 
-namespace {
-
-bool SameIgnoringAsciiCase(const QString& a, const QString& b) {
-    if (a.size() != b.size())
-        return false;
-    const auto fold = [](QChar c) {
-        return c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c;
-    };
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 void TRequestedJoins::Ask(const QString& rooms) {
     // The server reads the rooms up to the first blank; what follows would be their keys.
     const QString list = rooms.trimmed().section(QLatin1Char(' '), 0, 0);
@@ -25,8 +8,10 @@ void TRequestedJoins::Ask(const QString& rooms) {
 }
 
 bool TRequestedJoins::Take(const QString& room) {
+    const TServerFeatures fallback;
+    const TServerFeatures& rules = rules_ != nullptr ? *rules_ : fallback;
     for (qsizetype i = 0; i < rooms_.size(); ++i) {
-        if (SameIgnoringAsciiCase(rooms_[i], room)) {
+        if (rules.SameName(rooms_[i], room)) {
             rooms_.removeAt(i);
             return true;
         }

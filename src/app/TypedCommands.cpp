@@ -93,7 +93,10 @@ const TTypedCommands::Entry* FindEntry(const QString& name) {
 
 } // namespace
 
-bool TTypedCommands::IsRoomName(const QString& word) {
+bool TTypedCommands::IsRoomName(const QString& word, const TServerFeatures* rules) {
+    if (rules != nullptr && rules->Value(QStringLiteral("CHANTYPES"))) {
+        return rules->IsRoomName(word);
+    }
     return TIdIRC::IsChannelName(word.left(1).toStdString()); // what the engine will join
 }
 
@@ -117,7 +120,7 @@ QStringList TTypedCommands::HelpLines() {
     return lines;
 }
 
-TTypedCommands::Reading TTypedCommands::Read(const QString& line) {
+TTypedCommands::Reading TTypedCommands::Read(const QString& line, const TServerFeatures* rules) {
     Reading reading;
     reading.text = line;
     if (!line.startsWith(QLatin1Char('/')))
@@ -143,7 +146,7 @@ TTypedCommands::Reading TTypedCommands::Read(const QString& line) {
     for (const Place& place : PlacesOf(entry->syntax)) {
         const qsizetype end = place.rest ? line.size() : WordEnd(line, at);
         const QString word = WithoutTrailingBlanks(line.mid(at, end - at));
-        const bool fits = !word.isEmpty() && (!place.room || IsRoomName(word));
+        const bool fits = !word.isEmpty() && (!place.room || IsRoomName(word, rules));
         if (!fits) {
             if (!place.optional)
                 return reading;

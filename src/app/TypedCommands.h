@@ -5,6 +5,8 @@
 // ending in "..." takes the rest of the line, and one starting with "#" takes only a room name.
 // Reading a line needs no window: the main window runs what it finds.
 
+#include "ServerFeatures.h"
+
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -58,11 +60,13 @@ public:
     };
 
     static const std::vector<Entry>& Table();
-    static Reading Read(const QString& line);
+    // `rules`: what the server advertises; null for the rules before a server says.
+    static Reading Read(const QString& line, const TServerFeatures* rules = nullptr);
     // One line per command, in the table's order: "/JOIN <#room> (<key>) - Joins a room, ...".
     static QStringList HelpLines();
     // The help line of a command named in any letter case, with or without its "/"; or empty.
     static QString HelpLine(const QString& name);
-    // Whether a word can name a room: it starts with # & ! or +.
-    static bool IsRoomName(const QString& word);
+    // Whether a word can name a room: it starts with one of the characters the server says
+    // begin a room's name; until it says, with # & ! or +.
+    static bool IsRoomName(const QString& word, const TServerFeatures* rules = nullptr);
 };

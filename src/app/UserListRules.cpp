@@ -1,7 +1,8 @@
 #include "UserListRules.h"
 
 #include "TextCodec.h"
-#include "UserList.h"
+
+#include <QStringList>
 
 namespace userlist {
 
@@ -19,26 +20,42 @@ QString TakeWord(QString& rest, bool wholeWhenNoBlank) {
     return word;
 }
 
-} // namespace
-
-QStringList Forms(const QString& nickname) {
-    QStringList forms = {nickname, "@" + nickname, "+" + nickname, "%" + nickname};
-    for (const QChar sign : panes::kStatusSigns) {
-        const QString form = sign + nickname;
-        if (!forms.contains(form)) {
-            forms << form;
+// "+o-v+b bob carol *!*@host": the sign changes, each letter with its own parameter.
+QList<SignChange> SignChanges(const QString& modeWord, QStringList parameters,
+                              const TServerFeatures& rules) {
+    QList<SignChange> changes;
+    bool adding = true;
+    for (const QChar letter : modeWord) {
+        if (letter == QLatin1Char('+') || letter == QLatin1Char('-')) {
+            adding = letter == QLatin1Char('+');
+            continue;
+        }
+        if (!rules.TakesParameter(letter, adding)) {
+            continue;
+        }
+        if (parameters.isEmpty()) {
+            break; // the line is short of parameters: what follows cannot be read
+        }
+        const QString parameter = parameters.takeFirst();
+        if (const std::optional<QChar> sign = rules.SignOfMode(letter)) {
+            changes << SignChange{parameter, *sign, adding};
         }
     }
-    return forms;
+    return changes;
 }
 
-std::optional<ModeChange> ParseModeChange(const QString& line) {
-    if (!line.startsWith(QStringLiteral("MODE")) || !line.contains(QLatin1Char('#'))) {
+} // namespace
+
+std::optional<ModeChange> ParseModeChange(const QString& line, const TServerFeatures& rules) {
+    if (!line.startsWith(QStringLiteral("MODE "))) {
         return std::nullopt;
     }
     ModeChange change;
     QString rest = line.mid(5);
     change.channel = TakeWord(rest, true);
+    if (!rules.IsRoomName(change.channel)) {
+        return std::nullopt;
+    }
     change.modes = TakeWord(rest, false);
     change.nickname = textcodec::TrimControls(rest);
     // Some servers put ":" before the last parameter ("MODE #a +o :bob"); it is no part of a name.
@@ -50,19 +67,13 @@ std::optional<ModeChange> ParseModeChange(const QString& line) {
     if (change.nickname.isEmpty()) {
         return std::nullopt;
     }
-    // Later tests win: operator over half-operator over voice. A word without "+" removes status.
-    change.entry = change.nickname;
-    if (change.modes.contains(QLatin1Char('+'))) {
-        const struct {
-            QChar letter;
-            const char* sign;
-        } ranks[] = {{'v', "+"}, {'V', "+"}, {'h', "%"}, {'H', "%"}, {'o', "@"}, {'O', "@"}};
-        for (const auto& rank : ranks) {
-            if (change.modes.contains(rank.letter)) {
-                change.entry = QLatin1String(rank.sign) + change.nickname;
-            }
+    QStringList parameters = change.nickname.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (QString& parameter : parameters) {
+        if (parameter.startsWith(QLatin1Char(':'))) {
+            parameter.remove(0, 1);
         }
     }
+    change.signs = SignChanges(change.modes, parameters, rules);
     return change;
 }
 

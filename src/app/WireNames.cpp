@@ -7,15 +7,19 @@ void TWireNames::Note(const QString& name, bool windows1252) {
         QByteArray bytes = textcodec::EncodeWindows1252(name);
         // Plain ASCII reads the same either way; only the other names need their bytes.
         if (bytes != name.toUtf8()) {
-            bytes_.insert(name, new QByteArray(std::move(bytes)));
+            bytes_.insert(Key(name), new QByteArray(std::move(bytes)));
             return;
         }
     }
-    bytes_.remove(name);
+    bytes_.remove(Key(name));
+}
+
+QString TWireNames::Key(const QString& name) const {
+    return rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(name) : name;
 }
 
 std::string TWireNames::Bytes(const QString& name) const {
-    if (const QByteArray* bytes = bytes_.object(name)) {
+    if (const QByteArray* bytes = bytes_.object(Key(name))) {
         return bytes->toStdString();
     }
     return name.toStdString();

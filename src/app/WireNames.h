@@ -3,6 +3,8 @@
 // that a name goes back to the server as the server wrote it. Shown names are decoded text; a
 // name sent back in UTF-8 would reach a different room or person. One record per connection.
 
+#include "ServerFeatures.h"
+
 #include <QByteArray>
 #include <QCache>
 #include <QString>
@@ -14,7 +16,9 @@ public:
     // in UTF-8).
     static constexpr qsizetype kMostNames = 4096;
 
-    TWireNames() : bytes_(kMostNames) {}
+    // `rules`: how the server compares names, once it has said; null: names match exactly.
+    explicit TWireNames(const TServerFeatures* rules = nullptr)
+        : rules_(rules), bytes_(kMostNames) {}
 
     // Notes how a name arrived: read as Windows-1252 (its bytes are kept, which that encoding
     // gives back exactly) or as UTF-8 (any earlier bytes of the same text are forgotten: the
@@ -27,5 +31,9 @@ public:
     qsizetype Size() const { return bytes_.size(); }
 
 private:
-    QCache<QString, QByteArray> bytes_;
+    // A name as the server compares names: "[bob]" and "{bob}" are one person where it says so.
+    QString Key(const QString& name) const;
+
+    const TServerFeatures* rules_;
+    QCache<QString, QByteArray> bytes_; // by Key
 };

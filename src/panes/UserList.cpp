@@ -4,56 +4,50 @@
 #include <QAbstractItemModel>
 #include <QEvent>
 #include <QStyleOptionViewItem>
+#include <algorithm>
 
 namespace panes {
 
 namespace {
 
-constexpr qsizetype kUnsigned = kStatusSigns.size();
+// Every sign of an entry is kept beside its text, which shows only the highest.
+constexpr int kSignsRole = Qt::UserRole + 1;
 
-// The place of the entry's sign in kStatusSigns; kUnsigned without one.
-qsizetype Rank(const QString& entry) {
-    const qsizetype rank = entry.isEmpty() ? -1 : kStatusSigns.indexOf(entry.front());
-    return rank < 0 ? kUnsigned : rank;
+const TServerFeatures& DefaultRules() {
+    static const TServerFeatures rules;
+    return rules;
 }
 
-// The index's key of an entry: its nickname, folded. Entries equal with case folded share it.
-QString Key(const QString& entry) {
-    return FoldNickname(Rank(entry) == kUnsigned ? QStringView(entry) : QStringView(entry).mid(1));
+bool LessUnder(const TServerFeatures& rules, const QString& a, const QString& b) {
+    const QString signsA = rules.LeadingSigns(a);
+    const QString signsB = rules.LeadingSigns(b);
+    const qsizetype rankA = signsA.isEmpty() ? rules.StatusSigns().size() : rules.RankOf(signsA[0]);
+    const qsizetype rankB = signsB.isEmpty() ? rules.StatusSigns().size() : rules.RankOf(signsB[0]);
+    if (rankA != rankB) {
+        return rankA < rankB;
+    }
+    const QString foldedA = rules.Fold(QStringView(a).mid(signsA.size()));
+    const QString foldedB = rules.Fold(QStringView(b).mid(signsB.size()));
+    return foldedA != foldedB ? foldedA < foldedB : a < b;
 }
 
 } // namespace
 
-QString WithoutStatusSign(const QString& entry) {
-    return Rank(entry) == kUnsigned ? entry : entry.mid(1);
+bool NicknameLess(const QString& a, const QString& b) {
+    return LessUnder(DefaultRules(), a, b);
 }
 
-QString FoldNickname(QStringView nickname) {
-    QString folded = nickname.toString();
-    for (QChar& c : folded) {
-        if (c >= u'A' && c <= u'Z') {
-            c = QChar(c.unicode() + (u'a' - u'A'));
-        }
-    }
-    return folded;
+TNicknameItem::TNicknameItem(const QString& entry, const QString& signs) : QListWidgetItem(entry) {
+    setData(kSignsRole, signs);
 }
-
-TNicknameItem::TNicknameItem(const QString& entry) : QListWidgetItem(entry) {}
 
 bool TNicknameItem::operator<(const QListWidgetItem& other) const {
-    return NicknameLess(text(), other.text());
+    const auto* list = dynamic_cast<const TUserList*>(listWidget());
+    return list != nullptr ? list->Less(text(), other.text()) : NicknameLess(text(), other.text());
 }
 
-bool NicknameLess(const QString& a, const QString& b) {
-    const qsizetype rankA = Rank(a);
-    const qsizetype rankB = Rank(b);
-    if (rankA != rankB) {
-        return rankA < rankB;
-    }
-    const int skip = rankA < kUnsigned ? 1 : 0;
-    const int folded =
-        QStringView(a).mid(skip).compare(QStringView(b).mid(skip), Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+QString TNicknameItem::Signs() const {
+    return data(kSignsRole).toString();
 }
 
 TUserList::TUserList(QWidget* parent) : QListWidget(parent) {
@@ -77,6 +71,24 @@ TUserList::TUserList(QWidget* parent) : QListWidget(parent) {
 TUserList::~TUserList() {
     // The list's own destructor still deletes its rows; the index is gone by then.
     model()->disconnect(this);
+}
+
+void TUserList::SetRules(const TServerFeatures* rules) {
+    rules_ = rules;
+    RulesChanged();
+}
+
+const TServerFeatures& TUserList::Rules() const {
+    return rules_ != nullptr ? *rules_ : DefaultRules();
+}
+
+void TUserList::RulesChanged() {
+    Reindex();
+    sortItems();
+}
+
+bool TUserList::Less(const QString& a, const QString& b) const {
+    return LessUnder(Rules(), a, b);
 }
 
 void TUserList::changeEvent(QEvent* event) {
@@ -103,6 +115,22 @@ void TUserList::KeepSize(int row) {
     entry->setSizeHint(itemDelegateForIndex(at)->sizeHint(option, at));
 }
 
+// The index's key of an entry: its nickname, folded. Entries of one user share it.
+QString TUserList::Key(const QString& entry) const {
+    return Rules().Fold(Rules().WithoutSigns(entry));
+}
+
+// The signs in rank order, each once; characters that are no sign are dropped.
+QString TUserList::SortedSigns(const QString& signs) const {
+    QString sorted;
+    for (const QChar sign : Rules().StatusSigns()) {
+        if (signs.contains(sign)) {
+            sorted += sign;
+        }
+    }
+    return sorted;
+}
+
 void TUserList::IndexRows(int first, int last) {
     for (int row = first; row <= last; ++row) {
         QListWidgetItem* entry = item(row);
@@ -118,34 +146,93 @@ void TUserList::UnindexRows(int first, int last) {
     }
 }
 
+// Measuring a row may move it (the list keeps itself sorted), so the rows are taken first.
 void TUserList::Reindex() {
     index_.clear();
-    IndexRows(0, count() - 1);
+    QList<QListWidgetItem*> entries;
+    entries.reserve(count());
+    for (int at = 0; at < count(); ++at) {
+        entries << item(at);
+    }
+    for (QListWidgetItem* entry : entries) {
+        index_.insert(Key(entry->text()), entry);
+    }
+    for (QListWidgetItem* entry : entries) {
+        KeepSize(row(entry));
+    }
+}
+
+void TUserList::Put(const QString& nickname, const QString& signs) {
+    const QString sorted = SortedSigns(signs);
+    addItem(new TNicknameItem(sorted.left(1) + nickname, sorted));
+}
+
+// An entry's signs: those kept beside it, or those its text shows for a row put in by other means.
+QString TUserList::SignsOf(const QListWidgetItem* entry) const {
+    const auto* known = dynamic_cast<const TNicknameItem*>(entry);
+    return known != nullptr ? known->Signs() : Rules().LeadingSigns(entry->text());
 }
 
 void TUserList::Add(const QString& entry) {
-    addItem(new TNicknameItem(entry));
+    const QString signs = Rules().LeadingSigns(entry);
+    const QString nickname = entry.mid(signs.size());
+    QListWidgetItem* listed = Find(nickname);
+    if (listed == nullptr) {
+        Put(nickname, signs);
+        return;
+    }
+    const QString had = SignsOf(listed);
+    if (SortedSigns(had + signs) != SortedSigns(had)) {
+        const QString name = Rules().WithoutSigns(listed->text());
+        delete listed;
+        Put(name, had + signs);
+    }
 }
 
-QListWidgetItem* TUserList::Find(const QString& entry) const {
-    const QString folded = FoldNickname(entry);
+QListWidgetItem* TUserList::Find(const QString& nickname) const {
     QListWidgetItem* found = nullptr;
-    const auto [begin, end] = index_.equal_range(Key(entry));
+    const auto [begin, end] = index_.equal_range(Key(nickname));
     for (auto it = begin; it != end; ++it) {
-        const QString text = it.value()->text();
         // The list is sorted, so of the entries that match, the one that sorts first is on top.
-        if (FoldNickname(text) == folded &&
-            (found == nullptr || NicknameLess(text, found->text()))) {
+        if (found == nullptr || Less(it.value()->text(), found->text())) {
             found = it.value();
         }
     }
     return found;
 }
 
-bool TUserList::Remove(const QString& entry) {
-    QListWidgetItem* found = Find(entry);
+std::optional<QString> TUserList::Remove(const QString& nickname) {
+    QListWidgetItem* found = Find(nickname);
+    if (found == nullptr) {
+        return std::nullopt;
+    }
+    const QString text = found->text();
     delete found;
-    return found != nullptr;
+    return text;
+}
+
+bool TUserList::SetSign(const QString& nickname, QChar sign, bool on) {
+    QListWidgetItem* listed = Find(nickname);
+    if (listed == nullptr) {
+        return false;
+    }
+    const QString had = SignsOf(listed);
+    const QString signs = on ? had + sign : SortedSigns(had).remove(sign);
+    const QString name = Rules().WithoutSigns(listed->text());
+    delete listed;
+    Put(name, signs);
+    return true;
+}
+
+bool TUserList::Rename(const QString& oldNickname, const QString& newNickname) {
+    QListWidgetItem* listed = Find(oldNickname);
+    if (listed == nullptr) {
+        return false;
+    }
+    const QString signs = SignsOf(listed);
+    delete listed;
+    Put(newNickname, signs);
+    return true;
 }
 
 QStringList TUserList::Entries() const {

@@ -8,6 +8,7 @@
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTimeZone>
 
@@ -109,9 +110,13 @@ TEST_F(CapabilitiesTest, AccountLoginShowsItsResultAndRegistrationGoesOn) {
                                      ? kWelcome
                                      : std::vector<std::string>{});
         form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true);
-        form->IdIRC1->SetSaslAccount("acct");
-        form->IdIRC1->SetSaslPassword("secret");
-        AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
+        dialogs.AnswerModal([&](QDialog&) {
+            FillLogin("127.0.0.1", QString::number(server.Port()), "", "alice");
+            form->LoginForm->Account->setText("acct");
+            form->LoginForm->AccountPassword->setText("secret");
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
         ASSERT_TRUE(WaitForStatusLine("*** Welcome to the test net alice"));

@@ -3,6 +3,7 @@
 #include "Conversations.h"
 #include "QtPrinting.h"
 #include "RequestedJoins.h"
+#include "ServerFeatures.h"
 #include "StrayRoomLines.h"
 #include "TempProgramFolder.h"
 #include "UserList.h"
@@ -106,28 +107,46 @@ TEST(StrayRoomLines, ShowTheRoomAndWhoSpoke) {
               "[#r] *** Mode changed");
 }
 
+// The sign changes of a mode line, written "+@bob -+carol".
+QString SignChanges(const userlist::ModeChange& change) {
+    QStringList changes;
+    for (const userlist::SignChange& sign : change.signs) {
+        changes << QString(sign.on ? "+" : "-") + sign.sign + sign.nickname;
+    }
+    return changes.join(' ');
+}
+
 TEST(ModeChange, ReadsTheLineAsTheRoomListTakesIt) {
+    const TServerFeatures rules; // before the server says its own
     const ModeCase cases[] = {
-        {"MODE #room +o bob", true, "#room", "+o", "bob", "@bob"},
-        {"MODE #room +ov bob", true, "#room", "+ov", "bob", "@bob"},
-        {"MODE #room +v bob", true, "#room", "+v", "bob", "+bob"},
-        {"MODE #room +h bob", true, "#room", "+h", "bob", "%bob"},
-        {"MODE #room +hv bob", true, "#room", "+hv", "bob", "%bob"},
-        {"MODE #room -o bob", true, "#room", "-o", "bob", "bob"},
-        {"MODE #room -o+v bob", true, "#room", "-o+v", "bob", "@bob"},
-        {"MODE #room +o bob carol", true, "#room", "+o", "bob carol", "@bob carol"},
-        {"MODE #room +m", true, "#room", "", "+m", "+m"},
-        {"MODE #room +l 50", true, "#room", "+l", "50", "50"},
-        {"MODE #room +o :bob", true, "#room", "+o", "bob", "@bob"},
-        {"MODE #room +v :bob carol", true, "#room", "+v", "bob carol", "+bob carol"},
-        {"MODE #room :+m", true, "#room", "", "+m", "+m"},
-        {"MODE #room +o  bob\x01 ", true, "#room", "+o", "bob", "@bob"},
+        {"MODE #room +o bob", true, "#room", "+o", "bob", "+@bob"},
+        {"MODE #room +ov bob", true, "#room", "+ov", "bob", "+@bob"},
+        {"MODE #room +ov bob carol", true, "#room", "+ov", "bob carol", "+@bob ++carol"},
+        {"MODE #room +v bob", true, "#room", "+v", "bob", "++bob"},
+        {"MODE #room +h bob", true, "#room", "+h", "bob", "+%bob"},
+        {"MODE #room +qa bob carol", true, "#room", "+qa", "bob carol", "+~bob +&carol"},
+        {"MODE #room +V bob", true, "#room", "+V", "bob", "++bob"},
+        {"MODE #room -o bob", true, "#room", "-o", "bob", "-@bob"},
+        {"MODE #room -o+v bob", true, "#room", "-o+v", "bob", "-@bob"},
+        {"MODE #room -o+v bob bob", true, "#room", "-o+v", "bob bob", "-@bob ++bob"},
+        {"MODE #room +o bob carol", true, "#room", "+o", "bob carol", "+@bob"},
+        {"MODE #room +bo *!*@host bob", true, "#room", "+bo", "*!*@host bob", "+@bob"},
+        {"MODE #room +lo 50 bob", true, "#room", "+lo", "50 bob", "+@bob"},
+        {"MODE #room -lo bob", true, "#room", "-lo", "bob", "-@bob"},
+        {"MODE #room +m", true, "#room", "", "+m", ""},
+        {"MODE #room +l 50", true, "#room", "+l", "50", ""},
+        {"MODE #room +o :bob", true, "#room", "+o", "bob", "+@bob"},
+        {"MODE #room +v :bob carol", true, "#room", "+v", "bob carol", "++bob"},
+        {"MODE #room :+m", true, "#room", "", "+m", ""},
+        {"MODE #room +o  bob\x01 ", true, "#room", "+o", "bob", "+@bob"},
+        {"MODE &room +o bob", true, "&room", "+o", "bob", "+@bob"},
+        {"MODE +room +o bob", false, {}, {}, {}, {}},
         {"MODE bob +i", false, {}, {}, {}, {}},
         {"JOIN #room", false, {}, {}, {}, {}},
         {"MODE #room +o   ", false, {}, {}, {}, {}},
     };
     for (const ModeCase& c : cases) {
-        const auto change = userlist::ParseModeChange(c.line);
+        const auto change = userlist::ParseModeChange(c.line, rules);
         ASSERT_EQ(change.has_value(), c.applies) << c.line.toStdString();
         if (!change) {
             continue;
@@ -135,7 +154,7 @@ TEST(ModeChange, ReadsTheLineAsTheRoomListTakesIt) {
         EXPECT_EQ(change->channel, c.channel) << c.line.toStdString();
         EXPECT_EQ(change->modes, c.modes) << c.line.toStdString();
         EXPECT_EQ(change->nickname, c.nickname) << c.line.toStdString();
-        EXPECT_EQ(change->entry, c.entry) << c.line.toStdString();
+        EXPECT_EQ(SignChanges(*change), c.entry) << c.line.toStdString();
     }
 }
 
@@ -149,6 +168,27 @@ TEST(TimeStamp, TheTimeOfDayAndTheDateOnlyForAnotherDay) {
     EXPECT_EQ(TConversations::TimeStamp(yesterday, now),
               "[" + locale.toString(QDate(2026, 12, 13), QLocale::ShortFormat) + " " +
                   locale.toString(QTime(23, 59, 59), QLocale::LongFormat) + "] ");
+}
+
+// A server's own signs, room types and channel modes: only what it names gives a sign.
+TEST(ModeChange, FollowsTheSignsAndModesTheServerAdvertises) {
+    TServerFeatures rules;
+    rules.ReadIsupport(
+        "005 me PREFIX=(Yqov)!~@+ CHANTYPES=#+ CHANMODES=bh,k,l,imnt :are supported");
+    const std::pair<QString, QString> cases[] = {
+        {"MODE #room +Yq bob carol", "+!bob +~carol"},
+        {"MODE +room -o bob", "-@bob"},
+        {"MODE #room +hv *!*@host bob", "++bob"}, // h is a list here, not a sign
+        {"MODE #room +aV bob", ""},               // letters the server does not list
+        {"MODE #room +k-k key key2", ""},
+        {"MODE #room +ko key bob", "+@bob"},
+    };
+    for (const auto& [line, expected] : cases) {
+        const auto change = userlist::ParseModeChange(line, rules);
+        ASSERT_TRUE(change.has_value()) << line.toStdString();
+        EXPECT_EQ(SignChanges(*change), expected) << line.toStdString();
+    }
+    EXPECT_FALSE(userlist::ParseModeChange("MODE &room +o bob", rules).has_value());
 }
 
 TEST(ActionText, TakesTheTextFromTheFirstBlankWithoutTheFirstMark) {

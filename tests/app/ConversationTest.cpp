@@ -64,11 +64,11 @@ TEST_F(ConversationTest, SwitchingLoadsTheLogAndEndsAPrivateTabsAttention) {
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
-TEST_F(ConversationTest, OpenConversationTabStripsOneSignAndReusesATab) {
+TEST_F(ConversationTest, OpenConversationTabStripsTheSignsAndReusesATab) {
     struct Case {
         QString entry, caption;
     };
-    for (const Case& c : {Case{"@bob", "bob"}, Case{"@+dave", "+dave"}, Case{"%eve", "eve"},
+    for (const Case& c : {Case{"@bob", "bob"}, Case{"@+dave", "dave"}, Case{"%eve", "eve"},
                           Case{"bob", "bob"}, Case{"Bob", "Bob"}}) {
         form->OpenConversationTab(c.entry);
         EXPECT_EQ(form->PrivateFrame1->Username->text(), c.caption);
@@ -77,7 +77,7 @@ TEST_F(ConversationTest, OpenConversationTabStripsOneSignAndReusesATab) {
     }
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Bob", 4, false},
                                           {"eve", 4, false},
-                                          {"+dave", 4, false},
+                                          {"dave", 4, false},
                                           {"bob", 4, false},
                                           {"Status", 0, false}}));
 }
@@ -108,10 +108,9 @@ TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentio
     form->PrivateFlashTimerTimer();
     EXPECT_EQ(TabButton("bob")->property("imageIndex").toInt(), 4);
     form->show();
-    EXPECT_EQ(TabRow(), (std::vector<Tab>{{"cat", 3, false},
-                                          {"bob", 3, true},
-                                          {"ann", 3, true},
-                                          {"Status", 0, false}}));
+    EXPECT_EQ(TabRow(),
+              (std::vector<Tab>{
+                  {"cat", 3, false}, {"bob", 3, true}, {"ann", 3, true}, {"Status", 0, false}}));
     EXPECT_EQ(TabButton("dan"), nullptr);
     EXPECT_EQ(LogLines("dan"), QStringList{"n (h)"});
 }
@@ -300,15 +299,17 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
     const Step steps[] = {
         {"MODE #room +o bob", {"@bob", "carol", "dave"}},
         {"MODE #room +v carol", {"@bob", "+carol", "dave"}},
-        {"MODE #room +ov dave", {"@bob", "@dave", "+carol"}},
+        {"MODE #room +ov dave", {"@bob", "@dave", "+carol"}}, // +v lacks its nickname
         {"MODE #room -o bob", {"@dave", "+carol", "bob"}},
-        {"MODE #room -o+v dave", {"@dave", "+carol", "bob"}},
-        {"MODE #room +h BOB", {"@dave", "%BOB", "+carol"}},
-        {"MODE #room +o bob carol", {"@bob carol", "@dave", "%BOB", "+carol"}},
-        {"MODE #room +m", {"@bob carol", "@dave", "%BOB", "+carol", "+m"}},
-        {"MODE #room +l 50", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
-        {"MODE me +i", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
-        {"MODE #other +o carol", {"@bob carol", "@dave", "%BOB", "+carol", "+m", "50"}},
+        {"MODE #room -o+v dave dave", {"+carol", "+dave", "bob"}},
+        {"MODE #room +h BOB", {"%bob", "+carol", "+dave"}},
+        {"MODE #room +o bob carol", {"@bob", "+carol", "+dave"}},
+        {"MODE #room -o bob", {"%bob", "+carol", "+dave"}}, // the lower sign stays
+        {"MODE #room +m", {"%bob", "+carol", "+dave"}},
+        {"MODE #room +l 50", {"%bob", "+carol", "+dave"}},
+        {"MODE #room +b *!*@host", {"%bob", "+carol", "+dave"}},
+        {"MODE me +i", {"%bob", "+carol", "+dave"}},
+        {"MODE #other +o carol", {"%bob", "+carol", "+dave"}},
     };
     for (const Step& step : steps) {
         form->ApplyUserModeChange(step.line);
@@ -320,15 +321,14 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
     EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#other")));
     EXPECT_EQ(StatusLines().last(), "[#other] *** Mode changed for carol +o");
 
-    // A part removes every form of the name; a second entry "bob" beside "@bob" is possible.
+    // A user the list has missed is added by a mode line, and a join adds no second entry.
     form->ApplyUserModeChange("MODE #room +o dan");
     form->IdIRC1Join(nullptr, "dan", "h", "#room");
-    EXPECT_EQ(UserList().mid(0, 3), (QStringList{"@bob carol", "@dan", "@dave"}));
-    EXPECT_TRUE(UserList().contains("dan"));
+    EXPECT_EQ(UserList(), (QStringList{"@dan", "%bob", "+carol", "+dave"}));
     sounds.played.clear();
     form->IdIRC1Part(nullptr, "DAN", "h", "#room");
     form->IdIRC1Part(nullptr, "carol", "h", "#room");
-    EXPECT_EQ(UserList(), (QStringList{"@bob carol", "@dave", "%BOB", "+m", "50"}));
+    EXPECT_EQ(UserList(), (QStringList{"%bob", "+dave"}));
     EXPECT_EQ(sounds.played, (QStringList{"dialog-information", "dialog-information"}));
     EXPECT_EQ(RoomPane().last(), "*** carol has left the room.");
 }

@@ -62,7 +62,7 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
     std::map<QString, QString> rooms;
     const auto room = [&](const std::string& name) {
         const QString wanted = "#" + FromWire(name);
-        return rooms.emplace(panes::FoldNickname(wanted), wanted).first->second;
+        return rooms.emplace(TServerFeatures().Fold(wanted), wanted).first->second;
     };
     constexpr int kRounds = 3;
     for (const std::string& name : names) {
@@ -396,9 +396,8 @@ TEST_F(HostileServerTest, ModeLinesWithFiveThousandParametersOrLetters) {
     for (const QString& line : sent["#other"]) {
         EXPECT_TRUE(status.contains("[#other] " + line)) << line.left(80).toStdString();
     }
-    QStringList list = UserList();
-    list.sort();
-    EXPECT_EQ(list, (QStringList{"@" + many, "@bob", QString::fromStdString(markup)}));
+    // Each sign letter takes one parameter; a ban's mask is no user.
+    EXPECT_EQ(UserList(), (QStringList{"@aa", "+bob"}));
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 

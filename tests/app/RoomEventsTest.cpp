@@ -92,9 +92,10 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
              return QStringList{sign + "carla", "bob"};
          },
          [](const QString&) { return QString("*** carol is now known as carla"); }},
+        // The higher sign still shows; the voice is kept beneath it.
         {"mode", [&] { form->ApplyUserModeChange("MODE #a +v carol"); },
-         [](const QString&) {
-             return QStringList{"+carol", "bob"};
+         [](const QString& sign) {
+             return QStringList{sign + "carol", "bob"};
          },
          [](const QString&) { return QString("*** Mode changed for carol +v"); }},
     };
@@ -136,7 +137,7 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
 
     const qsizetype before = RoomPane().size();
     for (const QString& entry : entries) {
-        form->IdIRC1Quit(nullptr, panes::WithoutStatusSign(entry).toUpper(), "h", "split");
+        form->IdIRC1Quit(nullptr, TServerFeatures().WithoutSigns(entry).toUpper(), "h", "split");
     }
     EXPECT_TRUE(UserList().isEmpty());
     const QStringList quits = RoomPane().mid(before);
@@ -145,23 +146,24 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
     EXPECT_EQ(quits.value(3), "*** NICK3 has Quit. (split)"); // a half-operator's sign is dropped
 
     for (const QString& entry : entries) {
-        form->IdIRC1Join(nullptr, panes::WithoutStatusSign(entry), "h", "#big");
+        form->IdIRC1Join(nullptr, TServerFeatures().WithoutSigns(entry), "h", "#big");
     }
     QStringList rejoined;
     for (const QString& entry : entries) {
-        rejoined << panes::WithoutStatusSign(entry);
+        rejoined << TServerFeatures().WithoutSigns(entry);
     }
     std::sort(rejoined.begin(), rejoined.end(), panes::NicknameLess);
     EXPECT_EQ(UserList(), rejoined);
 
-    // Names may list a user twice: a quit takes the topmost entry of each sign, one line each.
+    // Names may list a user twice: the list holds the user once, with every sign given, and a
+    // quit says so once.
     Click("#big");
     form->IdIRC1Raw(nullptr, true, "353 me = #big :bob @bob Bob");
+    EXPECT_EQ(UserList(), QStringList{"@bob"});
     form->IdIRC1Quit(nullptr, "BOB", "h", "x");
-    EXPECT_EQ(RoomPane().mid(RoomPane().size() - 3),
-              (QStringList{"*** Nick299 has joined the room.", "*** BOB has Quit. (x)",
-                           "*** @BOB has Quit. (x)"}));
-    EXPECT_EQ(UserList(), QStringList{"bob"});
+    EXPECT_EQ(RoomPane().mid(RoomPane().size() - 2),
+              (QStringList{"*** Nick299 has joined the room.", "*** @BOB has Quit. (x)"}));
+    EXPECT_TRUE(UserList().isEmpty());
 }
 
 TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {

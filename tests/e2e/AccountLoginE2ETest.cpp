@@ -7,6 +7,8 @@
 #include "ServicesServer.h"
 #include "TestCertificates.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <cstdlib>
 
 namespace {
@@ -36,26 +38,29 @@ TEST_F(AccountLoginE2E, TheStatusViewSaysWhichAccountItLoggedIntoOrWhyNot) {
 
     struct Case {
         const char* name;
-        TIdSaslMechanism mechanism;
-        std::string password;
-        bool tls; // with the certificate that is on the account's list
+        QString password;
+        bool tls; // with the certificate that is on the account's list, which logs in by itself
         QString line;
     };
     const Case cases[] = {
-        {"PLAIN", TIdSaslMechanism::Plain, "s3cret-pw", false, "*** Logged in as carol"},
-        {"PLAIN, wrong password", TIdSaslMechanism::Plain, "wrong-pw", false,
+        {"PLAIN", "s3cret-pw", false, "*** Logged in as carol"},
+        {"PLAIN, wrong password", "wrong-pw", false,
          "*** Login to account carol failed: SASL authentication failed"},
-        {"EXTERNAL", TIdSaslMechanism::External, "", true, "*** Logged in as carol"},
+        {"EXTERNAL", "", true, "*** Logged in as carol"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        form->IdIRC1->SetSaslAccount("carol");
-        form->IdIRC1->SetSaslPassword(c.password);
-        form->IdIRC1->SetSaslMechanism(c.mechanism);
-        form->IdIRC1->SetUseTLS(c.tls);
-        form->IdIRC1->SetClientCertificate(c.tls ? certificate : "");
         const QString port = QString::number(c.tls ? server.TlsPort() : server.Port());
-        AnswerConnectDialog("127.0.0.1", port, "");
+        dialogs.AnswerModal([&](QDialog&) {
+            FillLogin("127.0.0.1", port, "", "alice");
+            form->LoginForm->TlsChk->setChecked(c.tls);
+            form->LoginForm->Account->setText("carol");
+            form->LoginForm->AccountPassword->setText(c.password);
+            form->LoginForm->Certificate->setText(c.tls ? QString::fromStdString(certificate)
+                                                        : QString());
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
         form->GoConnectBtnClick();
         EXPECT_TRUE(WaitForStatusLine(c.line, 10000)) << server.Log();
         // Registration goes on after the login, whatever became of it.

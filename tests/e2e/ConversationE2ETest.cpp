@@ -290,6 +290,49 @@ TEST_F(ConversationE2E, AMentionFlashesItsTabAndAVersionRequestIsAnsweredOnNgirc
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
+// ngircd's owner and admin signs ("~" and "&"): the list shows the highest a user holds, the
+// next one when it is taken back, and a user leaves the list with any of them.
+TEST_F(ConversationE2E, OwnersAndAdminsKeepTheirSignsUntilTheyLeaveOnNgircd) {
+    ASSERT_NO_FATAL_FAILURE(StartNgircd());
+    ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());
+    Peer("bob").SendLine(std::string("OPER ") + NgircdServer::kOperatorName + " " +
+                         NgircdServer::kOperatorPassword);
+    ASSERT_TRUE(Peer("bob")
+                    .Received()
+                    .WaitFor([](const std::string& line) {
+                        return line.find(" 381 bob ") != std::string::npos;
+                    })
+                    .has_value())
+        << ServerLog();
+
+    const struct {
+        std::string line;
+        QStringList list;
+    } steps[] = {
+        {"MODE #a +qao carol carol carol", {"~carol", "@bob", "alice", "dave"}},
+        {"MODE #a +qa dave dave", {"~carol", "~dave", "@bob", "alice"}},
+        {"MODE #a -q carol", {"~dave", "&carol", "@bob", "alice"}},
+        {"MODE #a -a carol", {"~dave", "@bob", "@carol", "alice"}},
+        {"MODE #a +q carol", {"~carol", "~dave", "@bob", "alice"}},
+    };
+    for (const auto& step : steps) {
+        Peer("bob").SendLine(step.line);
+        EXPECT_TRUE(Soon([&] { return UserList(); }, step.list)) << step.line;
+    }
+    // The server's own names of the room give the same list.
+    Click("#b");
+    Click("#a");
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"~carol", "~dave", "@bob", "alice"}));
+    Peer("dave").SendLine("PART #a :later");
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"~carol", "@bob", "alice"}));
+    EXPECT_TRUE(Soon([&] { return RoomPane().last(); }, QString("*** dave has left the room.")));
+    Peer("carol").SendLine("QUIT :bye");
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"@bob", "alice"}));
+    EXPECT_TRUE(Soon([&] { return RoomPane().last(); },
+                     "*** carol has Quit. (" + kNgircd.quitReason("bye") + ")"));
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
 TEST_F(ConversationE2E, TwoRoomsAndAPrivateChatOnInspircd) {
     ASSERT_NO_FATAL_FAILURE(StartInspircd());
     ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());

@@ -1,6 +1,7 @@
 #include "PrivateFrameUnit.h"
 #include "QtPrinting.h"
 #include "RoomFrameUnit.h"
+#include "ServerFeatures.h"
 #include "StatusFrameUnit.h"
 #include "UserList.h"
 
@@ -35,42 +36,89 @@ TEST(Panes, RoomUserListKeepsNicknamesSorted) {
     EXPECT_EQ(room.UserList->Entries(),
               (QStringList{"~eve", "&fay", "@amy", "%dan", "+carl", "alice", "Bob", "zed"}));
     EXPECT_EQ(room.UserList->Find("BOB")->text(), "Bob");
-    EXPECT_EQ(room.UserList->Find("amy"), nullptr);
+    EXPECT_EQ(room.UserList->Find("amy")->text(), "@amy");
     EXPECT_EQ(room.UserList->selectionMode(), QAbstractItemView::SingleSelection);
 }
 
 // Lookups go through an index beside the rows; it must follow the rows however they change.
 TEST(Panes, UserListLookupsFollowTheRows) {
     panes::TUserList list;
-    for (const QString nick : {"bob", "@Bob", "BOB", "bob", "+amy", "J\u00f6rg"}) {
+    for (const QString nick : {"bob", "@Bob", "BOB", "+amy", "J\u00f6rg", "dan"}) {
         list.Add(nick);
     }
-    // Of equal entries the topmost is found; only ASCII letters fold.
-    EXPECT_EQ(list.Find("BoB"), list.item(list.Entries().indexOf("BOB")));
-    EXPECT_EQ(list.Find("@BOB")->text(), "@Bob");
-    EXPECT_EQ(list.Find("AMY"), nullptr);
-    EXPECT_EQ(list.Find("+AMY")->text(), "+amy");
+    // One entry per user, whatever letter case and signs the user is named with; only the
+    // letters A to Z fold.
+    EXPECT_EQ(list.Entries(), (QStringList{"@bob", "+amy", "dan", "J\u00f6rg"}));
+    EXPECT_EQ(list.Find("BOB")->text(), "@bob");
+    EXPECT_EQ(list.Find("+BOB")->text(), "@bob");
     EXPECT_EQ(list.Find("J\u00d6RG"), nullptr);
     EXPECT_EQ(list.Find("j\u00f6rg")->text(), "J\u00f6rg");
-
-    // Removal deletes one entry at a time, the topmost first.
-    EXPECT_TRUE(list.Remove("bob"));
-    EXPECT_EQ(list.Entries(), (QStringList{"@Bob", "+amy", "bob", "bob", "J\u00f6rg"}));
-    EXPECT_TRUE(list.Remove("BOB"));
-    EXPECT_TRUE(list.Remove("BOB"));
-    EXPECT_FALSE(list.Remove("bob"));
-    EXPECT_EQ(list.Find("@bob")->text(), "@Bob");
+    EXPECT_EQ(list.Remove("BOB"), "@bob");
+    EXPECT_EQ(list.Remove("bob"), std::nullopt);
 
     // Rows taken, deleted, edited or cleared by the widget's own calls leave no stale entry.
     delete list.takeItem(list.Entries().indexOf("+amy"));
-    EXPECT_EQ(list.Find("+amy"), nullptr);
+    EXPECT_EQ(list.Find("amy"), nullptr);
     list.item(0)->setText("@carl");
-    EXPECT_EQ(list.Find("@bob"), nullptr);
-    EXPECT_EQ(list.Find("@CARL"), list.item(0));
+    EXPECT_EQ(list.Find("dan"), nullptr);
+    EXPECT_EQ(list.Find("CARL"), list.item(0));
     list.clear();
-    EXPECT_EQ(list.Find("@carl"), nullptr);
+    EXPECT_EQ(list.Find("carl"), nullptr);
     list.Add("@carl");
-    EXPECT_EQ(list.Find("@carl"), list.item(0));
+    EXPECT_EQ(list.Find("carl"), list.item(0));
+}
+
+// The signs the server names: their order sorts the list, a user keeps every sign given (the
+// highest shows), and a user leaves the list whatever signs the user holds.
+TEST(Panes, UserListFollowsTheServersSigns) {
+    TServerFeatures rules;
+    rules.ReadIsupport("005 me PREFIX=(qaohv)~&@%+ CASEMAPPING=rfc1459 :are supported");
+    panes::TUserList list;
+    list.SetRules(&rules);
+    for (const QString nick : {"+dave", "@+bob", "~&@carol", "[eve]", "&fay", "%gus"}) {
+        list.Add(nick);
+    }
+    ASSERT_EQ(list.Entries(), (QStringList{"~carol", "&fay", "@bob", "%gus", "+dave", "[eve]"}));
+    const struct {
+        const char* nickname;
+        char16_t sign;
+        bool on;
+        QStringList expected;
+    } steps[] = {
+        {"bob", u'@', false, {"~carol", "&fay", "%gus", "+bob", "+dave", "[eve]"}},
+        {"CAROL", u'~', false, {"&carol", "&fay", "%gus", "+bob", "+dave", "[eve]"}},
+        {"carol", u'&', false, {"&fay", "@carol", "%gus", "+bob", "+dave", "[eve]"}},
+        // "[" folds to "{", which sorts after the letters.
+        {"{EVE}", u'%', true, {"&fay", "@carol", "%gus", "%[eve]", "+bob", "+dave"}},
+        {"bob", u'+', false, {"&fay", "@carol", "%gus", "%[eve]", "+dave", "bob"}},
+        {"fay", u'q', true, {"&fay", "@carol", "%gus", "%[eve]", "+dave", "bob"}}, // no sign
+    };
+    for (const auto& step : steps) {
+        EXPECT_TRUE(list.SetSign(step.nickname, QChar(step.sign), step.on)) << step.nickname;
+        EXPECT_EQ(list.Entries(), step.expected) << step.nickname;
+    }
+    EXPECT_FALSE(list.SetSign("nobody", u'@', true));
+    EXPECT_TRUE(list.Rename("{EVE}", "eva"));
+    EXPECT_TRUE(list.SetSign("eva", u'%', false)); // the signs went with the name
+    EXPECT_EQ(list.Find("EVA")->text(), "eva");
+    for (const QString nick : {"FAY", "carol", "gus", "BOB", "dave", "eva"}) {
+        EXPECT_TRUE(list.Remove(nick).has_value()) << nick.toStdString();
+    }
+    EXPECT_EQ(list.count(), 0);
+
+    // Rules that arrive after the list was filled sort it and find its users anew.
+    TServerFeatures later;
+    panes::TUserList early;
+    early.SetRules(&later);
+    for (const QString nick : {"!zed", "@amy", "bob"}) {
+        early.Add(nick);
+    }
+    EXPECT_EQ(early.Entries(), (QStringList{"@amy", "!zed", "bob"}));
+    later.ReadIsupport("005 me PREFIX=(Yov)!@+ :are supported");
+    early.RulesChanged();
+    EXPECT_EQ(early.Entries(), (QStringList{"!zed", "@amy", "bob"}));
+    ASSERT_NE(early.Find("zed"), nullptr);
+    EXPECT_EQ(early.Find("zed")->text(), "!zed");
 }
 
 // Rows keep the size they were measured at: the list must lay them out as a list that measures

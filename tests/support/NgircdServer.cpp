@@ -66,7 +66,11 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "PongTimeout = 20\n"
            << "[Options]\n"
            << "DNS = no\nIdent = no\nPAM = no\n"
-           << "IncludeDir = " << includes << "\n";
+           << "OperCanUseMode = yes\n"
+           << "IncludeDir = " << includes << "\n"
+           << "[Operator]\n"
+           << "Name = " << kOperatorName << "\n"
+           << "Password = " << kOperatorPassword << "\n";
     if (options_.tls) {
         do {
             tlsPort_ = FreeLoopbackPort();

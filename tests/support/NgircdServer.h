@@ -16,6 +16,11 @@ using namespace std::chrono_literals;
 // port, with a configuration written into a temporary folder.
 class NgircdServer {
 public:
+    // An IRC operator of the server ("OPER name password"), who may set any room's modes, the
+    // owner's and the admin's among them.
+    static constexpr const char* kOperatorName = "testop";
+    static constexpr const char* kOperatorPassword = "testpass";
+
     struct Options {
         std::string name = "irc.test.local";
         // Seconds of silence after which the server pings a client (ngircd's least is 5).
