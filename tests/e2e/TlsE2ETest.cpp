@@ -83,8 +83,15 @@ template <typename Server> void TalkOverTls(Server& server, const std::string& s
     plain.SetHost("127.0.0.1");
     plain.SetPort(server.TlsPort());
     plain.SetNickname("carol");
-    plain.Connect();
-    EXPECT_TRUE(statuses.WaitForLine("The server expects a secure connection (TLS) on this port."));
+    // The server's TLS alert ends the connection, often before our registration lines are all
+    // written: then the connect itself fails, as any connect cut off while registering does.
+    try {
+        plain.Connect();
+        EXPECT_TRUE(
+            statuses.WaitForLine("The server expects a secure connection (TLS) on this port."));
+    } catch (const EIdException& e) {
+        EXPECT_STREQ(e.what(), "IRC Connect Failed");
+    }
     plain.Disconnect();
 }
 
