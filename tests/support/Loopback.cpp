@@ -8,9 +8,7 @@
 
 namespace norvale::test {
 
-namespace {
-
-sockaddr_in Loopback(std::uint16_t port) {
+sockaddr_in LoopbackAddress(std::uint16_t port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -18,9 +16,11 @@ sockaddr_in Loopback(std::uint16_t port) {
     return address;
 }
 
+namespace {
+
 // Binds `fd` to a free loopback port and gives the port, or 0.
 std::uint16_t BindAnyPort(int fd) {
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -44,7 +44,7 @@ StalledListener::StalledListener() {
     if (port_ == 0 || ::listen(fd_, 0) != 0) {
         throw std::runtime_error("stalled listener: bind");
     }
-    const sockaddr_in address = Loopback(port_);
+    const sockaddr_in address = LoopbackAddress(port_);
     for (int i = 0; i < 4; ++i) {
         const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         ::connect(filler, reinterpret_cast<const sockaddr*>(&address), sizeof address);

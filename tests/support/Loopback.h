@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <netinet/in.h>
 #include <vector>
 
 namespace norvale::test {
+
+// The address of a port on 127.0.0.1 (0: any free one, for a listener).
+sockaddr_in LoopbackAddress(std::uint16_t port);
 
 // A port on 127.0.0.1 that was free a moment ago: nothing listens on it, so a connect to it is
 // refused (or, for a server started on it, it is likely still free).

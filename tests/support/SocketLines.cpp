@@ -20,6 +20,18 @@ bool SendAll(int fd, std::string_view bytes) {
     return true;
 }
 
+void TakeLines(std::string& pending, const std::function<void(std::string line)>& onLine) {
+    std::size_t start = 0;
+    for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos; start = lf + 1) {
+        std::string line = pending.substr(start, lf - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        onLine(std::move(line));
+    }
+    pending.erase(0, start);
+}
+
 void ReadLines(int fd, int wakeFd, const std::function<void(std::string line)>& onLine) {
     std::string pending;
     char buffer[65536];
@@ -42,16 +54,7 @@ void ReadLines(int fd, int wakeFd, const std::function<void(std::string line)>& 
             return; // closed or reset by the peer
         }
         pending.append(buffer, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos;
-             start = lf + 1) {
-            std::string line = pending.substr(start, lf - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            onLine(std::move(line));
-        }
-        pending.erase(0, start);
+        TakeLines(pending, onLine);
     }
 }
 

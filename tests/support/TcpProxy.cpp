@@ -1,5 +1,6 @@
 #include "TcpProxy.h"
 
+#include "Loopback.h"
 #include "SocketLines.h"
 
 #include <arpa/inet.h>
@@ -17,14 +18,6 @@ namespace norvale::test {
 
 namespace {
 
-sockaddr_in Loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
 void NoDelay(int fd) {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -39,7 +32,7 @@ TcpProxy::TcpProxy(std::uint16_t serverPort) : serverPort_(serverPort) {
     }
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address = Loopback(0);
+    sockaddr_in address = LoopbackAddress(0);
     socklen_t length = sizeof address;
     if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listenFd_, 8) != 0 ||
@@ -70,7 +63,7 @@ void TcpProxy::Accept() {
         return;
     }
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(serverPort_);
+    const sockaddr_in address = LoopbackAddress(serverPort_);
     if (server < 0 ||
         ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         if (server >= 0) {

@@ -1,5 +1,7 @@
 #include "TlsSession.h"
 
+#include "SocketLines.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
@@ -223,16 +225,7 @@ void TlsSession::ReadLines(int wakeFd, const std::function<void(std::string line
             continue;
         }
         pending.append(buffer, static_cast<std::size_t>(rc));
-        std::size_t start = 0;
-        for (std::size_t lf; (lf = pending.find('\n', start)) != std::string::npos;
-             start = lf + 1) {
-            std::string line = pending.substr(start, lf - start);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            onLine(std::move(line));
-        }
-        pending.erase(0, start);
+        TakeLines(pending, onLine);
     }
 }
 
