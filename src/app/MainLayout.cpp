@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -58,10 +59,17 @@ public:
     QSize sizeHint() const override {
         return {width_ > 0 ? width_ : QLabel::sizeHint().width(), QLabel::sizeHint().height()};
     }
-    QSize minimumSizeHint() const override { return {kNarrowest, QLabel::sizeHint().height()}; }
+    // The panel without a width of its own shows the conversation's name: the fixed panels give
+    // way first, so that the name stays readable (a very long one is still cut).
+    QSize minimumSizeHint() const override {
+        const int narrowest =
+            width_ > 0 ? kNarrowest : std::min(QLabel::sizeHint().width(), kNameWidest);
+        return {narrowest, QLabel::sizeHint().height()};
+    }
 
 private:
     static constexpr int kNarrowest = 24;
+    static constexpr int kNameWidest = 160;
     int width_;
 };
 
