@@ -8,10 +8,14 @@
 #include "PrivateFrameUnit.h"
 #include "RawIrcClient.h"
 #include "RoomFrameUnit.h"
+#include "TestCertificates.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <cstdlib>
 
 namespace {
 
@@ -126,6 +130,52 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
     EXPECT_FALSE(form->IdIRC1->Connected());
+}
+
+// Through the connect dialog with its TLS box, to ngircd's TLS port: the window talks in a room
+// with bob on the plain port, bob's WHOIS says the server saw a secure connection, and the
+// padlock shows until the user disconnects.
+TEST_F(ConnectE2E, ASecureConnectionThroughTheDialogTalksWithAnotherClient) {
+    if (!NgircdServer::Available())
+        GTEST_SKIP() << "ngircd is not installed";
+    const auto& certificates = norvale::test::TestCertificates::Get();
+    ASSERT_EQ(::setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1), 0);
+    NgircdServer::Options options;
+    options.tls = norvale::test::ServerTls{certificates.server.certificate, certificates.server.key,
+                                           certificates.dhParameters};
+    server = std::make_unique<NgircdServer>(options);
+    ASSERT_TRUE(server->Start()) << server->Log();
+    bob = std::make_unique<RawIrcClient>("127.0.0.1", server->Port());
+    ASSERT_TRUE(bob->Register("bob"));
+    bob->SendLine("JOIN #tls");
+    ASSERT_TRUE(BobSees([](const QString& line) { return line.contains(" 366 bob #tls "); }));
+
+    dialogs.AnswerModal([&](QDialog&) {
+        FillLogin("127.0.0.1", QString::number(server->TlsPort()), "#tls", "alice");
+        form->LoginForm->TlsChk->setChecked(true);
+        form->LoginForm->GoBtnClick();
+        return form->LoginForm->result();
+    });
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForStatusLine("*** You have joined room #tls")) << server->Log();
+    EXPECT_FALSE(form->SecurePanel->isHidden());
+    EXPECT_TRUE(form->SecureProtocol->text().startsWith("TLSv1."))
+        << form->SecureProtocol->text().toStdString();
+
+    bob->SendLine("PRIVMSG #tls :hello over plain \xc3\xa9");
+    EXPECT_TRUE(WaitFor([&] { return PaneOf("#tls").contains("<bob> hello over plain \u00e9"); }));
+    form->RoomFrame1->InputArea->setText("hello over TLS");
+    form->RoomFrame1->SendBtn->click();
+    EXPECT_TRUE(BobSees([](const QString& line) {
+        return line.startsWith(":alice!") && line.endsWith(" PRIVMSG #tls :hello over TLS");
+    }));
+    bob->SendLine("WHOIS alice");
+    EXPECT_TRUE(BobSees([](const QString& line) { return line.contains(" 275 bob alice "); }));
+
+    form->GoConnectBtnClick();
+    EXPECT_TRUE(BobSees(
+        [](const QString& line) { return line.startsWith(":alice!") && line.contains(" QUIT "); }));
+    EXPECT_TRUE(WaitFor([&] { return form->SecurePanel->isHidden(); }));
 }
 
 TEST_F(ConnectE2E, ServerGoingAwayResetsTheControls) {
