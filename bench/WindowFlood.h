@@ -8,6 +8,7 @@
 #include "FakeIrcServer.h"
 #include "LoginUnit.h"
 #include "MainUnit.h"
+#include "OptionsUnit.h"
 #include "RecordingDesktop.h"
 #include "ScriptedDialogs.h"
 #include "SoundPlayer.h"
@@ -315,6 +316,10 @@ struct ShownWindow {
         folder.Write("ERRORLOG.TXT", {});
         form = std::make_unique<TMainForm>(folder.Path(), dialogs, sounds, desktop);
         form->CreateDialogs();
+        // The benchmarks measure the window, not the servers' pace: the lines their clicks cause
+        // (NAMES, LIST, PART) go at once, as a step that waits for the server to get one blocks
+        // the window's thread, and with it the send queue's timer.
+        form->OptionsForm()->Settings().SetNumber("SendBurstLines", 999);
         form->show();
         WaitExposed(*form, "the main window");
         // The bare folder has no welcome text; start-up says so in the error log, which from
