@@ -531,13 +531,16 @@ void TIdIRC::Connect() {
         reader_ = std::thread([this] { ReaderLoop(); });
     }
 
+    // The registration goes out in one write: a server that ends the connection on our first
+    // line (a TLS port answering plain text with an alert) cannot then fail the write of the rest.
     try {
-        SendLine("CAP LS 302");
+        std::vector<std::string> lines{"CAP LS 302"};
         if (!password_.empty()) {
-            SendLine("PASS " + password_);
+            lines.push_back("PASS " + password_);
         }
-        SetNickname(nickname_);
-        SetUsername(username_);
+        lines.push_back("NICK " + nickname_);
+        lines.push_back("USER " + username_ + " " + UserModeText() + " * :" + realName_);
+        SendLines(std::move(lines));
     } catch (const EIdSocketError&) {
         Disconnect();
         throw EIdException("IRC Connect Failed");
@@ -603,6 +606,21 @@ void TIdIRC::SendLine(const std::string& ALine) {
         OnRaw(nullptr, false, line);
     }
     tcp_.WriteLine(line);
+}
+
+void TIdIRC::SendLines(std::vector<std::string> ALines) {
+    if (!open_.load()) {
+        return;
+    }
+    std::string text;
+    for (std::string& line : ALines) {
+        MakeSingleLine(line);
+        if (OnRaw) {
+            OnRaw(nullptr, false, line);
+        }
+        text += text.empty() ? line : "\r\n" + line;
+    }
+    tcp_.WriteLine(text);
 }
 
 void TIdIRC::SendPrivateMessage(const std::string& ATarget, const std::string& AText) {

@@ -250,6 +250,8 @@ private:
     friend struct TIdIRCCommandActions;
 
     void ReaderLoop();
+    // Writes the lines, each as SendLine would, in one piece.
+    void SendLines(std::vector<std::string> ALines);
     void ReportStatus(TIdStatus AStatus, const std::string& AText);
     void ReportFailure(const std::string& AWhat);
     void ReleaseFinishedReader();
