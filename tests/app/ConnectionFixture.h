@@ -55,6 +55,14 @@ protected:
         form->LoginForm->Username->setText(nickname);
     }
 
+    // Shows a conversation. A click on a room's tab asks the server for its names through the
+    // send queue: a tab already shown is not clicked again, so that polling a pane does not queue
+    // lines ahead of the user's.
+    void ShowConversation(const QString& name) {
+        QToolButton* tab = form->FindConversationTab(name);
+        if (!tab->isChecked())
+            tab->click();
+    }
     QStringList StatusLines() const { return Lines(*form->StatusFrame1->OutputArea->document()); }
     bool WaitForStatusLine(const QString& line, int ms = 5000) {
         return QTest::qWaitFor([&] { return StatusLines().contains(line); }, ms);

@@ -68,13 +68,7 @@ protected:
         }));
     }
     QStringList PaneOf(const QString& name) {
-        // A click on a room's tab asks for its names through the send queue: a tab already shown
-        // is not clicked again, so that polling does not queue lines ahead of the user's.
-        if (name.startsWith('#') &&
-            (form->RoomFrame1->isHidden() || form->RoomFrame1->Username->text() != name))
-            form->FindConversationTab(name)->click();
-        else if (!name.startsWith('#'))
-            form->FindConversationTab(name)->click();
+        ShowConversation(name);
         return Lines(
             *(name.startsWith('#') ? form->RoomFrame1->OutputArea : form->PrivateFrame1->OutputArea)
                  ->document());

@@ -47,11 +47,7 @@ protected:
             ms);
     }
     QStringList RoomLines(const QString& room) {
-        // A click on a room's tab asks the server for its names, through the send queue: only a
-        // tab not shown yet is clicked, or the polls below would queue the user's lines behind
-        // a pile of NAMES.
-        if (form->RoomFrame1->isHidden() || form->RoomFrame1->Username->text() != room)
-            form->FindConversationTab(room)->click();
+        ShowConversation(room);
         return Lines(*form->RoomFrame1->OutputArea->document());
     }
 
