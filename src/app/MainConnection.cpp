@@ -29,16 +29,13 @@
 
 namespace {
 
-QString ReasonOf(const std::exception& e) {
-    return textcodec::DecodeWireText(std::string(e.what()));
-}
-
 std::string Wire(const QString& text) {
     return text.toStdString();
 }
 
 } // namespace
 
+using textcodec::FailureText;
 using textcodec::TrimControls;
 
 QString TMainForm::QuitReason() {
@@ -87,8 +84,8 @@ void TMainForm::GuardConnect(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
-        AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
-        AppendErrorLog("CONNECTION ERROR (GoConnect) " + ReasonOf(e));
+        AddStatusNotice("CONNECTION ERROR - " + FailureText(e));
+        AppendErrorLog("CONNECTION ERROR (GoConnect) " + FailureText(e));
         GoDisconnect();
     }
 }
@@ -101,7 +98,7 @@ void TMainForm::GoConnect() {
         try {
             GoDisconnect();
         } catch (const std::exception& e) {
-            AppendErrorLog("Disconnect Exception (GoConnect) " + ReasonOf(e));
+            AppendErrorLog("Disconnect Exception (GoConnect) " + FailureText(e));
         }
         SetConnectButton(false, QStringLiteral("Connect"));
         return;
@@ -197,11 +194,11 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
         StatusPanels[1]->setText(QStringLiteral("Disconnected"));
     } catch (const EIdCertificateRejected& e) {
         // A refused certificate is named in full in the log; the window says why in a line.
-        ReportConnectFailure(host, port, ReasonOf(e),
-                             ReasonOf(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
+        ReportConnectFailure(host, port, FailureText(e),
+                             FailureText(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
         trustNow = AskToTrustCertificate(e, host, port);
     } catch (const std::exception& e) {
-        ReportConnectFailure(host, port, ReasonOf(e), ReasonOf(e));
+        ReportConnectFailure(host, port, FailureText(e), FailureText(e));
     }
     // Trusted now: the same server again at once, which accepts that certificate.
     if (!trustNow.isEmpty())
@@ -226,7 +223,7 @@ QString TMainForm::AskToTrustCertificate(const EIdCertificateRejected& refusal, 
     if (fingerprint.isEmpty())
         return {}; // nothing to pin
     const TCertificateQuestion question =
-        CertificateQuestion(refusal.Why(), ReasonOf(refusal), host, port, fingerprint);
+        CertificateQuestion(refusal.Why(), FailureText(refusal), host, port, fingerprint);
     const bool yes = question.warning
                          ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
                          : dialogs_.AskYesNo(this, question.caption, question.text);
@@ -287,7 +284,7 @@ void TMainForm::DisconnectWithReason(const QString& reason) {
             IdIRC1->SendQuit(Wire(reason));
         } catch (const std::exception& e) {
             quitWritten_ = false; // a connection that takes no QUIT is lost, not ended
-            AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + ReasonOf(e));
+            AppendErrorLog("DISCONNECT EXCEPTION (GoDisconnect) " + FailureText(e));
             if (SettingOn(QStringLiteral("SndFailedChk")))
                 DoSound(3);
         }
@@ -392,8 +389,8 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         requestedJoins_.Ask(channel);
         IdIRC1->JoinChannel(Wire(channel));
     } catch (const std::exception& e) {
-        AddStatusNotice("CONNECTION ERROR - " + ReasonOf(e));
-        AppendErrorLog("CONNECTION ERROR (Auto Join) " + ReasonOf(e));
+        AddStatusNotice("CONNECTION ERROR - " + FailureText(e));
+        AppendErrorLog("CONNECTION ERROR (Auto Join) " + FailureText(e));
         GoDisconnect();
     }
 }

@@ -44,10 +44,6 @@ QString Seconds(qint64 ms) {
     return QString::number(static_cast<double>(ms) / 1000.0);
 }
 
-QString Described(const std::exception& e) {
-    return textcodec::DecodeWireText(std::string(e.what()));
-}
-
 } // namespace
 
 void TMainForm::BindStayConnected() {
@@ -226,9 +222,8 @@ bool TMainForm::TakeConnectionLine(bool in, const QString& line) {
     } else if (word == QLatin1String("464")) {
         reconnect_.Forbid(TReconnectPlan::End::WrongPassword);
     } else if (word == QLatin1String("KILL") &&
-               Parameters(line)
-                       .section(QLatin1Char(' '), 0, 0)
-                       .compare(CurrentNickname, Qt::CaseInsensitive) == 0) {
+               features_.SameName(Parameters(line).section(QLatin1Char(' '), 0, 0),
+                                  CurrentNickname)) {
         reconnect_.Forbid(TReconnectPlan::End::Killed);
     }
     return false;
@@ -248,8 +243,8 @@ void TMainForm::KeepAliveTimerFired() {
         try {
             IdIRC1->SendLine("PING :" + keepAlive_.Token().toStdString());
         } catch (const std::exception& e) {
-            AddStatusNotice("*** CONNECTION ERROR - " + Described(e));
-            AppendErrorLog("CONNECTION ERROR (Keep-Alive PING) " + Described(e));
+            AddStatusNotice("*** CONNECTION ERROR - " + textcodec::FailureText(e));
+            AppendErrorLog("CONNECTION ERROR (Keep-Alive PING) " + textcodec::FailureText(e));
             GoDisconnect();
         }
         return;

@@ -31,7 +31,7 @@ bool TMainForm::WriteQueuedLine(const TSendQueue::Entry& entry) {
         IdIRC1->SendLine(entry.line);
         return true;
     } catch (const std::exception& e) {
-        const QString description = textcodec::DecodeWireText(std::string(e.what()));
+        const QString description = textcodec::FailureText(e);
         AddStatusNotice("*** CONNECTION ERROR - " + description);
         AppendErrorLog(entry.failureTag + description);
         AddStatusNotice("*** Not sent: " + MaskedForLog(textcodec::DecodeWireText(entry.line)));

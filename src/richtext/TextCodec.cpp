@@ -39,6 +39,10 @@ QString DecodeWireText(const std::string& bytes, bool* windows1252) {
         QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), windows1252);
 }
 
+QString FailureText(const std::exception& failure) {
+    return DecodeWireText(std::string(failure.what()));
+}
+
 QString DecodeWindows1252(const QByteArray& bytes) {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar* out = text.data();

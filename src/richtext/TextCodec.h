@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <string>
 
 namespace textcodec {
@@ -12,6 +13,8 @@ namespace textcodec {
 // With `windows1252`, says which of the two it was.
 QString DecodeWireText(const QByteArray& bytes, bool* windows1252 = nullptr);
 QString DecodeWireText(const std::string& bytes, bool* windows1252 = nullptr);
+// A failure's message: the engine's failures may quote wire text, so it is read as wire text.
+QString FailureText(const std::exception& failure);
 
 // Windows-1252, with the five unassigned codes (0x81, 0x8D, 0x8F, 0x90, 0x9D) read as the C1
 // controls of the same value, so every byte decodes and encodes back to itself.
