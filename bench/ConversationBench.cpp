@@ -89,10 +89,10 @@ QString ChatTextWithCodes(int i, int64_t codes) {
 // The main window on its own program folder, offscreen, with the settings loaded, its user
 // known as "me".
 struct Window : windowflood::ShownWindow {
-    Window() { form->CurrentNickname = "me"; }
+    Window() { form->Net().CurrentNickname = "me"; }
 
     QString LogPath(const QString& room) const {
-        return form->LogStore().ConversationLogPath(room);
+        return form->Net().LogStore().ConversationLogPath(room);
     }
     void WriteLog(const QString& room, const QByteArray& bytes) const {
         QFile file(LogPath(room));
@@ -108,7 +108,7 @@ struct Window : windowflood::ShownWindow {
     // Joining opens the room's tab and adds one line to its log.
     void JoinWithLog(const QString& room, const QByteArray& log) {
         WriteLog(room, log);
-        form->IdIRC1Join(nullptr, "me", "h", room);
+        form->Net().IdIRC1Join(nullptr, "me", "h", room);
     }
     void Show(const QString& room) { form->FindConversationTab(room)->click(); }
     QTextDocument& Pane() { return *form->RoomFrame1->OutputArea->document(); }
@@ -135,10 +135,10 @@ const QByteArray& ChatLog(int lines) {
         Window window;
         // Only a room with a tab keeps a log: the room is joined, and its log started afresh
         // without the join's line.
-        window.form->IdIRC1Join(nullptr, "me", "h", "#fill");
-        window.form->LogStore().DeleteLog("#fill");
+        window.form->Net().IdIRC1Join(nullptr, "me", "h", "#fill");
+        window.form->Net().LogStore().DeleteLog("#fill");
         for (int i = 0; i < lines; ++i) {
-            window.form->AddRoomMessage("#fill", Nick(i), ChatText(i));
+            window.form->Net().AddRoomMessage("#fill", Nick(i), ChatText(i));
         }
         logs.insert(lines, window.ReadLog("#fill"));
         if (LogLines(logs[lines]) != lines) {
@@ -165,7 +165,7 @@ void LineToHiddenRoom(benchmark::State& state) {
             window.WriteLog("#a", cutLog);
             state.ResumeTiming();
         }
-        window.form->AddRoomMessage("#a", Nick(i), ChatText(i));
+        window.form->Net().AddRoomMessage("#a", Nick(i), ChatText(i));
         ++i;
     }
     const QByteArray log = window.ReadLog("#a");
@@ -225,7 +225,7 @@ void LineToShownRoom(benchmark::State& state) {
             window.Show("#a");
             state.ResumeTiming();
         }
-        window.form->AddRoomMessage("#a", Nick(i), ChatTextWithCodes(i, state.range(2)));
+        window.form->Net().AddRoomMessage("#a", Nick(i), ChatTextWithCodes(i, state.range(2)));
         if (paint) {
             viewport->repaint();
         }

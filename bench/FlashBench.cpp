@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < tabs; ++i) {
         // Every tenth name is longer than a tab shows.
         const QString name = QString("person%1").arg(i) + (i % 10 == 0 ? QString(60, 'x') : "");
-        form.IdIRC1PrivateMessage(nullptr, name, "h", "me", "hello");
+        form.Net().IdIRC1PrivateMessage(nullptr, name, "h", "me", "hello");
     }
     RunFor(1000); // the row laid out and painted once
 

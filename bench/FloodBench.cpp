@@ -260,7 +260,7 @@ Figures RunWindowFlood(int lines) {
             problem.clear();
             for (const auto& [name, tail] : sent) {
                 const QString conversation = QString::fromStdString(name);
-                QFile file(form.LogStore().ConversationLogPath(conversation));
+                QFile file(form.Net().LogStore().ConversationLogPath(conversation));
                 QTextDocument log;
                 richtext::Load(log, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
                 problem = CheckTail(name, "log", DocumentLines(log), tail, totals[name]);

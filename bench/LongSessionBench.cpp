@@ -390,7 +390,7 @@ struct Memory {
 Memory Settled(Window& window) {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    window.form->WriteWaitingLogs();
+    window.form->Net().WriteWaitingLogs();
     window.desktop.notifications.clear();
     return {StatusMiB("VmRSS"), StatusMiB("VmHWM"), HeapInUseMiB()};
 }

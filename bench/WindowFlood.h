@@ -355,7 +355,7 @@ struct Window : ShownWindow {
             throw std::runtime_error("the window never connected");
         }
         server.SendLine(":irc.test 004 me irc.test v1 iosw biklmnopstv");
-        if (!WaitFor([&] { return form->CurrentNickname == "me"; })) {
+        if (!WaitFor([&] { return form->Net().CurrentNickname == "me"; })) {
             throw std::runtime_error("the window never took the welcome");
         }
     }

@@ -14,11 +14,12 @@ bool HasLineBreak(const QString& text) {
 
 } // namespace
 
-TInputKeys::TInputKeys(QLineEdit* input, TInputHistory& history, TNicknameCompletion& completion,
+TInputKeys::TInputKeys(QLineEdit* input, TInputHistory& history,
+                       std::function<TNicknameCompletion&()> completion,
                        std::function<QString()> conversation,
                        std::function<QStringList()> nicknames,
                        std::function<bool(const QString&)> pasted)
-    : QObject(input), input_(input), history_(history), completion_(completion),
+    : QObject(input), input_(input), history_(history), completion_(std::move(completion)),
       conversation_(std::move(conversation)), nicknames_(std::move(nicknames)),
       pasted_(std::move(pasted)), beforePaste_(input->text()) {
     input->installEventFilter(this);
@@ -75,7 +76,7 @@ void TInputKeys::Show(const QString& line) {
 }
 
 void TInputKeys::Complete() {
-    const auto result = completion_.Complete(conversation_(), input_->text(),
+    const auto result = completion_().Complete(conversation_(), input_->text(),
                                              input_->cursorPosition(), nicknames_());
     if (result) {
         input_->setText(result->text);

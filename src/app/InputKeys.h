@@ -13,11 +13,12 @@ class TNicknameCompletion;
 
 class TInputKeys : public QObject {
 public:
-    // `conversation` names the conversation the box writes to now; `nicknames` gives the
-    // nicknames that Tab completes there. `pasted` gets the box's text once a paste has put line
+    // `completion` gives the completion of the network the box writes to now, `conversation`
+    // names the conversation; `nicknames` gives the nicknames that Tab completes there. `pasted` gets the box's text once a paste has put line
     // breaks into it, and says whether it was sent: then the box is emptied, else it holds again
     // what it held before the paste.
-    TInputKeys(QLineEdit* input, TInputHistory& history, TNicknameCompletion& completion,
+    TInputKeys(QLineEdit* input, TInputHistory& history,
+               std::function<TNicknameCompletion&()> completion,
                std::function<QString()> conversation, std::function<QStringList()> nicknames,
                std::function<bool(const QString&)> pasted);
 
@@ -30,7 +31,7 @@ private:
 
     QLineEdit* input_;
     TInputHistory& history_;
-    TNicknameCompletion& completion_;
+    std::function<TNicknameCompletion&()> completion_;
     std::function<QString()> conversation_;
     std::function<QStringList()> nicknames_;
     std::function<bool(const QString&)> pasted_;

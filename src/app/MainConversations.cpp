@@ -1,5 +1,4 @@
-// The conversation tabs, the switch between conversations, the output of rooms and private chats
-// and the shown room's user list.
+// The conversation tabs of every network and the switch between conversations.
 #include "MainUnit.h"
 
 #include "Icons.h"
@@ -11,7 +10,6 @@
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
 #include "UserList.h"
-#include "UserListRules.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -82,41 +80,53 @@ private:
 
 // --- tabs ---
 
-QToolButton* TMainForm::AddConversationTab(const QString& caption, const QString& hint, int image,
-                                           bool flashing) {
-    const TConversationTab& record = conversations_.AddTab(caption, hint, image, flashing);
+QToolButton* TMainForm::AddTabButton(TNetwork& network, const TConversationTab& record) {
     auto* button = new QToolButton(ToolBar);
     button->setObjectName("ConversationTab");
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setCheckable(true);
     button->setAutoRaise(true);
     TabGroup->addButton(button);
-    // New tabs go to the left end of the row, ahead of every other, the status tab included.
+    // New tabs go to the left end of their network's group, ahead of every other tab of it,
+    // the status tab included.
+    QAction* before = nullptr;
     const QList<QAction*> row = ToolBar->actions();
-    ToolBar->insertWidget(row.isEmpty() ? nullptr : row.front(), button);
-    tabButtons_.insert(record.id, button);
+    if (QAction* start = groupStarts_.value(&network)) {
+        const qsizetype at = row.indexOf(start);
+        before = at + 1 < row.size() ? row[at + 1] : nullptr;
+    } else {
+        before = row.isEmpty() ? nullptr : row.front();
+    }
+    ToolBar->insertWidget(before, button);
+    tabButtons_[&network].insert(record.id, button);
+    tabKeys_.insert(button, {&network, record.id});
     connect(button, &QToolButton::clicked, this, [this, button] { StatusToolBtnClick(button); });
-    new ShownWatcher(button, [this, id = record.id] {
-        if (const TConversationTab* tab = conversations_.TabById(id)) {
-            ShowTabPicture(*tab);
+    new ShownWatcher(button, [this, button] {
+        if (const TConversationTab* tab = TabRecord(button)) {
+            ShowTabPicture(*TabNetwork(button), *tab);
         }
     });
-    ShowTabState(record);
+    ShowTabState(network, record);
+    ShowNetworkMarks(network);
     return button;
 }
 
-void TMainForm::ShowTabState(const TConversationTab& tab) {
-    QToolButton* button = tabButtons_.value(tab.id);
+void TMainForm::ShowTabState(const TNetwork& network, const TConversationTab& tab) {
+    QToolButton* button = TabButton(network, tab);
     if (button == nullptr) {
         return;
     }
+    if (tab.id == const_cast<TNetwork&>(network).Conversations().StatusTab().id) {
+        return; // the status tab's caption is its network's (see ShowStatusTabCaptions)
+    }
     // A room's unread lines are counted after its name until it is shown. A long name is cut
-    // short on the tab; its hint keeps the whole of it.
+    // short on the tab; its hint keeps the whole of it, and the network's name with several.
     const QString caption = ButtonText(TConversations::TabCaption(tab.caption));
     button->setText(tab.unread > 0 ? caption + " (" + QString::number(tab.unread) + ")" : caption);
     SetTabPicture(button, tab.image);
     button->setProperty("flashing", tab.flashing);
-    panes::SetWholeHint(button, tab.hint);
+    panes::SetWholeHint(button, networks_.size() > 1 ? tab.hint + " (" + network.Name() + ")"
+                                                     : tab.hint);
 }
 
 void TMainForm::SetTabPicture(QToolButton* button, int image) {
@@ -132,9 +142,9 @@ void TMainForm::SetTabPicture(QToolButton* button, int image) {
     button->setProperty("imageIndex", image);
 }
 
-void TMainForm::ShowTabPicture(const TConversationTab& tab) {
+void TMainForm::ShowTabPicture(const TNetwork& network, const TConversationTab& tab) {
     // A tab off screen (past the row's end, or the window hidden) is drawn when it shows again.
-    QToolButton* button = tabButtons_.value(tab.id);
+    QToolButton* button = TabButton(network, tab);
     if (button != nullptr && button->isVisible()) {
         SetTabPicture(button, tab.image);
     }
@@ -142,10 +152,16 @@ void TMainForm::ShowTabPicture(const TConversationTab& tab) {
 
 void TMainForm::FillTabList(QMenu* menu) {
     menu->clear();
+    const TNetwork* group = nullptr;
     for (QToolButton* button : TabsInRowOrder()) {
         const TConversationTab* tab = TabRecord(button);
         if (tab == nullptr) {
             continue;
+        }
+        // Each network's tabs under its name, when there are several.
+        if (networks_.size() > 1 && TabNetwork(button) != group) {
+            group = TabNetwork(button);
+            menu->addSection(group->Name());
         }
         QAction* item = menu->addAction(button->text());
         auto picture = tabPictures_.find(tab->image);
@@ -162,13 +178,26 @@ void TMainForm::FillTabList(QMenu* menu) {
 }
 
 TConversationTab* TMainForm::TabRecord(QToolButton* tab) {
-    const int id = tabButtons_.key(tab, -1);
-    return id < 0 ? nullptr : conversations_.TabById(id);
+    const auto key = tabKeys_.constFind(tab);
+    return key == tabKeys_.cend() ? nullptr : key->network->Conversations().TabById(key->id);
+}
+
+TNetwork* TMainForm::TabNetwork(QToolButton* tab) const {
+    return tabKeys_.value(tab).network;
+}
+
+QToolButton* TMainForm::TabButton(const TNetwork& network, const TConversationTab& tab) const {
+    return tabButtons_.value(&network).value(tab.id);
+}
+
+QToolButton* TMainForm::StatusTab(const TNetwork& network) const {
+    return tabButtons_.value(&network).value(
+        const_cast<TNetwork&>(network).Conversations().StatusTab().id);
 }
 
 QToolButton* TMainForm::FindConversationTab(const QString& name) {
-    const TConversationTab* tab = conversations_.FindConversationTab(name);
-    return tab == nullptr ? nullptr : tabButtons_.value(tab->id);
+    const TConversationTab* tab = shown_->Conversations().FindConversationTab(name);
+    return tab == nullptr ? nullptr : TabButton(*shown_, *tab);
 }
 
 void TMainForm::StatusToolBtnClick(QToolButton* tab) {
@@ -176,49 +205,54 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
     if (record == nullptr) {
         return;
     }
-    conversations_.FlushLogs(); // the panes are about to change and a log to be read
+    TNetwork& network = *TabNetwork(tab);
+    // The panes are about to change and a log to be read: what waits is written first, the
+    // shown network's as the chosen one's.
+    shown_->FlushLogs();
+    network.FlushLogs();
     const QString caption = record->caption;
-    StatusPanels[2]->setText(caption);
+    StatusPanels[2]->setText(record->id == network.Conversations().StatusTab().id ? tab->text()
+                                                                                    : caption);
     PrivateFrame1->hide();
     RoomFrame1->hide();
     StatusFrame1->hide();
-    if (record->id == conversations_.StatusTab().id) {
+    ShowNetwork(network);
+    if (record->id == network.Conversations().StatusTab().id) {
         StatusFrame1->show();
+        StatusFrame1->InputArea->setFocus();
         return;
     }
-    if (conversations_.KindOf(caption) == ConversationKind::Room) {
+    if (network.Conversations().KindOf(caption) == ConversationKind::Room) {
         RoomFrame1->show();
         RoomFrame1->Username->setText(caption);
+        RoomFrame1->UserList->SetRules(&network.ServerFeatures()); // sorts by the server's signs
         RoomFrame1->UserList->clear();
-        namesStartAfresh_ = true;
-        LoadConversation(RoomFrame1->OutputArea, caption);
+        LoadConversation(network, RoomFrame1->OutputArea, caption);
         TConversations::MarkFirstUnread(*RoomFrame1->OutputArea->document(), record->unread);
         record->unread = 0;
         record->flashing = false;
         record->image = tabimage::Room;
-        ShowTabState(*record);
+        ShowTabState(network, *record);
         RoomFrame1->InputArea->setFocus();
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
-        if (const std::string room = NameBytes(caption); IdIRC1->IsChannelName(room)) {
-            QueueLine("NAMES " + room, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
-        }
+        network.RoomShown(caption);
         return;
     }
     PrivateFrame1->show();
     PrivateFrame1->Username->setText(caption);
-    LoadConversation(PrivateFrame1->OutputArea, caption);
+    LoadConversation(network, PrivateFrame1->OutputArea, caption);
     PrivateFrame1->InputArea->setFocus();
     if (record->image == tabimage::PrivateAttention) {
         record->image = tabimage::PrivateNormal;
     }
     record->flashing = false;
-    ShowTabState(*record);
+    ShowTabState(network, *record);
 }
 
-void TMainForm::LoadConversation(QTextEdit* output, const QString& name) {
+void TMainForm::LoadConversation(TNetwork& network, QTextEdit* output, const QString& name) {
     output->clear();
-    const QString path = logStore_.ConversationLogPath(name);
+    const QString path = network.LogStore().ConversationLogPath(name);
     QString error;
     if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
         AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
@@ -232,21 +266,14 @@ void TMainForm::ShowConversation(QToolButton* tab) {
 }
 
 void TMainForm::OpenConversationTab(const QString& name) {
-    const QString caption = features_.WithoutSigns(name);
-    if (QToolButton* tab = FindConversationTab(caption)) {
-        ShowConversation(tab);
-        return;
-    }
-    QToolButton* tab =
-        AddConversationTab(caption, "Switch to: " + caption, tabimage::PrivateAttention, false);
-    ShowConversation(tab);
+    shown_->OpenConversationTab(name);
 }
 
 QList<QToolButton*> TMainForm::TabsInRowOrder() const {
     QList<QToolButton*> tabs;
     for (QAction* action : ToolBar->actions()) {
         auto* button = qobject_cast<QToolButton*>(ToolBar->widgetForAction(action));
-        if (button != nullptr && action->isVisible() && tabButtons_.key(button, -1) >= 0) {
+        if (button != nullptr && action->isVisible() && tabKeys_.contains(button)) {
             tabs << button;
         }
     }
@@ -291,15 +318,19 @@ void TMainForm::BindTabKeys() {
 
 void TMainForm::PrivateFlashTimerTimer() {
     try {
-        const QList<int> changed = conversations_.FlashStep();
-        if (changed.isEmpty()) {
-            return;
-        }
-        // One pass over the records: looking each one up by its id costs the whole list again.
-        const QSet<int> ids(changed.cbegin(), changed.cend());
-        for (const TConversationTab& tab : conversations_.Tabs()) {
-            if (ids.contains(tab.id)) {
-                ShowTabPicture(tab);
+        // One phase for every network's tabs: all flashing tabs blink in step.
+        flashPhase_ = !flashPhase_;
+        for (const auto& network : networks_) {
+            const QList<int> changed = network->Conversations().FlashStep(flashPhase_);
+            if (changed.isEmpty()) {
+                continue;
+            }
+            // One pass over the records: looking each one up by its id costs the whole list again.
+            const QSet<int> ids(changed.cbegin(), changed.cend());
+            for (const TConversationTab& tab : network->Conversations().Tabs()) {
+                if (ids.contains(tab.id)) {
+                    ShowTabPicture(*network, tab);
+                }
             }
         }
     } catch (const std::exception& e) {
@@ -307,210 +338,7 @@ void TMainForm::PrivateFlashTimerTimer() {
     }
 }
 
-// --- output ---
-
 bool TMainForm::IsRoomPaneShown() const {
     // The pane's own flag: a window minimised to the tray still has its room shown.
     return !RoomFrame1->isHidden();
-}
-
-bool TMainForm::IsShown(ConversationKind kind, const QString& name) const {
-    if (kind == ConversationKind::Room) {
-        return IsRoomPaneShown() && conversations_.SameRoom(RoomFrame1->Username->text(), name);
-    }
-    return !PrivateFrame1->isHidden() && PrivateFrame1->Username->text() == name;
-}
-
-TLineStyle TMainForm::LineStyle() const {
-    if (optionsForm_ == nullptr) {
-        return {{}, {}, {}, {}, CurrentNickname}; // before the settings load: the pane's colour
-    }
-    const TSettings& settings = optionsForm_->Settings();
-    return {settings.Colour("ColMyMsg"),
-            settings.Colour("ColOtherMsg"),
-            settings.Colour("ColNoticeMsg"),
-            settings.Colour("ColMentionMsg"),
-            CurrentNickname,
-            settings.Switch("StripColCodesChk")};
-}
-
-void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, const char* operation,
-                                      const QString& target, const QString& nickname,
-                                      const QString& text, bool alert) {
-    const bool room = kind == ConversationKind::Room;
-    // "#Room" is written where the user reads "#room".
-    const QString name = conversations_.ConversationName(target);
-    QTextEdit* output = room ? RoomFrame1->OutputArea : PrivateFrame1->OutputArea;
-    const bool shown = IsShown(kind, name);
-    const bool mention = NamesUser(kind, line, nickname, text);
-    TLineStyle style = LineStyle();
-    if (mention) {
-        style.other = style.mention;
-    }
-    QList<richtext::Piece> pieces = TConversations::Render(line, nickname, text, style);
-    if (mention) {
-        AlertMention(name, pieces); // its own sound, in place of the room's
-    }
-    if (SettingOn(QStringLiteral("TimeStampsChk"))) {
-        pieces.prepend(
-            {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
-    }
-    if (!shown) {
-        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
-                                 output->document()->defaultFont());
-        if (room) {
-            CountUnreadLine(name);
-        }
-        if (alert && !mention &&
-            SettingOn(room ? QStringLiteral("SndRoomChk") : QStringLiteral("SndPrivateChk"))) {
-            DoSound(room ? 4 : 5);
-        }
-        return;
-    }
-    if (drainingEvents_) {
-        // The line waits: the pane takes the slice's lines together, and repaints once for them.
-        conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
-        return;
-    }
-    output->setUpdatesEnabled(false);
-    conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
-    output->setUpdatesEnabled(true);
-    ShowWaitingLines();
-    panes::ShowNewestLine(output);
-}
-
-bool TMainForm::ShowStrayRoomLine(const QString& room, LineKind kind, const QString& nickname,
-                                  const QString& text) {
-    if (conversations_.FindConversationTab(room) != nullptr) {
-        return false;
-    }
-    if (!strayRoomLines_.Allow()) {
-        if (!strayNoteTimer_.isActive()) {
-            strayNoteTimer_.start(std::chrono::milliseconds(TStrayRoomLines::kWindowMs));
-        }
-        return true;
-    }
-    ShowDroppedStrayLines();
-    AddStatusMessage(TStrayRoomLines::StatusLine(room, kind, nickname, text));
-    return true;
-}
-
-void TMainForm::ShowDroppedStrayLines() {
-    if (const QString note = strayRoomLines_.TakeDroppedNote(); !note.isEmpty()) {
-        AddStatusNotice(note);
-    }
-}
-
-QDateTime TMainForm::LineTime() const {
-    if (!lineTime_) {
-        return QDateTime::currentDateTime();
-    }
-    return QDateTime::fromMSecsSinceEpoch(lineTime_->time_since_epoch().count(), QTimeZone::utc())
-        .toLocalTime();
-}
-
-void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {
-    if (const auto action = TConversations::ActionText(text)) {
-        AddRoomAction(room, nickname, *action);
-        return;
-    }
-    if (ShowStrayRoomLine(room, LineKind::Message, nickname, text)) {
-        return;
-    }
-    nicknameCompletion_.NoteSpeaker(room, nickname);
-    WriteConversationLine(ConversationKind::Room, LineKind::Message, "AddRoomMessage", room,
-                          nickname, text);
-}
-
-void TMainForm::AddRoomAction(const QString& room, const QString& nickname, const QString& text) {
-    if (ShowStrayRoomLine(room, LineKind::Action, nickname, text)) {
-        return;
-    }
-    nicknameCompletion_.NoteSpeaker(room, nickname);
-    WriteConversationLine(ConversationKind::Room, LineKind::Action, "AddRoomAction", room, nickname,
-                          text);
-}
-
-void TMainForm::AddRoomNotice(const QString& room, const QString& nickname, const QString& text) {
-    if (ShowStrayRoomLine(room, LineKind::Notice, nickname, text)) {
-        return;
-    }
-    WriteConversationLine(ConversationKind::Room, LineKind::Notice, "AddRoomNotice", room, nickname,
-                          text);
-}
-
-void TMainForm::AddPrivateMessage(const QString& name, const QString& nickname,
-                                  const QString& text) {
-    if (const auto action = TConversations::ActionText(text)) {
-        AddPrivateAction(name, nickname, *action);
-        return;
-    }
-    WriteConversationLine(ConversationKind::Private, LineKind::Message, "AddPrivateMessage", name,
-                          nickname, text);
-}
-
-void TMainForm::AddPrivateAction(const QString& name, const QString& nickname,
-                                 const QString& text) {
-    WriteConversationLine(ConversationKind::Private, LineKind::Action, "AddPrivateAction", name,
-                          nickname, text);
-}
-
-void TMainForm::AddPrivateNotice(const QString& name, const QString& nickname,
-                                 const QString& text) {
-    WriteConversationLine(ConversationKind::Private, LineKind::Notice, "AddPrivateNotice", name,
-                          nickname, text);
-}
-
-// --- user list ---
-
-void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
-    try {
-        panes::TUserList* list = RoomFrame1->UserList;
-        if (IsShown(ConversationKind::Room, room) && list->Find(nickname) == nullptr) {
-            list->Add(nickname);
-        }
-    } catch (...) {
-        AppendErrorLog("Exception Thrown Adding To Active User List User - " + nickname);
-    }
-    if (SettingOn(QStringLiteral("SndJoinChk"))) {
-        DoSound(2);
-    }
-}
-
-void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
-    try {
-        if (IsShown(ConversationKind::Room, room)) {
-            // A list that names a user twice loses both entries.
-            while (RoomFrame1->UserList->Remove(nickname)) {
-            }
-        }
-    } catch (...) {
-        AppendErrorLog("Exception Thrown Removing From Active User List User - " + nickname);
-    }
-    if (SettingOn(QStringLiteral("SndQuitChk"))) {
-        DoSound(1);
-    }
-}
-
-void TMainForm::ApplyUserModeChange(const QString& line) {
-    const std::optional<userlist::ModeChange> change = userlist::ParseModeChange(line, features_);
-    if (!change) {
-        return;
-    }
-    AddRoomNotice(change->channel, "SYSTEM",
-                  "*** Mode changed for " + change->nickname + " " + change->modes);
-    try {
-        if (IsShown(ConversationKind::Room, change->channel)) {
-            panes::TUserList* list = RoomFrame1->UserList;
-            for (const userlist::SignChange& sign : change->signs) {
-                // A user the list has missed is in the room all the same.
-                if (!list->SetSign(sign.nickname, sign.sign, sign.on)) {
-                    list->Add(sign.on ? sign.sign + sign.nickname : sign.nickname);
-                }
-            }
-        }
-    } catch (const std::exception& e) {
-        AppendErrorLog("Exception (User Mode Change) Modify User List Error User - " +
-                       change->nickname + " Type: " + Described(e));
-    }
 }

@@ -171,9 +171,9 @@ void TMainForm::BuildTabRow() {
     TabGroup->addButton(StatusToolBtn);
     ToolBar->addWidget(StatusToolBtn);
     StatusToolBtn->setChecked(true);
-    tabButtons_.insert(conversations_.StatusTab().id, StatusToolBtn);
-    connect(StatusToolBtn, &QToolButton::clicked, this,
-            [this] { StatusToolBtnClick(StatusToolBtn); });
+    // The first network's status tab: the window's from the start (see AddNetwork).
+    QToolButton* first = StatusToolBtn;
+    connect(first, &QToolButton::clicked, this, [this, first] { StatusToolBtnClick(first); });
     BindTabKeys();
 }
 
@@ -181,7 +181,6 @@ void TMainForm::BuildPanes() {
     auto* layout = static_cast<QVBoxLayout*>(centralWidget()->layout());
     StatusFrame1 = new TStatusFrame(centralWidget());
     RoomFrame1 = new TRoomFrame(centralWidget());
-    RoomFrame1->UserList->SetRules(&features_); // the list sorts by the server's signs
     PrivateFrame1 = new TPrivateFrame(centralWidget());
     for (QWidget* pane : {static_cast<QWidget*>(StatusFrame1), static_cast<QWidget*>(RoomFrame1),
                           static_cast<QWidget*>(PrivateFrame1)}) {
@@ -238,4 +237,8 @@ void TMainForm::BuildStatusBar() {
     LagPanel->setObjectName("LagPanel");
     bar->addPermanentWidget(LagPanel);
     LagPanel->hide(); // shown while connected
+    SendQueueLabel = new QLabel(bar);
+    SendQueueLabel->setObjectName(QStringLiteral("SendQueueLabel"));
+    SendQueueLabel->hide();
+    bar->addPermanentWidget(SendQueueLabel);
 }

@@ -7,7 +7,6 @@
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
 
-#include <stdexcept>
 
 void TMainForm::CreateOptionsForm() {
     optionsForm_ = new TOptionsForm(
@@ -37,11 +36,4 @@ void TMainForm::OptionsBtnClick() {
     if (optionsForm_) {
         optionsForm_->OptionsBtnClick();
     }
-}
-
-QColor TMainForm::SettingColour(const QString& key) const {
-    if (!optionsForm_) {
-        throw std::logic_error("the settings are not loaded yet");
-    }
-    return optionsForm_->Settings().Colour(key);
 }

@@ -81,6 +81,10 @@ void TMainForm::BindPaneCommands() {
     bind(PrivateFrame1->SaveChatTextAs1, &QAction::triggered, &TMainForm::SaveChatTextAs1Click);
     bind(StatusFrame1->ClearStatusText2, &QAction::triggered, &TMainForm::ClearStatusText2Click);
     bind(StatusFrame1->SaveStatusTextAs1, &QAction::triggered, &TMainForm::SaveStatusTextAs1Click);
+    bind(StatusFrame1->SendBtn, &QPushButton::clicked, &TMainForm::StatusSendBtnClick);
+    bind(StatusFrame1->InputArea, &QLineEdit::returnPressed, &TMainForm::StatusSendBtnClick);
+    bind(StatusFrame1->CloseNetworkBtn, &QPushButton::clicked, &TMainForm::CloseNetworkClick);
+    bind(StatusFrame1->CloseNetwork1, &QAction::triggered, &TMainForm::CloseNetworkClick);
     // Choosing a message type hands the keyboard back to the input box.
     for (auto [type, input] : {std::pair{RoomFrame1->MsgType, RoomFrame1->InputArea},
                                std::pair{PrivateFrame1->MsgType, PrivateFrame1->InputArea}}) {
@@ -96,13 +100,33 @@ void TMainForm::BindPaneCommands() {
 
 // --- send ---
 
+const QString TMainForm::kCommandsOnlyLine =
+    QStringLiteral("*** Type a /command here; messages go to rooms and private chats.");
+
+QString TMainForm::ShownName(ConversationKind kind) const {
+    switch (kind) {
+    case ConversationKind::Room:
+        return RoomFrame1->Username->text();
+    case ConversationKind::Private:
+        return PrivateFrame1->Username->text();
+    case ConversationKind::Status:
+        break;
+    }
+    return QString();
+}
+
 void TMainForm::SendFromPane(ConversationKind kind) {
-    const bool room = kind == ConversationKind::Room;
-    QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
-    QLineEdit* input = room ? RoomFrame1->InputArea : PrivateFrame1->InputArea;
-    const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
+    const bool status = kind == ConversationKind::Status;
+    QComboBox* type = kind == ConversationKind::Room      ? RoomFrame1->MsgType
+                      : kind == ConversationKind::Private ? PrivateFrame1->MsgType
+                                                          : StatusFrame1->MsgType;
+    QLineEdit* input = kind == ConversationKind::Room      ? RoomFrame1->InputArea
+                       : kind == ConversationKind::Private ? PrivateFrame1->InputArea
+                                                           : StatusFrame1->InputArea;
+    const QString target = ShownName(kind);
     const QString typed = TypedLine(input->text());
-    const TTypedCommands::Reading reading = TTypedCommands::Read(typed, &features_);
+    const TTypedCommands::Reading reading =
+        TTypedCommands::Read(typed, &shown_->ServerFeatures());
     if (reading.kind != TTypedCommands::Reading::Kind::Text) {
         // A command is taken whatever comes of it; its failures are shown as its twin's are.
         inputHistory_.Add(target, typed);
@@ -111,10 +135,18 @@ void TMainForm::SendFromPane(ConversationKind kind) {
         RunTypedCommand(kind, target, reading);
         return;
     }
-    if (!CanSay(kind, target) || reading.text.isEmpty()) {
+    if (reading.text.isEmpty()) {
         return;
     }
-    if (!Say(kind, target, reading.text, type->currentIndex() == 1)) {
+    if (status) {
+        // The status view belongs to no one to talk to.
+        shown_->AddStatusNotice(kCommandsOnlyLine);
+        return;
+    }
+    if (!shown_->CanSay(kind, target)) {
+        return;
+    }
+    if (!shown_->Say(kind, target, reading.text, type->currentIndex() == 1)) {
         return;
     }
     inputHistory_.Add(target, typed);
@@ -129,15 +161,18 @@ void TMainForm::SendTyped(ConversationKind kind, const QString& target, const QS
     const TTypedCommands::Reading reading = TTypedCommands::Read(line);
     if (reading.kind != TTypedCommands::Reading::Kind::Text) {
         RunTypedCommand(kind, target, reading);
-    } else if (!reading.text.isEmpty() && CanSay(kind, target)) {
-        Say(kind, target, reading.text, action);
+    } else if (!reading.text.isEmpty() && kind == ConversationKind::Status) {
+        shown_->AddStatusNotice(kCommandsOnlyLine);
+    } else if (!reading.text.isEmpty() && shown_->CanSay(kind, target)) {
+        shown_->Say(kind, target, reading.text, action);
     }
 }
 
 bool TMainForm::SendPastedLines(ConversationKind kind, const QString& text) {
-    const bool room = kind == ConversationKind::Room;
-    QComboBox* type = room ? RoomFrame1->MsgType : PrivateFrame1->MsgType;
-    const QString target = room ? RoomFrame1->Username->text() : PrivateFrame1->Username->text();
+    const QComboBox* type = kind == ConversationKind::Room      ? RoomFrame1->MsgType
+                            : kind == ConversationKind::Private ? PrivateFrame1->MsgType
+                                                                : StatusFrame1->MsgType;
+    const QString target = ShownName(kind);
     QStringList lines;
     for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
         if (!TypedLine(line).isEmpty()) {
@@ -151,70 +186,21 @@ bool TMainForm::SendPastedLines(ConversationKind kind, const QString& text) {
     const bool hasText = std::any_of(lines.cbegin(), lines.cend(), [](const QString& line) {
         return TTypedCommands::Read(TypedLine(line)).kind == TTypedCommands::Reading::Kind::Text;
     });
-    if (hasText ? !CanSay(kind, target) : !CheckConnectedForCommand(kind, target)) {
+    if (hasText && kind != ConversationKind::Status ? !shown_->CanSay(kind, target)
+                                                    : !shown_->CheckConnectedForCommand(kind, target)) {
         return false;
     }
     if (lines.size() > kPastedLinesWithoutQuestion &&
         !dialogs_.AskYesNo(this, QStringLiteral("Confirm Paste"),
-                           "Send " + QString::number(lines.size()) + " lines to " + target + "?")) {
+                           "Send " + QString::number(lines.size()) + " lines to " +
+                               (kind == ConversationKind::Status ? shown_->Name() : target) + "?")) {
         return false;
     }
     const bool action = type->currentIndex() == 1;
     for (const QString& line : lines) {
         SendTyped(kind, target, line, action);
     }
-    type->setCurrentIndex(0);
-    return true;
-}
-
-bool TMainForm::CanSay(ConversationKind kind, const QString& target) {
-    if (!CheckConnectedForCommand(kind, target)) {
-        return false;
-    }
-    if (kind == ConversationKind::Room && !joinedRooms_.Contains(target)) {
-        // Kicked, parted or from an ended connection: the server would drop the line.
-        AddRoomNotice(target, "SYSTEM",
-                      QStringLiteral("*** You are not in this room. Join it again from Rooms."));
-        return false;
-    }
-    return true;
-}
-
-bool TMainForm::CheckConnectedForCommand(ConversationKind kind, const QString& conversation) {
-    // Before the welcome the server takes no messages either.
-    if (IdIRC1->Connected() && nicknames_.Registered()) {
-        return true;
-    }
-    AddPaneNotice(kind, conversation, QStringLiteral("*** You Are Not Connected"));
-    return false;
-}
-
-void TMainForm::AddPaneNotice(ConversationKind kind, const QString& conversation,
-                              const QString& line) {
-    kind == ConversationKind::Room ? AddRoomNotice(conversation, "SYSTEM", line)
-                                   : AddPrivateNotice(conversation, "SYSTEM", line);
-}
-
-bool TMainForm::Say(ConversationKind kind, const QString& target, const QString& text,
-                    bool action) {
-    const std::string to = NameBytes(target);
-    const std::size_t room = messagesplit::TextRoom(OwnPrefixBytes(), to.size(), action);
-    const QString failureTag = "CONNECTION ERROR (Send Message [" + target + "]) ";
-    // A text longer than a line can carry goes as several messages, each echoed as it goes.
-    for (const std::string& part : messagesplit::Split(text.toStdString(), room)) {
-        const std::string body = action ? "\x01" + std::string("ACTION ") + part + "\x01" : part;
-        std::string line = "PRIVMSG " + to + " :" + body;
-        QueueLine(std::move(line), failureTag,
-                  [this, kind, target, action, shown = QString::fromStdString(part)] {
-                      if (kind == ConversationKind::Room) {
-                          action ? AddRoomAction(target, CurrentNickname, shown)
-                                 : AddRoomMessage(target, CurrentNickname, shown);
-                      } else {
-                          action ? AddPrivateAction(target, CurrentNickname, shown)
-                                 : AddPrivateMessage(target, CurrentNickname, shown);
-                      }
-                  });
-    }
+    const_cast<QComboBox*>(type)->setCurrentIndex(0);
     return true;
 }
 
@@ -226,35 +212,15 @@ void TMainForm::PrivateSendBtnClick() {
     SendFromPane(ConversationKind::Private);
 }
 
+void TMainForm::StatusSendBtnClick() {
+    SendFromPane(ConversationKind::Status);
+}
+
+void TMainForm::CloseNetworkClick() {
+    CloseNetwork(*shown_);
+}
+
 // --- leave and close ---
-
-void TMainForm::EndConversation(const QString& name) {
-    ShowConversation(StatusToolBtn);
-    if (const TConversationTab* tab = conversations_.FindConversationTab(name)) {
-        RemoveConversationTab(tab->id);
-    }
-    if (!logStore_.DeleteLog(name)) {
-        AppendErrorLog("Warning - Error Deleting (May not exist) " +
-                       logStore_.ConversationLogPath(name));
-    }
-}
-
-void TMainForm::RemoveConversationTab(int id) {
-    QToolButton* button = tabButtons_.take(id);
-    conversations_.RemoveTab(id);
-    if (button == nullptr) {
-        return;
-    }
-    TabGroup->removeButton(button);
-    const QPointer<QToolButton> alive(button);
-    for (QAction* place : ToolBar->actions()) {
-        if (ToolBar->widgetForAction(place) == button) {
-            ToolBar->removeAction(place);
-            delete place; // the tool bar's stand-in for the button, which takes the button along
-        }
-    }
-    delete alive.data();
-}
 
 void TMainForm::LeaveBtnClick() {
     const QString room = RoomFrame1->Username->text();
@@ -262,22 +228,11 @@ void TMainForm::LeaveBtnClick() {
                            QStringLiteral("Are You Sure You Want To Leave This Chat Room? "))) {
         return;
     }
-    LeaveRoom(room, QStringLiteral("Bye Bye."));
-}
-
-void TMainForm::LeaveRoom(const QString& room, const QString& reason) {
-    AddStatusNotice("*** You have left room " + room);
-    ShowConversation(StatusToolBtn);
-    const std::string name = NameBytes(room);
-    if (IdIRC1->IsChannelName(name)) {
-        QueueLine(reason.isEmpty() ? "PART " + name : "PART " + name + " :" + reason.toStdString(),
-                  "CONNECTION ERROR (Leave Room [" + room + "]) ");
-    }
-    EndConversation(room);
+    shown_->LeaveRoom(room, QStringLiteral("Bye Bye."));
 }
 
 void TMainForm::CloseBtnClick() {
-    EndConversation(PrivateFrame1->Username->text());
+    shown_->EndConversation(PrivateFrame1->Username->text());
 }
 
 void TMainForm::UserListDblClick() {
@@ -296,14 +251,14 @@ void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const 
 }
 
 void TMainForm::ClearConversationText(QTextEdit* output, const QString& name) {
-    conversations_.FlushLogs();
+    shown_->FlushLogs();
     output->clear();
     richtext::AppendLine(*output->document(),
                          "Chat text cleared for " + name + " at " + TimeOfDay(), QColor());
     QString error;
-    if (!logStore_.SaveLog(name, *output->document(), &error)) {
-        dialogs_.ShowMessage(this, "Error Saving File " + logStore_.ConversationLogPath(name) +
-                                       "\n" + error);
+    if (!shown_->LogStore().SaveLog(name, *output->document(), &error)) {
+        dialogs_.ShowMessage(this, "Error Saving File " +
+                                       shown_->LogStore().ConversationLogPath(name) + "\n" + error);
     }
 }
 
@@ -323,7 +278,7 @@ void TMainForm::ClearStatusText2Click() {
         return;
     }
     QTextEdit* output = StatusFrame1->OutputArea;
-    statusLines_.Show(); // lines that came before the click go with the rest
+    shown_->ShowWaitingLines(); // lines that came before the click go with the rest
     output->clear();
     richtext::AppendLine(*output->document(), "Status text cleared at " + TimeOfDay(), QColor());
 }
@@ -341,7 +296,7 @@ void TMainForm::SavePaneTextAs(const QTextEdit* output, const QString& title,
     if (!choice) {
         return;
     }
-    ShowWaitingLines(); // the file holds what the pane holds, lines still waiting included
+    shown_->ShowWaitingLines(); // the file holds what the pane holds, lines still waiting included
     // The name decides the format: ".txt" in any letter case is plain text, anything else RTF.
     const QString path = choice->path;
     QString error;
@@ -356,13 +311,13 @@ void TMainForm::SavePaneTextAs(const QTextEdit* output, const QString& title,
 
 void TMainForm::SaveChatRoomTextAs1Click() {
     SavePaneTextAs(RoomFrame1->OutputArea, QStringLiteral("Save Chat Room Text As..."),
-                   logStore_.SafeFileName(RoomFrame1->Username->text()) + ".txt",
+                   TConversationLogStore::SafeFileName(RoomFrame1->Username->text()) + ".txt",
                    QStringLiteral("SAVE ERROR (User chat room save) "));
 }
 
 void TMainForm::SaveChatTextAs1Click() {
     SavePaneTextAs(PrivateFrame1->OutputArea, QStringLiteral("Save Chat Text As..."),
-                   logStore_.SafeFileName(PrivateFrame1->Username->text()) + ".txt",
+                   TConversationLogStore::SafeFileName(PrivateFrame1->Username->text()) + ".txt",
                    QStringLiteral("SAVE ERROR (User chat save) "));
 }
 

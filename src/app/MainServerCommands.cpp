@@ -5,6 +5,7 @@
 #include "IdIRC.h"
 #include "LoginUnit.h"
 #include "NewServerUnit.h"
+#include "OptionsUnit.h"
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "RoomsListUnit.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 namespace {
@@ -39,27 +41,29 @@ private:
 
 void TMainForm::CreateServerDialogs() {
     LoginForm = new TLoginForm(dialogs_, this);
+    // The dialog lists and joins the rooms of the network it was opened for.
+    const auto listing = [this]() -> TNetwork& {
+        for (const auto& network : networks_) {
+            if (network.get() == listingNetwork_) {
+                return *network;
+            }
+        }
+        return *shown_;
+    };
     RoomsForm = new TRoomsForm(
         dialogs_,
-        [this](const QString& line) {
-            SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" + MaskedForLog(line) + "]) ");
+        [listing](const QString& line) {
+            listing().SendLineOrDisconnect(line, "CONNECTION ERROR (Rooms [" +
+                                                     MaskedForLog(line) + "]) ");
         },
-        [this](const QString& room) { JoinRoom(room, QString()); }, this);
+        [listing](const QString& room) { listing().JoinRoom(room, QString()); }, this);
     serverLists_ = std::make_unique<TServerListFiles>(programFolder_, dialogs_, this);
     NewServerForm = new TNewServerForm(dialogs_, *serverLists_, this);
     ServersForm = new TServersForm(dialogs_, *serverLists_, *NewServerForm, this);
     LoginForm->SetServerBrowser(ServersForm);
     LoginForm->SetServerLogins(&serverLogins_);
+    ServersForm->SetStartupServers(&startupServers_);
     OfferLastServer();
-}
-
-void TMainForm::JoinRoom(const QString& room, const QString& key) {
-    requestedJoins_.Ask(room);
-    const std::string name = NameBytes(room);
-    if (IdIRC1->IsChannelName(name)) {
-        QueueLine(key.isEmpty() ? "JOIN " + name : "JOIN " + name + " " + key.toStdString(),
-                  "CONNECTION ERROR (Join Room [" + room + "]) ");
-    }
 }
 
 TLoginForm& TMainForm::Login() {
@@ -106,6 +110,7 @@ void TMainForm::BindServerCommands() {
 }
 
 void TMainForm::GoRoomsBtnClick() {
+    listingNetwork_ = shown_;
     dialogs_.ExecModal(Rooms()); // every showing lists the rooms afresh
 }
 
@@ -123,31 +128,28 @@ void TMainForm::ToolButton1Click() {
 }
 
 void TMainForm::BrowseAndConnect(ServerListKind kind) {
-    if (connecting_)
+    if (shown_->Connecting())
         return;
     const auto entry = Servers().BrowseServerList(kind);
     if (!entry)
         return;
     Login().ApplyServerEntry(*entry);
-    StopReconnecting(); // the user chose another server
-    if (IdIRC1->Connected()) {
-        if (!dialogs_.AskYesNo(this, QStringLiteral("Confirm Disconnect"),
-                               QStringLiteral("Are You Sure You Want To Disconnect And Connect To "
-                                              "The New Server?")))
-            return;
-        GoDisconnect();
-        QCoreApplication::processEvents();
-    }
-    GoConnectBtnClick();
+    // The chosen server joins the networks there are (or is shown, when it is one of them).
+    Login().Username->setText(optionsForm_->Settings().OfferedNickname());
+    if (dialogs_.ExecModal(Login()) != QDialog::Accepted)
+        return;
+    pendingDescription_ = entry->description;
+    ConnectWithDialogFields();
+    pendingDescription_.clear();
 }
 
 void TMainForm::AddtoFavorites1Click() {
     ServerEntry proposal{QString(), QString::number(kDefaultIrcPort), QString(), QString()};
-    if (IdIRC1->Connected()) {
-        proposal.host = textcodec::DecodeWireText(IdIRC1->Host());
+    if (const TIdIRC& engine = *shown_->IdIRC1; engine.Connected()) {
+        proposal.host = textcodec::DecodeWireText(engine.Host());
         // A secure connection's port is proposed with the mark that keeps it secure.
-        proposal.port = (IdIRC1->TlsInfo().Secure ? QStringLiteral("+") : QString()) +
-                        QString::number(IdIRC1->Port());
+        proposal.port = (engine.TlsInfo().Secure ? QStringLiteral("+") : QString()) +
+                        QString::number(engine.Port());
         const QString room = RoomFrame1->Username->text();
         if (room.startsWith(QLatin1Char('#')))
             proposal.channel = room;

@@ -1,18 +1,15 @@
-// Status output, alert sounds, web links and the ways to end the program.
+// Alert sounds, web links and the ways to end the program.
 #include "MainUnit.h"
 
 #include "Desktop.h"
 #include "Dialogs.h"
 #include "Links.h"
-#include "PaneParts.h"
-#include "RichText.h"
 #include "SoundPlayer.h"
 #include "StatusFrameUnit.h"
 
 #include <QTextEdit>
 #include <QUrl>
 #include <array>
-#include <exception>
 
 #ifndef NORVALE_WEB_SITE
 #error "NORVALE_WEB_SITE must name the site of the Help menu"
@@ -25,49 +22,6 @@ constexpr std::array<const char*, 5> kSoundNames = {
     "dialog-information", "dialog-warning", "dialog-error", "dialog-question", "button-pressed"};
 
 } // namespace
-
-void TMainForm::AddStatusMessage(const QString& line) {
-    AddStatusLine(line, "ColRemoteStatus", "AddStatusMessage");
-}
-
-void TMainForm::AddStatusNotice(const QString& line) {
-    AddStatusLine(line, "ColLocalStatus", "AddStatusNotice");
-}
-
-void TMainForm::AddStatusLine(const QString& line, const QString& colourKey,
-                              const char* operation) {
-    QTextEdit* output = StatusFrame1->OutputArea;
-    try {
-        QTextDocument& doc = *output->document();
-        // The colour setting is read now: a changed setting applies from the next line on.
-        // A line break inside the text starts a new line of the view.
-        const QColor colour = SettingColour(colourKey);
-        // The server's lines have their formatting codes read; the program's own (in the local
-        // status colour) name rooms and people exactly as they are.
-        const bool fromServer = colourKey == QLatin1String("ColRemoteStatus");
-        const bool strip = SettingOn(QStringLiteral("StripColCodesChk"));
-        for (const QString& part : line.split(QLatin1Char('\n'))) {
-            TWaitingLines::Line statusLine{fromServer ? richtext::CodedPieces(part, colour, strip)
-                                                      : QList<richtext::Piece>{{part, colour}},
-                                           operation,
-                                           {},
-                                           line};
-            if (drainingEvents_) {
-                statusLines_.Add(doc, std::move(statusLine)); // shown with the slice's others
-            } else {
-                statusLines_.AddNow(doc, statusLine);
-            }
-        }
-    } catch (const std::exception& e) {
-        AppendErrorLog(QString(operation) + " Exception. Type: " + QString::fromUtf8(e.what()) +
-                       "\nMessage: " + line);
-    } catch (...) {
-        AppendErrorLog(QString(operation) + " Exception. Type: unknown failure\nMessage: " + line);
-    }
-    if (!drainingEvents_) {
-        panes::ShowNewestLine(output);
-    }
-}
 
 void TMainForm::StatusFrame1Repaint() {
     // Shown before the line goes out, without running other events in between.

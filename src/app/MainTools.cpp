@@ -4,23 +4,20 @@
 #include "Dialogs.h"
 #include "IdIRC.h"
 #include "OptionsUnit.h"
-#include "RawLineMask.h"
+#include "StatusFrameUnit.h"
 #include "TextCodec.h"
 
 #include <QAction>
+#include <QTextEdit>
 
 using textcodec::TrimControls;
 
 bool TMainForm::CheckConnectedForTools() {
-    if (IdIRC1->Connected()) {
+    if (shown_->IdIRC1->Connected()) {
         return true;
     }
     dialogs_.ShowMessage(this, QStringLiteral("You Are Not Connected To A Server!"));
     return false;
-}
-
-void TMainForm::SendLineOrDisconnect(const QString& line, const QString& errorTag) {
-    QueueLine(line.toStdString(), errorTag);
 }
 
 void TMainForm::SendRawServerMessage1Click() {
@@ -32,17 +29,8 @@ void TMainForm::SendRawServerMessage1Click() {
         QStringLiteral("Enter a message to send to the Server. Command is sent 'as-is' and most "
                        "responses will be shown via messages in your Status area."),
         QString()));
-    SendRawLine(text);
-}
-
-void TMainForm::SendRawLine(const QString& text) {
-    if (text.isEmpty()) {
-        return;
-    }
-    // The line is repeated without its password, on the screen as in the error log.
-    AddStatusMessage("*** Sending Raw Server Message: " + MaskedForLog(text));
+    shown_->SendRawLine(text);
     StatusFrame1Repaint();
-    SendLineOrDisconnect(text, "CONNECTION ERROR (Send Raw Message [" + MaskedForLog(text) + "]) ");
 }
 
 void TMainForm::ChangeUsernameNickname1Click() {
@@ -51,7 +39,8 @@ void TMainForm::ChangeUsernameNickname1Click() {
     }
     const QString nickname = TrimControls(
         dialogs_.InputQuery(this, QStringLiteral("Change Username/Nickname"),
-                            QStringLiteral("Enter a new Username/Nickname"), CurrentNickname));
+                            QStringLiteral("Enter a new Username/Nickname"),
+                            shown_->CurrentNickname));
     ChangeNickname(nickname);
 }
 
@@ -65,17 +54,15 @@ void TMainForm::ChangeNickname(const QString& nickname) {
         }
         return text;
     };
-    if (nickname.isEmpty() || folded(nickname) == folded(CurrentNickname)) {
+    if (nickname.isEmpty() || folded(nickname) == folded(shown_->CurrentNickname)) {
         return;
     }
     if (nickname.contains(QLatin1Char(' '))) {
         dialogs_.ShowMessage(this, QStringLiteral("Usernames May Not Contain Spaces!"));
         return;
     }
-    AddStatusMessage("*** Changing Username/Nickname To: " + nickname);
+    shown_->ChangeNickname(nickname);
     StatusFrame1Repaint();
-    SendLineOrDisconnect("NICK " + nickname,
-                         "CONNECTION ERROR (Change Username [" + nickname + "]) ");
 }
 
 void TMainForm::NotAway1Click() {
@@ -83,12 +70,11 @@ void TMainForm::NotAway1Click() {
     if (!CheckConnectedForTools()) {
         return;
     }
-    if (!away_) {
+    if (!shown_->Away()) {
         dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As NOT AWAY."));
         return;
     }
-    SendLineOrDisconnect(QStringLiteral("AWAY"),
-                         QStringLiteral("CONNECTION ERROR (Set Not Away) "));
+    shown_->SetNotAway();
 }
 
 bool TMainForm::CanSetAway() {
@@ -96,15 +82,11 @@ bool TMainForm::CanSetAway() {
     if (!CheckConnectedForTools()) {
         return false;
     }
-    if (away_) {
+    if (shown_->Away()) {
         dialogs_.ShowMessage(this, QStringLiteral("You Are Already Set As AWAY."));
         return false;
     }
     return true;
-}
-
-QString TMainForm::LastAwayMessage() const {
-    return optionsForm_ ? optionsForm_->Settings().Text(QStringLiteral("AwayMessage")) : QString();
 }
 
 void TMainForm::Away1Click() {
@@ -114,7 +96,7 @@ void TMainForm::Away1Click() {
     SetAway(TrimControls(dialogs_.InputQuery(
         this, QStringLiteral("Set Away Message"),
         QStringLiteral("Enter a message to send in response to Private Messages."),
-        LastAwayMessage())));
+        shown_->LastAwayMessage())));
 }
 
 void TMainForm::SetAway(const QString& message) {
@@ -124,12 +106,10 @@ void TMainForm::SetAway(const QString& message) {
     if (optionsForm_) {
         optionsForm_->Settings().SetText(QStringLiteral("AwayMessage"), message); // next default
     }
-    // The message is the line's last parameter: with the ":" a message of several words is
-    // kept whole.
-    SendLineOrDisconnect("AWAY :" + message, "CONNECTION ERROR (Set Away [" + message + "]) ");
+    shown_->SetAway(message);
 }
 
 void TMainForm::ShowAwayMarks() {
-    Away1->setChecked(away_);
-    NotAway1->setChecked(!away_);
+    Away1->setChecked(shown_->Away());
+    NotAway1->setChecked(!shown_->Away());
 }

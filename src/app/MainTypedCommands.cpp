@@ -9,42 +9,55 @@
 #include "PrivateFrameUnit.h"
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
+#include "StatusFrameUnit.h"
 #include "TextCodec.h"
 #include "UserList.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 
 using Reading = TTypedCommands::Reading;
 
 void TMainForm::BindInputKeys() {
+    const auto completion = [this]() -> TNicknameCompletion& { return shown_->Completion(); };
     new TInputKeys(
-        RoomFrame1->InputArea, inputHistory_, nicknameCompletion_,
+        RoomFrame1->InputArea, inputHistory_, completion,
         [this] { return RoomFrame1->Username->text(); },
         [this] { return RoomFrame1->UserList->Entries(); },
         [this](const QString& text) { return SendPastedLines(ConversationKind::Room, text); });
     // In a private chat the one other person is the nickname to complete.
     new TInputKeys(
-        PrivateFrame1->InputArea, inputHistory_, nicknameCompletion_,
+        PrivateFrame1->InputArea, inputHistory_, completion,
         [this] { return PrivateFrame1->Username->text(); },
         [this] { return QStringList{PrivateFrame1->Username->text()}; },
         [this](const QString& text) { return SendPastedLines(ConversationKind::Private, text); });
-}
-
-void TMainForm::SendTypedLine(const std::string& line, std::function<void()> sent) {
-    QueueLine(line,
-              "CONNECTION ERROR (Typed Command [" + MaskedForLog(textcodec::DecodeWireText(line)) +
-                  "]) ",
-              std::move(sent));
+    // In a status view: the people of the network's private chats.
+    new TInputKeys(
+        StatusFrame1->InputArea, inputHistory_, completion, [] { return QString(); },
+        [this] {
+            QStringList names;
+            for (const TConversationTab& tab : shown_->Conversations().Tabs()) {
+                if (shown_->Conversations().KindOf(tab.caption) == ConversationKind::Private &&
+                    tab.id != shown_->Conversations().StatusTab().id) {
+                    names << tab.caption;
+                }
+            }
+            return names;
+        },
+        [this](const QString& text) { return SendPastedLines(ConversationKind::Status, text); });
 }
 
 void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversation,
                                 const Reading& reading) {
+    TNetwork& net = *shown_; // the network of the pane the command is typed in
     const bool inRoom = kind == ConversationKind::Room;
     const QString room = inRoom ? conversation : QString(); // the room the command is typed in
     const QStringList& p = reading.parameters;
-    const auto usage = [&] { AddPaneNotice(kind, conversation, "*** Usage: " + reading.usage); };
-    const auto connected = [&] { return CheckConnectedForCommand(kind, conversation); };
+    const auto usage = [&] {
+        net.AddPaneNotice(kind, conversation, "*** Usage: " + reading.usage);
+    };
+    const auto connected = [&] { return net.CheckConnectedForCommand(kind, conversation); };
     const auto lastParameter = [](const QString& text) {
         return text.isEmpty() ? std::string() : " :" + text.toStdString();
     };
@@ -56,20 +69,20 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
     if (reading.kind == Reading::Kind::Unknown) {
         // Servers have many more commands: the line goes as typed, without its "/".
         if (connected()) {
-            AddStatusMessage("*** Sending Unknown Command To Server: " +
+            net.AddStatusMessage("*** Sending Unknown Command To Server: " +
                              MaskedForLog(reading.text));
-            SendTypedLine(reading.text.toStdString());
+            net.SendTypedLine(reading.text.toStdString());
         }
         return;
     }
     switch (reading.command) {
     case TypedCommand::Join:
         if (connected())
-            JoinRoom(p[0], p[1]);
+            net.JoinRoom(p[0], p[1]);
         break;
     case TypedCommand::Part:
     case TypedCommand::Close: {
-        if (reading.command == TypedCommand::Close && !inRoom) {
+        if (reading.command == TypedCommand::Close && kind == ConversationKind::Private) {
             CloseBtnClick();
             break;
         }
@@ -80,40 +93,42 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
             break;
         }
         const QString reason = reading.command == TypedCommand::Part ? p[1] : QString();
-        LeaveRoom(leaving, reason.isEmpty() ? QStringLiteral("Bye Bye.") : reason);
+        net.LeaveRoom(leaving, reason.isEmpty() ? QStringLiteral("Bye Bye.") : reason);
         break;
     }
     case TypedCommand::Msg:
         if (!connected())
             break;
-        if (TTypedCommands::IsRoomName(p[0], &features_)) {
-            if (CanSay(ConversationKind::Room, p[0]))
-                Say(ConversationKind::Room, p[0], p[1], false);
+        if (TTypedCommands::IsRoomName(p[0], &net.ServerFeatures())) {
+            if (net.CanSay(ConversationKind::Room, p[0]))
+                net.Say(ConversationKind::Room, p[0], p[1], false);
             break;
         }
-        OpenConversationTab(p[0]);
-        Say(ConversationKind::Private, p[0], p[1], false);
+        net.OpenConversationTab(p[0]);
+        net.Say(ConversationKind::Private, p[0], p[1], false);
         break;
     case TypedCommand::Query:
-        if (TTypedCommands::IsRoomName(p[0], &features_))
+        if (TTypedCommands::IsRoomName(p[0], &net.ServerFeatures()))
             usage();
         else
-            OpenConversationTab(p[0]);
+            net.OpenConversationTab(p[0]);
         break;
     case TypedCommand::Me:
-        if (CanSay(kind, conversation))
-            Say(kind, conversation, p[0], true);
+        if (kind == ConversationKind::Status)
+            net.AddStatusNotice(kCommandsOnlyLine);
+        else if (net.CanSay(kind, conversation))
+            net.Say(kind, conversation, p[0], true);
         break;
     case TypedCommand::Notice:
         if (!connected())
             break;
-        SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]), [this, p] {
-            if (conversations_.FindConversationTab(p[0]) == nullptr) {
-                AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
-            } else if (TTypedCommands::IsRoomName(p[0], &features_)) {
-                AddRoomNotice(p[0], CurrentNickname, p[1]);
+        net.SendTypedLine("NOTICE " + net.NameBytes(p[0]) + lastParameter(p[1]), [&net, p] {
+            if (net.Conversations().FindConversationTab(p[0]) == nullptr) {
+                net.AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
+            } else if (TTypedCommands::IsRoomName(p[0], &net.ServerFeatures())) {
+                net.AddRoomNotice(p[0], net.CurrentNickname, p[1]);
             } else {
-                AddPrivateNotice(p[0], CurrentNickname, p[1]);
+                net.AddPrivateNotice(p[0], net.CurrentNickname, p[1]);
             }
         });
         break;
@@ -125,11 +140,11 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         if (room.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("TOPIC " + NameBytes(room) + lastParameter(p[0]));
+            net.SendTypedLine("TOPIC " + net.NameBytes(room) + lastParameter(p[0]));
         break;
     case TypedCommand::Away:
         if (CanSetAway()) {
-            const QString message = p[0].isEmpty() ? LastAwayMessage() : p[0];
+            const QString message = p[0].isEmpty() ? net.LastAwayMessage() : p[0];
             message.isEmpty() ? usage() : SetAway(message);
         }
         break;
@@ -138,14 +153,14 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         break;
     case TypedCommand::Whois:
         if (connected())
-            SendTypedLine("WHOIS " + NameBytes(p[0]));
+            net.SendTypedLine("WHOIS " + net.NameBytes(p[0]));
         break;
     case TypedCommand::Who: {
         const QString mask = p[0].isEmpty() ? room : p[0];
         if (mask.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("WHO " + NameBytes(mask));
+            net.SendTypedLine("WHO " + net.NameBytes(mask));
         break;
     }
     case TypedCommand::List:
@@ -157,52 +172,56 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         if (to.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("INVITE " + NameBytes(p[0]) + " " + NameBytes(to));
+            net.SendTypedLine("INVITE " + net.NameBytes(p[0]) + " " + net.NameBytes(to));
         break;
     }
     case TypedCommand::Kick:
         if (room.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("KICK " + NameBytes(room) + " " + NameBytes(p[0]) + lastParameter(p[1]));
+            net.SendTypedLine("KICK " + net.NameBytes(room) + " " + net.NameBytes(p[0]) +
+                              lastParameter(p[1]));
         break;
     case TypedCommand::Mode:
         if (p[0].isEmpty() && room.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine(p[0].isEmpty() ? "MODE " + NameBytes(room)
-                                         : "MODE " + p[0].toStdString());
+            net.SendTypedLine(p[0].isEmpty() ? "MODE " + net.NameBytes(room)
+                                             : "MODE " + p[0].toStdString());
         break;
     case TypedCommand::Ctcp:
         if (connected()) {
             const QString word = p[1].toUpper();
-            AddStatusMessage("*** Sending CTCP " + word + " To " + p[0]);
-            SendTypedLine("PRIVMSG " + NameBytes(p[0]) + " :\x01" + word.toStdString() + "\x01");
+            net.AddStatusMessage("*** Sending CTCP " + word + " To " + p[0]);
+            net.SendTypedLine("PRIVMSG " + net.NameBytes(p[0]) + " :\x01" + word.toStdString() +
+                              "\x01");
         }
         break;
     case TypedCommand::Quote:
     case TypedCommand::Raw:
         if (CheckConnectedForTools())
-            SendRawLine(p[0]);
+            net.SendRawLine(p[0]);
         break;
     case TypedCommand::Clear:
         if (inRoom)
             ClearConversationText(RoomFrame1->OutputArea, conversation);
-        else
+        else if (kind == ConversationKind::Private)
             ClearConversationText(PrivateFrame1->OutputArea, conversation);
+        else
+            StatusFrame1->OutputArea->clear();
         break;
     case TypedCommand::Quit:
-        DisconnectWithReason(p[0].isEmpty() ? QuitMessage() : p[0]);
+        net.DisconnectWithReason(p[0].isEmpty() ? net.QuitMessage() : p[0]);
         break;
     case TypedCommand::Help:
         if (p[0].isEmpty()) {
-            AddPaneNotice(kind, conversation, QStringLiteral("*** Commands:"));
+            net.AddPaneNotice(kind, conversation, QStringLiteral("*** Commands:"));
             for (const QString& line : TTypedCommands::HelpLines())
-                AddPaneNotice(kind, conversation, "*** " + line);
+                net.AddPaneNotice(kind, conversation, "*** " + line);
         } else if (const QString help = TTypedCommands::HelpLine(p[0]); !help.isEmpty()) {
-            AddPaneNotice(kind, conversation, "*** " + help);
+            net.AddPaneNotice(kind, conversation, "*** " + help);
         } else {
-            AddPaneNotice(kind, conversation, "*** Unknown Command: " + p[0]);
+            net.AddPaneNotice(kind, conversation, "*** Unknown Command: " + p[0]);
         }
         break;
     }

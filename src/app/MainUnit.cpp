@@ -5,25 +5,19 @@
 #include "Icons.h"
 #include "IdIRC.h"
 #include "IrcLink.h"
+#include "StatusFrameUnit.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusTipEvent>
+#include <QTextEdit>
 
 TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
                      platform::SoundPlayer& sounds, platform::Desktop& desktop, QWidget* parent)
     : QMainWindow(parent), programFolder_(programFolder), dialogs_(dialogs), sounds_(sounds),
-      desktop_(desktop), errorLog_(programFolder), logStore_(programFolder),
-      conversations_(
-          logStore_, [this](const QString& message) { AppendErrorLog(message); }, &features_),
-      // The status view keeps its newest lines: above 500 it is cut down to 400.
-      statusLines_(500, 400, [this](const TWaitingLines::Line& line, const std::exception& e) {
-          AppendErrorLog(QString(line.operation) + " Exception. Type: " +
-                         QString::fromUtf8(e.what()) + "\nMessage: " + line.text);
-      }) {
-    IdIRC1 = std::make_unique<TIdIRC>();
+      desktop_(desktop), errorLog_(programFolder) {
     BuildWindow();
     BuildMainMenu();
     BuildMainToolBar();
@@ -31,20 +25,15 @@ TMainForm::TMainForm(const QString& programFolder, platform::Dialogs& dialogs,
     BuildPanes();
     BuildStatusBar();
     BuildTray();
-    BindEngineEvents();
-    BindSendQueue();
-    BindStayConnected();
+    // The first network exists from the start: its status tab is the one the window opens with.
+    shown_ = &AddNetwork(programFolder_);
+    ShowNetwork(*shown_);
     BindServerCommands();
     BindPaneCommands();
     PlaceWindow();
-    // Only one copy runs on a folder, so a temporary file of a log write is left from a run
-    // that ended in the middle of one.
-    logStore_.RemoveInterruptedWrites();
 }
 
 TMainForm::~TMainForm() {
-    // The engine goes first: its reader thread must not hand events to a window being destroyed.
-    IdIRC1.reset();
     FormDestroy();
 }
 
@@ -85,16 +74,25 @@ void TMainForm::OfferLink(const QString& text) {
     if (!link->channel.isEmpty()) {
         target += " and join " + link->channel;
     }
-    const bool busy = connecting_ || IdIRC1->Connected() || connectionShown_;
-    const QString question =
-        busy ? "Disconnect from the current server and connect to " + target + '?'
-             : "Connect to " + target + '?';
+    // A server that is connected already is shown; any other gets a network of its own beside
+    // those there are, unless the shown one has nothing yet.
+    TNetwork* existing = FindNetwork(link->host, link->port);
+    const bool shows = existing != nullptr && existing->Busy();
+    const bool adds = existing == nullptr && ReusableNetwork() == nullptr;
+    const QString question = shows  ? "Show the network " + existing->Name() + " (" + target + ")?"
+                             : adds ? "Connect to " + target + " as a network of its own, beside " +
+                                          NetworkNames() + '?'
+                                    : "Connect to " + target + '?';
     if (!dialogs_.AskYesNo(this, QStringLiteral("Open IRC Link"), question)) {
         return;
     }
-    if (busy) {
-        StopReconnecting();
-        GoDisconnect();
+    TNetwork& network = NetworkFor(link->host, link->port);
+    ShowConversation(StatusTab(network));
+    if (shows) {
+        if (!link->channel.isEmpty()) {
+            network.JoinRoom(link->channel, QString());
+        }
+        return;
     }
     ConnectToLink(link->host, link->port, link->channel, link->tls);
 }
@@ -122,7 +120,15 @@ bool TMainForm::event(QEvent* e) {
 }
 
 void TMainForm::FormDestroy() {
-    // No conversation text outlives the run.
-    conversations_.FlushLogs();
-    logStore_.DeleteWrittenLogs();
+    // Every network ends its connection with its quit message, then deletes the logs it wrote.
+    for (const auto& network : networks_) {
+        if (network->IdIRC1->Connected()) {
+            network->GoDisconnect();
+        }
+    }
+    StatusFrame1->OutputArea->setDocument(new QTextDocument(StatusFrame1->OutputArea));
+    shown_ = nullptr;
+    while (!networks_.empty()) {
+        networks_.pop_back();
+    }
 }

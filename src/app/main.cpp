@@ -77,6 +77,8 @@ int main(int argc, char* argv[]) {
         mainForm.show();
         STARTUP_MARK("shown");
         QTimer::singleShot(0, [] { STARTUP_MARK("first events"); });
+        // The favourites marked to connect at start connect once the window runs.
+        QTimer::singleShot(0, &mainForm, &TMainForm::ConnectAtStart);
         // The desktop starts the program with the irc:// or ircs:// link the user opened; it is
         // followed once the window runs its message loop.
         if (!arguments.isEmpty()) {

@@ -46,6 +46,10 @@ TServersForm::TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists,
                              QStringLiteral("Close Without Selecting A Server"),
                              QStyle::SP_DialogCloseButton);
     UpdateBtn->setEnabled(false);
+    AtStartBtn = AddToolButton(bar, "AtStartBtn", QStringLiteral("At Start"),
+                               QStringLiteral("Connect To This Favorite When The Program Starts"),
+                               QStyle::SP_MediaPlay);
+    AtStartBtn->setCheckable(true);
 
     Prompt = new QLabel(this);
     Prompt->setObjectName(QStringLiteral("Prompt"));
@@ -102,6 +106,7 @@ TServersForm::TServersForm(platform::Dialogs& dialogs, TServerListFiles& lists,
     connect(DelBtn, &QToolButton::clicked, this, &TServersForm::DelBtnClick);
     connect(UpdateBtn, &QToolButton::clicked, this, &TServersForm::UpdateBtnClick);
     connect(CloseBtn, &QToolButton::clicked, this, &TServersForm::CloseBtnClick);
+    connect(AtStartBtn, &QToolButton::clicked, this, &TServersForm::AtStartBtnClick);
     connect(ServerListView, &QTreeWidget::itemSelectionChanged, this,
             &TServersForm::ServerListViewSelectItem);
     connect(ServerListView, &QTreeWidget::itemDoubleClicked, this, &TServersForm::GoBtnClick);
@@ -113,6 +118,7 @@ std::optional<ServerEntry> TServersForm::BrowseServerList(ServerListKind kind) {
     Prompt->setText(ServerListWord(kind));
     Details->clear();
     UpdateBtn->setVisible(kind == ServerListKind::Servers);
+    AtStartBtn->setVisible(kind == ServerListKind::Favorites && startup_ != nullptr);
     const QStringList list = lists_.LoadServerList(kind);
     Fill(list);
     if (list.isEmpty())
@@ -153,6 +159,10 @@ void TServersForm::ServerListViewSelectItem() {
     const auto entry = SelectedEntry();
     GoBtn->setEnabled(entry.has_value());
     DelBtn->setEnabled(entry.has_value());
+    AtStartBtn->setEnabled(entry.has_value());
+    const bool atStart = entry && startup_ != nullptr && kind_ == ServerListKind::Favorites &&
+                         startup_->Contains(*entry);
+    AtStartBtn->setChecked(atStart);
     if (!entry) {
         // An empty list keeps its empty-list text.
         if (ServerListView->topLevelItemCount() > 0)
@@ -160,7 +170,18 @@ void TServersForm::ServerListViewSelectItem() {
         return;
     }
     Details->setText("Server: " + entry->host + "   Port: " + entry->port +
-                     "   Default Channel: " + entry->channel + "\n" + entry->description);
+                     "   Default Channel: " + entry->channel + "\n" + entry->description +
+                     (atStart ? QStringLiteral("\nConnects when the program starts.") : QString()));
+}
+
+void TServersForm::AtStartBtnClick(bool atStart) {
+    const auto entry = SelectedEntry();
+    if (!entry || startup_ == nullptr)
+        return;
+    QString error;
+    if (!startup_->Set(*entry, atStart, &error))
+        dialogs_.ShowMessage(this, "Error Saving File " + startup_->Path() + "\n" + error);
+    ServerListViewSelectItem();
 }
 
 void TServersForm::GoBtnClick() {

@@ -3,6 +3,7 @@
 // adds or deletes an entry.
 
 #include "ServerList.h"
+#include "StartupServers.h"
 
 #include <QDialog>
 #include <optional>
@@ -27,12 +28,15 @@ public:
     std::optional<ServerEntry> BrowseServerList(ServerListKind kind);
 
     ServerListKind Kind() const { return kind_; }
+    // Where favourites are marked to connect at start; none: the browser offers no mark.
+    void SetStartupServers(TStartupServers* startup) { startup_ = startup; }
 
     void GoBtnClick();
     void AddBtnClick();
     void DelBtnClick();
     void UpdateBtnClick() {}
     void CloseBtnClick();
+    void AtStartBtnClick(bool atStart); // the chosen favourite connects at start, or no longer
 
     QLabel* Prompt;
     QTreeWidget* ServerListView;
@@ -42,6 +46,7 @@ public:
     QToolButton* DelBtn;
     QToolButton* UpdateBtn;
     QToolButton* CloseBtn;
+    QToolButton* AtStartBtn; // favourites only: "Connect at Start"
 
 private:
     void Fill(const QStringList& list);
@@ -53,4 +58,5 @@ private:
     TServerListFiles& lists_;
     TNewServerForm& newServer_;
     ServerListKind kind_ = ServerListKind::Servers;
+    TStartupServers* startup_ = nullptr;
 };

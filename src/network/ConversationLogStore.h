@@ -13,6 +13,9 @@ class TConversationLogStore {
 public:
     explicit TConversationLogStore(const QString& programFolder);
 
+    // The folder the logs go to, with its trailing separator.
+    QString Folder() const { return folder_; }
+
     // Program folder + file name for the conversation + ".txt". The name comes from a server, so
     // it is used unchanged only when it is a plain file name (see SafeFileName); the result
     // always names a file directly inside the program folder. When that file exists and this run

@@ -76,7 +76,11 @@ int TConversations::CountOpenedByOthers() const {
 }
 
 QList<int> TConversations::FlashStep() {
-    flashPhase_ = !flashPhase_;
+    return FlashStep(!flashPhase_);
+}
+
+QList<int> TConversations::FlashStep(bool phase) {
+    flashPhase_ = phase;
     QList<int> changed;
     for (TConversationTab& tab : tabs_) {
         if (!tab.flashing) {

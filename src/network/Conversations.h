@@ -87,6 +87,8 @@ public:
     // tab in step with it, a private tab's between its two pictures and a room's between the room
     // and its attention picture. Returns the ids of the tabs whose picture changed.
     QList<int> FlashStep();
+    // The same step to a phase given from outside: tabs of several networks blink in step.
+    QList<int> FlashStep(bool phase);
     bool FlashPhase() const { return flashPhase_; }
 
     // What a tab shows of a name: the name itself, or its first characters and an ellipsis when

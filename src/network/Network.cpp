@@ -1,16 +1,14 @@
-// The engine's events reach the window through the user-interface thread.
-#include "MainUnit.h"
+// A network's life: its creation, and the engine's events on their way to the user-interface
+// thread.
+#include "Network.h"
 
 #include "IdIRC.h"
-#include "PaneParts.h"
-#include "PrivateFrameUnit.h"
-#include "RoomFrameUnit.h"
-#include "StatusFrameUnit.h"
+#include "Settings.h"
+#include "TextCodec.h"
 
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QScopedValueRollback>
-#include <QTextEdit>
 #include <QTimer>
 #include <exception>
 
@@ -33,7 +31,68 @@ constexpr qint64 kLogWriteBudgetMs = 2;
 
 } // namespace
 
-void TMainForm::RunGuarded(const std::function<void()>& action) noexcept {
+TNetwork::TNetwork(TNetworkView& view, TErrorLog& errorLog, const QString& logFolder,
+                   QObject* parent)
+    : QObject(parent), view_(view), errorLog_(errorLog), logStore_(logFolder),
+      conversations_(
+          logStore_, [this](const QString& message) { AppendErrorLog(message); }, &features_),
+      // The status view keeps its newest lines: above 500 it is cut down to 400.
+      statusLines_(500, 400, [this](const TWaitingLines::Line& line, const std::exception& e) {
+          AppendErrorLog(QString(line.operation) + " Exception. Type: " +
+                         QString::fromUtf8(e.what()) + "\nMessage: " + line.text);
+      }) {
+    IdIRC1 = std::make_unique<TIdIRC>();
+    BindEngineEvents();
+    BindSendQueue();
+    BindStayConnected();
+    // Only one copy runs on a folder, so a temporary file of a log write is left from a run
+    // that ended in the middle of one.
+    logStore_.RemoveInterruptedWrites();
+}
+
+TNetwork::~TNetwork() {
+    // The engine goes first: its reader thread must not hand events to a network being destroyed.
+    IdIRC1.reset();
+    // No conversation text outlives the run.
+    conversations_.FlushLogs();
+    logStore_.DeleteWrittenLogs();
+}
+
+QString TNetwork::Name() const {
+    if (!networkName_.isEmpty()) {
+        return networkName_;
+    }
+    if (!request_.description.isEmpty() && request_.description != QLatin1String("--")) {
+        return request_.description;
+    }
+    return request_.host;
+}
+
+bool TNetwork::IsServer(const QString& host, quint16 port) const {
+    return EverConnected() && request_.port == port &&
+           request_.host.compare(host, Qt::CaseInsensitive) == 0;
+}
+
+bool TNetwork::Busy() const {
+    return connecting_ || IdIRC1->Connected() || state_.connectShown;
+}
+
+const TSettings& TNetwork::Settings() const {
+    static const TSettings builtIn;
+    const TSettings* settings = view_.Settings();
+    return settings != nullptr ? *settings : builtIn;
+}
+
+bool TNetwork::SettingOn(const QString& key) const {
+    const TSettings* settings = view_.Settings();
+    return settings != nullptr && settings->Switch(key);
+}
+
+void TNetwork::FlushLogs() {
+    conversations_.FlushLogs();
+}
+
+void TNetwork::RunGuarded(const std::function<void()>& action) noexcept {
     try {
         action();
     } catch (const std::exception& e) {
@@ -43,7 +102,7 @@ void TMainForm::RunGuarded(const std::function<void()>& action) noexcept {
     }
 }
 
-void TMainForm::RunOnUiThread(std::function<void()> action) {
+void TNetwork::RunOnUiThread(std::function<void()> action) {
     if (QThread::currentThread() == thread()) {
         RunGuarded(action);
         return;
@@ -52,13 +111,13 @@ void TMainForm::RunOnUiThread(std::function<void()> action) {
     // flood costs one wake-up of the window, not one per line.
     if (events_.Push(std::move(action))) {
         // Posted to the window: nothing runs once the window is gone.
-        QMetaObject::invokeMethod(this, &TMainForm::DrainHandOff, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &TNetwork::DrainHandOff, Qt::QueuedConnection);
     }
     // A reader that outruns the window waits here, and the server's lines wait in the network.
     events_.WaitForRoom();
 }
 
-void TMainForm::DrainHandOff() {
+void TNetwork::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
     conversations_.BeginBatch();
@@ -86,10 +145,10 @@ void TMainForm::DrainHandOff() {
         ShowCaughtUp(); // nothing more is queued (a handler may have ended the connection)
     }
     // The rest after a paint: a timer comes after the window's own pending work.
-    QTimer::singleShot(0, this, &TMainForm::DrainHandOff);
+    QTimer::singleShot(0, this, &TNetwork::DrainHandOff);
 }
 
-void TMainForm::ShowCaughtUp() {
+void TNetwork::ShowCaughtUp() {
     if (!conversations_.ShowsNewestOnly() && !statusLines_.ShowsNewestOnly()) {
         ShowWaitingLines(); // the pane shows everything at once
         return;
@@ -100,28 +159,20 @@ void TMainForm::ShowCaughtUp() {
     wholePaneTimer_.start(kPaneRefreshMs);
 }
 
-void TMainForm::ShowWaitingLines(bool newestOnly) {
+void TNetwork::ShowWaitingLines(bool newestOnly) {
     const QScopedValueRollback showing(showingWaitingLines_, true);
     conversations_.ShowWaiting(newestOnly);
     ShowWaitingStatusLines(newestOnly);
     waitingShownAt_.restart();
 }
 
-void TMainForm::ShowWaitingStatusLines(bool newestOnly) {
-    if (statusLines_.Show(newestOnly) != nullptr) {
-        panes::ShowNewestLine(StatusFrame1->OutputArea);
+void TNetwork::ShowWaitingStatusLines(bool newestOnly) {
+    if (QTextDocument* document = statusLines_.Show(newestOnly)) {
+        view_.ShowNewestLine(document);
     }
 }
 
-void TMainForm::ShowNewestLine(QTextDocument* document) {
-    for (QTextEdit* output : {RoomFrame1->OutputArea, PrivateFrame1->OutputArea}) {
-        if (output->document() == document) {
-            panes::ShowNewestLine(output);
-        }
-    }
-}
-
-void TMainForm::WriteWaitingLogs() {
+void TNetwork::WriteWaitingLogs() {
     logWriteTimer_.stop();
     // A few logs at a time, with the window's own work between them.
     if (conversations_.FlushSomeLogs(kLogWriteBudgetMs)) {
@@ -131,17 +182,17 @@ void TMainForm::WriteWaitingLogs() {
     }
 }
 
-void TMainForm::DropQueuedEvents() {
+void TNetwork::DropQueuedEvents() {
     events_.Clear();
 }
 
-void TMainForm::BindEngineEvents() {
+void TNetwork::BindEngineEvents() {
     // The error log is safe from any thread: the engine's own failures go there directly.
     IdIRC1->OnHandlerFailure = [this](const std::string& message) {
         AppendErrorLog(textcodec::DecodeWireText(message));
     };
     conversations_.SetPaneChangedHook([this](QTextDocument* document) {
-        ShowNewestLine(document);
+        view_.ShowNewestLine(document);
         // A pane that takes its lines on its own (before a log is read) takes the status
         // view's along: a handler's lines show together.
         if (!showingWaitingLines_) {
@@ -152,11 +203,11 @@ void TMainForm::BindEngineEvents() {
     wholePaneTimer_.setSingleShot(true);
     connect(&wholePaneTimer_, &QTimer::timeout, this, [this] { ShowWaitingLines(); });
     logWriteTimer_.setSingleShot(true);
-    connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
+    connect(&logWriteTimer_, &QTimer::timeout, this, &TNetwork::WriteWaitingLogs);
     strayNoteTimer_.setSingleShot(true);
-    connect(&strayNoteTimer_, &QTimer::timeout, this, &TMainForm::ShowDroppedStrayLines);
+    connect(&strayNoteTimer_, &QTimer::timeout, this, &TNetwork::ShowDroppedStrayLines);
     registrationTimer_.setSingleShot(true);
-    connect(&registrationTimer_, &QTimer::timeout, this, &TMainForm::RegistrationTimerFired);
+    connect(&registrationTimer_, &QTimer::timeout, this, &TNetwork::RegistrationTimerFired);
     // A reader held back by a full queue must not keep a disconnect waiting.
     IdIRC1->OnStopRequested = [this] { events_.Release(); };
     // Each event is bound here, with HandOff, as its handler joins the window.
@@ -173,10 +224,10 @@ void TMainForm::BindEngineEvents() {
             IdIRC1Status(context, status, text);
         });
     };
-    HandOff(IdIRC1->OnConnected, &TMainForm::IdIRC1Connected);
-    HandOff(IdIRC1->OnDisconnected, &TMainForm::IdIRC1Disconnected);
-    HandOff(IdIRC1->OnServerWelcome, &TMainForm::IdIRC1ServerWelcome);
-    HandOff(IdIRC1->OnSasl, &TMainForm::IdIRC1Sasl);
+    HandOff(IdIRC1->OnConnected, &TNetwork::IdIRC1Connected);
+    HandOff(IdIRC1->OnDisconnected, &TNetwork::IdIRC1Disconnected);
+    HandOff(IdIRC1->OnServerWelcome, &TNetwork::IdIRC1ServerWelcome);
+    HandOff(IdIRC1->OnSasl, &TNetwork::IdIRC1Sasl);
     // Names read from a raw line (a room list row, a room's names) keep the line's encoding.
     IdIRC1->OnRaw = [this](TIdContext* context, bool in, const std::string& line) {
         RunOnUiThread([this, context, in, line = handoff::ToUiName(line)] {
@@ -184,28 +235,28 @@ void TMainForm::BindEngineEvents() {
             IdIRC1Raw(context, in, line.text);
         });
     };
-    HandOff(IdIRC1->OnWallops, &TMainForm::IdIRC1Wallops);
-    HandOff(IdIRC1->OnInvite, &TMainForm::IdIRC1Invite, handoff::NamesAt<1, 3, 4>{});
-    HandOff(IdIRC1->OnInviting, &TMainForm::IdIRC1Inviting);
-    HandOff(IdIRC1->OnIsOnIRC, &TMainForm::IdIRC1IsOnIRC);
-    HandOff(IdIRC1->OnBanListReceived, &TMainForm::IdIRC1BanListReceived);
-    HandOff(IdIRC1->OnExceptionListReceived, &TMainForm::IdIRC1ExceptionListReceived);
-    HandOff(IdIRC1->OnInvitationListReceived, &TMainForm::IdIRC1InvitationListReceived);
-    HandOff(IdIRC1->OnKnownServersListReceived, &TMainForm::IdIRC1KnownServersListReceived);
-    HandOff(IdIRC1->OnUserInfoReceived, &TMainForm::IdIRC1UserInfoReceived);
-    HandOff(IdIRC1->OnWho, &TMainForm::IdIRC1Who);
-    HandOff(IdIRC1->OnWhoIs, &TMainForm::IdIRC1WhoIs);
-    HandOff(IdIRC1->OnWhoWas, &TMainForm::IdIRC1WhoWas);
-    HandOff(IdIRC1->OnMOTD, &TMainForm::IdIRC1MOTD);
-    HandOff(IdIRC1->OnSummon, &TMainForm::IdIRC1Summon);
+    HandOff(IdIRC1->OnWallops, &TNetwork::IdIRC1Wallops);
+    HandOff(IdIRC1->OnInvite, &TNetwork::IdIRC1Invite, handoff::NamesAt<1, 3, 4>{});
+    HandOff(IdIRC1->OnInviting, &TNetwork::IdIRC1Inviting);
+    HandOff(IdIRC1->OnIsOnIRC, &TNetwork::IdIRC1IsOnIRC);
+    HandOff(IdIRC1->OnBanListReceived, &TNetwork::IdIRC1BanListReceived);
+    HandOff(IdIRC1->OnExceptionListReceived, &TNetwork::IdIRC1ExceptionListReceived);
+    HandOff(IdIRC1->OnInvitationListReceived, &TNetwork::IdIRC1InvitationListReceived);
+    HandOff(IdIRC1->OnKnownServersListReceived, &TNetwork::IdIRC1KnownServersListReceived);
+    HandOff(IdIRC1->OnUserInfoReceived, &TNetwork::IdIRC1UserInfoReceived);
+    HandOff(IdIRC1->OnWho, &TNetwork::IdIRC1Who);
+    HandOff(IdIRC1->OnWhoIs, &TNetwork::IdIRC1WhoIs);
+    HandOff(IdIRC1->OnWhoWas, &TNetwork::IdIRC1WhoWas);
+    HandOff(IdIRC1->OnMOTD, &TNetwork::IdIRC1MOTD);
+    HandOff(IdIRC1->OnSummon, &TNetwork::IdIRC1Summon);
     // Arguments that name rooms or people, counted from the context at 0.
-    HandOff(IdIRC1->OnJoin, &TMainForm::IdIRC1Join, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnPart, &TMainForm::IdIRC1Part, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnKick, &TMainForm::IdIRC1Kick, handoff::NamesAt<1, 3, 4>{});
-    HandOff(IdIRC1->OnKill, &TMainForm::IdIRC1Kill, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnQuit, &TMainForm::IdIRC1Quit, handoff::NamesAt<1>{});
-    HandOff(IdIRC1->OnNicknameChange, &TMainForm::IdIRC1NicknameChange, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnTopic, &TMainForm::IdIRC1Topic, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnPrivateMessage, &TMainForm::IdIRC1PrivateMessage, handoff::NamesAt<1, 3>{});
-    HandOff(IdIRC1->OnNotice, &TMainForm::IdIRC1Notice, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnJoin, &TNetwork::IdIRC1Join, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnPart, &TNetwork::IdIRC1Part, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnKick, &TNetwork::IdIRC1Kick, handoff::NamesAt<1, 3, 4>{});
+    HandOff(IdIRC1->OnKill, &TNetwork::IdIRC1Kill, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnQuit, &TNetwork::IdIRC1Quit, handoff::NamesAt<1>{});
+    HandOff(IdIRC1->OnNicknameChange, &TNetwork::IdIRC1NicknameChange, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnTopic, &TNetwork::IdIRC1Topic, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnPrivateMessage, &TNetwork::IdIRC1PrivateMessage, handoff::NamesAt<1, 3>{});
+    HandOff(IdIRC1->OnNotice, &TNetwork::IdIRC1Notice, handoff::NamesAt<1, 3>{});
 }

@@ -1,17 +1,10 @@
 // What the window makes of the server's channel, message and notice events.
-#include "MainUnit.h"
+#include "Network.h"
 
-#include "OptionsUnit.h"
-#include "PrivateFrameUnit.h"
-#include "RoomFrameUnit.h"
 #include "RoomTopic.h"
-#include "UserList.h"
+#include "Settings.h"
 
 #include <QFile>
-#include <QLabel>
-#include <QListWidget>
-#include <QTextEdit>
-#include <QToolButton>
 
 namespace {
 
@@ -19,7 +12,7 @@ const QString kSystem = QStringLiteral("SYSTEM");
 
 } // namespace
 
-void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel) {
     if (ANickname != CurrentNickname) {
         AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has joined the room.");
@@ -27,37 +20,37 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
         return;
     }
     joinedRooms_.Add(AChannel);
-    QToolButton* tab = FindConversationTab(AChannel);
+    TConversationTab* tab = conversations_.FindConversationTab(AChannel);
     if (tab == nullptr) {
-        tab = AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
+        tab = &AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
     }
     AddStatusNotice("*** You have joined room " + AChannel);
     AddRoomNotice(AChannel, kSystem, "*** You have joined room " + AChannel);
     NoteOwnJoin(AChannel);
     // A room the user asked for is shown; one the server put us in waits for a click.
     if (requestedJoins_.Take(AChannel)) {
-        ShowConversation(tab);
+        view_.ShowTab(*this, tab->id);
     }
 }
 
-void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel) {
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
     }
     // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
     // line would start a new log that shows again when the room is joined next.
-    if (ANickname != CurrentNickname || FindConversationTab(AChannel) != nullptr) {
+    if (ANickname != CurrentNickname || conversations_.FindConversationTab(AChannel) != nullptr) {
         AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
     }
     RemoveRoomUser(AChannel, ANickname);
 }
 
-void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel, const QString& ATarget,
                            const QString& AReason) {
     // For a room without a tab the room's own line below is the one status line.
-    if (FindConversationTab(AChannel) != nullptr) {
+    if (conversations_.FindConversationTab(AChannel) != nullptr) {
         AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " +
                          ANickname + " (" + AReason + ")");
     }
@@ -72,37 +65,39 @@ void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&
     }
 }
 
-void TMainForm::IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QString&,
+void TNetwork::IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QString&,
                            const QString& ANicknameTo, const QString& AReason) {
     AddStatusMessage("*** " + ANicknameTo + " was Killed by " + ANicknameFrom + " (" + AReason +
                      ")");
 }
 
-void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AReason) {
     if (ANickname == CurrentNickname) {
         AddStatusNotice("*** You have QUIT. (" + AReason + ")");
         return;
     }
-    if (!IsRoomPaneShown()) {
+    TShownUserList* list = view_.ShownUserList(*this, QString());
+    if (list == nullptr) {
         return;
     }
-    const QString room = RoomFrame1->Username->text();
-    while (const std::optional<QString> entry = RoomFrame1->UserList->Remove(ANickname)) {
+    const QString room = list->Room();
+    while (const std::optional<QString> entry = list->Remove(ANickname)) {
         // An operator keeps the sign in the line; the other signs are dropped.
         const QString who = entry->startsWith(QLatin1Char('@')) ? "@" + ANickname : ANickname;
         AddRoomNotice(room, kSystem, "*** " + who + " has Quit. (" + AReason + ")");
     }
 }
 
-void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, const QString&,
+void TNetwork::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, const QString&,
                                      const QString& ANewNickname) {
     AddStatusMessage("*** " + AOldNickname + " is now known as " + ANewNickname);
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
     }
-    if (IsRoomPaneShown() && RoomFrame1->UserList->Rename(AOldNickname, ANewNickname)) {
-        AddRoomNotice(RoomFrame1->Username->text(), kSystem,
+    TShownUserList* list = view_.ShownUserList(*this, QString());
+    if (list != nullptr && list->Rename(AOldNickname, ANewNickname)) {
+        AddRoomNotice(list->Room(), kSystem,
                       "*** " + AOldNickname + " is now known as " + ANewNickname);
     }
     // Our own change renames no private chat. A name that is a room's is no private chat's: its
@@ -127,7 +122,7 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     }
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
-    ShowTabState(*tab);
+    TabChanged(*tab);
     if (!logStore_.RenameLog(oldName, ANewNickname) &&
         QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
         QFile::exists(logStore_.ConversationLogPath(oldName))) {
@@ -141,7 +136,7 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
 // A private chat whose partner took a name that already has a chat joins that chat: its lines
 // follow the other's, after a line that says so, and its tab goes. Should the logs not join,
 // the chat keeps its tab and its name, so no line is lost and no two tabs share a caption.
-void TMainForm::JoinPrivateChats(TConversationTab& tab, const QString& newNickname) {
+void TNetwork::JoinPrivateChats(TConversationTab& tab, const QString& newNickname) {
     const QString oldNickname = tab.caption;
     const bool shown = IsShown(ConversationKind::Private, oldNickname) ||
                        IsShown(ConversationKind::Private, newNickname);
@@ -150,29 +145,29 @@ void TMainForm::JoinPrivateChats(TConversationTab& tab, const QString& newNickna
     const QList<richtext::Piece> pieces =
         TConversations::Render(LineKind::Notice, kSystem, note, LineStyle());
     if (!conversations_.JoinLogs(oldNickname, newNickname, pieces,
-                                 PrivateFrame1->OutputArea->document()->defaultFont())) {
+                                 view_.PaneDocument(ConversationKind::Private)->defaultFont())) {
         return;
     }
-    QToolButton* joined = FindConversationTab(newNickname);
+    TConversationTab* joined = conversations_.FindConversationTab(newNickname);
     if (joined == nullptr) {
         // The other chat had a log but no tab: this tab takes its name.
         tab.caption = newNickname;
         tab.hint = "Switch to: " + newNickname;
-        ShowTabState(tab);
-        joined = FindConversationTab(newNickname);
+        TabChanged(tab);
+        joined = conversations_.FindConversationTab(newNickname);
     } else {
         RemoveConversationTab(tab.id);
     }
     // A pane showing either chat shows the joined one, read again from its log.
     if (shown && joined != nullptr) {
-        ShowConversation(joined);
+        view_.ShowTab(*this, joined->id);
     }
 }
 
-void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
+void TNetwork::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
                             const QString& AChannel, const QString& ATopic) {
     // For a room without a tab the room's own line below is the one status line.
-    if (FindConversationTab(AChannel) != nullptr) {
+    if (conversations_.FindConversationTab(AChannel) != nullptr) {
         AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
         AddStatusMessage("Nickname: " + ANickname);
         AddStatusMessage("Host: " + AHost);
@@ -185,7 +180,7 @@ void TMainForm::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString
 // The topic the server tells on a join: a block in the status view, and the same at the top of
 // the room, under the join line. A room without a tab (the answer to a typed TOPIC request) gets
 // no log for it.
-void TMainForm::RawRoomTopic(const QString& line) {
+void TNetwork::RawRoomTopic(const QString& line) {
     const std::optional<roomtopic::Topic> topic = roomtopic::ParseTopic(line);
     if (!topic) {
         return;
@@ -193,12 +188,12 @@ void TMainForm::RawRoomTopic(const QString& line) {
     wireNames_.Note(topic->room, rawLineInWindows1252_);
     AddStatusBlock(QStringLiteral("--- [Room Topic] ---"),
                    {"Channel: " + topic->room, "Topic: " + topic->text});
-    if (FindConversationTab(topic->room) != nullptr) {
+    if (conversations_.FindConversationTab(topic->room) != nullptr) {
         AddRoomNotice(topic->room, kSystem, "*** Topic: " + topic->text);
     }
 }
 
-void TMainForm::RawRoomTopicSetBy(const QString& line) {
+void TNetwork::RawRoomTopicSetBy(const QString& line) {
     const std::optional<roomtopic::SetBy> setBy = roomtopic::ParseSetBy(line);
     if (!setBy) {
         return;
@@ -208,14 +203,14 @@ void TMainForm::RawRoomTopicSetBy(const QString& line) {
     if (!when.isEmpty()) {
         AddStatusMessage("Set on: " + when);
     }
-    if (FindConversationTab(setBy->room) != nullptr) {
+    if (conversations_.FindConversationTab(setBy->room) != nullptr) {
         AddRoomNotice(setBy->room, kSystem,
                       "*** Topic set by " + setBy->nickname +
                           (when.isEmpty() ? QString() : " on " + when));
     }
 }
 
-void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
+void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
                                      const QString& ANicknameTo, const QString& AMessage) {
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
@@ -243,7 +238,7 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
         if (tab->image == tabimage::PrivateNormal) {
             tab->flashing = true;
             tab->image = tabimage::PrivateAttention;
-            ShowTabState(*tab);
+            TabChanged(*tab);
         }
     } else if (conversations_.CountOpenedByOthers() >= MostPrivateChats()) {
         // Past the limit a new sender gets no tab and no log: the message shows in the status
@@ -255,19 +250,18 @@ void TMainForm::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, 
                                 : "<" + ANicknameFrom + "> " + AMessage);
         return;
     } else {
-        QToolButton* opened = AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom,
-                                                 tabimage::PrivateAttention, true);
-        TabRecord(opened)->openedByOthers = true;
+        AddConversationTab(ANicknameFrom, "Switch to " + ANicknameFrom, tabimage::PrivateAttention,
+                           true)
+            .openedByOthers = true;
     }
     AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
 }
 
-int TMainForm::MostPrivateChats() const {
-    const QString key = QStringLiteral("MostPrivateChats");
-    return optionsForm_ != nullptr ? optionsForm_->Settings().Number(key) : TSettings().Number(key);
+int TNetwork::MostPrivateChats() const {
+    return Settings().Number(QStringLiteral("MostPrivateChats"));
 }
 
-void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+void TNetwork::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
                              const QString& ANicknameTo, const QString& ANotice) {
     // Before registration the server addresses its notices to "AUTH" or to "*".
     if (ANicknameTo.toUpper() == QStringLiteral("AUTH") || ANicknameTo == QStringLiteral("*")) {
@@ -301,7 +295,7 @@ void TMainForm::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QS
         senderHasTab = true;
         if (tab.image == tabimage::PrivateNormal) {
             tab.image = tabimage::PrivateAttention;
-            ShowTabState(tab);
+            TabChanged(tab);
         }
     }
     // A notice never opens a tab: without one (services, the server) it would be seen nowhere.

@@ -1,26 +1,16 @@
 // Connecting to a server, disconnecting, and following the connection's state.
-#include "MainUnit.h"
+#include "Network.h"
 
-#include "CertificateTrust.h"
-#include "Dialogs.h"
-#include "Icons.h"
 #include "IdIRC.h"
 #include "LoginLines.h"
-#include "LoginUnit.h"
-#include "OptionsUnit.h"
-#include "StatusFrameUnit.h"
+#include "Settings.h"
 #include "TextCodec.h"
 
-#include <QApplication>
-#include <QCheckBox>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
-#include <QTextEdit>
-#include <QToolButton>
 #include <atomic>
 #include <exception>
 #include <optional>
@@ -38,49 +28,41 @@ std::string Wire(const QString& text) {
 using textcodec::FailureText;
 using textcodec::TrimControls;
 
-QString TMainForm::QuitReason() {
-    return TSettings::InitialText(QStringLiteral("QuitMessage"));
+QString TNetwork::QuitMessage() const {
+    const QString text = TrimControls(Settings().Text("QuitMessage"));
+    return text.isEmpty() ? TSettings::InitialText(QStringLiteral("QuitMessage")) : text;
 }
 
-QString TMainForm::QuitMessage() const {
-    const QString text = optionsForm_ == nullptr
-                             ? QString()
-                             : TrimControls(optionsForm_->Settings().Text("QuitMessage"));
-    return text.isEmpty() ? QuitReason() : text;
+void TNetwork::SetConnectButton(bool connected, const QString& caption) {
+    state_.connectShown = connected;
+    state_.connectCaption = caption;
+    StateChanged();
 }
 
-void TMainForm::SetConnectButton(bool connected, const QString& caption) {
-    connectionShown_ = connected;
-    // The menu item says what it does, as the button does.
-    Connect1->setText(connected ? QStringLiteral("&Disconnect") : QStringLiteral("&Connect"));
-    GoConnectBtn->setIcon(
-        icons::Make(connected ? icons::Picture::Disconnect : icons::Picture::Connect));
-    GoConnectBtn->setProperty("imageIndex", connected ? 1 : 0);
-    GoConnectBtn->setText(caption);
-}
-
-void TMainForm::ShowDisconnectedState() {
+void TNetwork::ShowDisconnectedState() {
+    state_.secure = {};
+    state_.title = QStringLiteral("Norvale IRC - Not Connected");
+    state_.roomsEnabled = false;
     SetConnectButton(false, QStringLiteral("  Connect  "));
-    SecurePanel->hide();
-    setWindowTitle(QStringLiteral("Norvale IRC - Not Connected"));
-    GoRoomsBtn->setEnabled(false);
 }
 
-bool TMainForm::SettingOn(const QString& key) const {
-    return optionsForm_ != nullptr && optionsForm_->Settings().Switch(key);
+void TNetwork::ShowConnectionText(const QString& text) {
+    state_.connectionText = text;
+    StateChanged();
 }
 
-void TMainForm::GoConnectBtnClick() {
-    // The button reads "Disconnect" while a connect is under way: a click cancels it.
+QString TNetwork::HostText() const {
+    return textcodec::DecodeWireText(IdIRC1->Host());
+}
+
+void TNetwork::CancelConnect() {
+    StopReconnecting();
     if (connecting_) {
-        StopReconnecting();
         IdIRC1->Disconnect();
-        return;
     }
-    GuardConnect([this] { GoConnect(); });
 }
 
-void TMainForm::GuardConnect(const std::function<void()>& step) {
+void TNetwork::GuardConnect(const std::function<void()>& step) {
     try {
         step();
     } catch (const std::exception& e) {
@@ -90,122 +72,72 @@ void TMainForm::GuardConnect(const std::function<void()>& step) {
     }
 }
 
-void TMainForm::GoConnect() {
-    // The button acts on the state it shows: a connection the server has ended whose end the
-    // window has not shown yet is still disconnected by the button, not connected again.
-    if (IdIRC1->Connected() || connectionShown_) {
-        StopReconnecting(); // also a wait for the next try
-        try {
-            GoDisconnect();
-        } catch (const std::exception& e) {
-            AppendErrorLog("Disconnect Exception (GoConnect) " + FailureText(e));
+void TNetwork::Connect(const TConnectionRequest& request) {
+    GuardConnect([this, request] {
+        // Whatever an ended connection still had queued belongs to it, not to this one; the new
+        // connection's reader is held back when it outruns the window.
+        ConnectionTryStarting();
+        EndConnection();
+        events_.Rearm();
+        request_ = request;
+        const QString& host = request.host;
+        const quint16 port = request.port;
+        IdIRC1->SetUseTLS(request.tls);
+        IdIRC1->SetPinnedFingerprint(Wire(request.pin));
+        IdIRC1->SetClientCertificate(QFile::encodeName(request.certificate).toStdString());
+        // An account logs in while registering: by the client certificate when there is one, by
+        // its password otherwise.
+        IdIRC1->SetSaslAccount(Wire(request.account));
+        IdIRC1->SetSaslPassword(Wire(request.accountPassword));
+        IdIRC1->SetSaslMechanism(request.certificate.isEmpty() ? TIdSaslMechanism::Plain
+                                                               : TIdSaslMechanism::External);
+        IdIRC1->SetAltNickname(Wire(request.alternative));
+        IdIRC1->SetHost(Wire(host));
+        IdIRC1->SetNickname(Wire(request.nickname));
+        IdIRC1->SetPassword(Wire(request.password));
+        IdIRC1->SetPort(port);
+        IdIRC1->SetRealName(Wire(request.realName));
+        IdIRC1->SetUsername(Wire(request.nickname));
+
+        nicknames_.Begin(request.nickname, request.alternative);
+
+        SetConnectButton(true, QStringLiteral("Disconnect"));
+        statusLines_.Show(); // what the ended connection still had to say goes, with the rest
+        if (!reconnecting_) {
+            statusDocument_.clear(); // a reconnect keeps the lines that tell its tries
         }
-        SetConnectButton(false, QStringLiteral("Connect"));
-        return;
-    }
+        QCoreApplication::processEvents();
+        secureNoted_ = false;
 
-    Login().Username->setText(optionsForm_->Settings().OfferedNickname());
-    if (dialogs_.ExecModal(Login()) != QDialog::Accepted)
-        return;
-    ConnectWithDialogFields();
+        QString trustNow;
+        try {
+            registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
+            ConnectKeepingWindowAlive();
+            ShowSecureState();
+        } catch (const EIdConnectCancelled&) {
+            // The user ended it (or the program is closing): no failure to report.
+            AddStatusNotice(QStringLiteral("*** Disconnected."));
+            GoDisconnect();
+            ShowConnectionText(QStringLiteral("Disconnected"));
+        } catch (const EIdCertificateRejected& e) {
+            // A refused certificate is named in full in the log; the window says why in a line.
+            ReportConnectFailure(host, port, FailureText(e),
+                                 FailureText(e) + " (" +
+                                     textcodec::DecodeWireText(e.Details()) + ")");
+            trustNow = view_.AskToTrustCertificate(*this, e, host, port);
+        } catch (const std::exception& e) {
+            ReportConnectFailure(host, port, FailureText(e), FailureText(e));
+        }
+        // Trusted now: the same server again at once, which accepts that certificate.
+        if (!trustNow.isEmpty()) {
+            TConnectionRequest trusted = request_;
+            trusted.pin = trustNow;
+            Connect(trusted);
+        }
+    });
 }
 
-void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& channel, bool tls) {
-    if (connecting_ || IdIRC1->Connected())
-        return;
-    Login().ServerHost->setText(host);
-    Login().SetPort(QString::number(port), tls);
-    Login().TlsChk->setChecked(tls); // the link says which, whatever the port
-    Login().Channel->setText(channel);
-    Login().ShowServerLogin();
-    const QString nickname =
-        TrimControls(optionsForm_->Settings().Text(QStringLiteral("DefaultNickname")));
-    if (nickname.isEmpty()) {
-        GoConnectBtnClick(); // the dialog opens filled in and asks for the nickname
-        return;
-    }
-    Login().Username->setText(nickname);
-    GuardConnect([this] { ConnectWithDialogFields(); });
-}
-
-void TMainForm::ConnectWithDialogFields(const QString& trusted) {
-    // Whatever an ended connection still had queued belongs to it, not to this one; the new
-    // connection's reader is held back when it outruns the window.
-    ConnectionTryStarting();
-    EndConnection();
-    events_.Rearm();
-    const TSettings& settings = optionsForm_->Settings();
-    const QString host = TrimControls(Login().ServerHost->text());
-    const QString nickname = TrimControls(Login().Username->text());
-    bool isNumber = false;
-    const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
-    const QString alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));
-    // The dialog lets no port above 65535 through; a text that is no number means the default.
-    const auto port =
-        static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
-    optionsForm_->Settings().RememberConnection(host, port, nickname);
-    // What the user typed is kept for this server; a certificate trusted before stays pinned.
-    ServerLogin login = serverLogins_.Find(host, port);
-    if (!trusted.isEmpty())
-        login.pin = trusted;
-    login.account = Login().SaslAccount();
-    login.password = Login().SaslPassword();
-    login.certificate = Login().ClientCertificate();
-    QString storeError;
-    if (!serverLogins_.Store(host, port, login, &storeError))
-        AppendErrorLog("SAVE ERROR - Error Saving " + serverLogins_.Path() + " " + storeError);
-    IdIRC1->SetUseTLS(Login().UseTls());
-    IdIRC1->SetPinnedFingerprint(Wire(login.pin));
-    IdIRC1->SetClientCertificate(QFile::encodeName(login.certificate).toStdString());
-    // An account logs in while registering: by the client certificate when there is one, by its
-    // password otherwise.
-    IdIRC1->SetSaslAccount(Wire(login.account));
-    IdIRC1->SetSaslPassword(Wire(login.password));
-    IdIRC1->SetSaslMechanism(login.certificate.isEmpty() ? TIdSaslMechanism::Plain
-                                                         : TIdSaslMechanism::External);
-    IdIRC1->SetAltNickname(Wire(alternative));
-    IdIRC1->SetHost(Wire(host));
-    IdIRC1->SetNickname(Wire(nickname));
-    IdIRC1->SetPassword(Wire(TrimControls(Login().Password->text())));
-    IdIRC1->SetPort(port);
-    IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
-    IdIRC1->SetUsername(Wire(nickname));
-
-    nicknames_.Begin(nickname, alternative);
-
-    SetConnectButton(true, QStringLiteral("Disconnect"));
-    statusLines_.Show(); // what the ended connection still had to say goes, with the rest
-    if (!reconnecting_) {
-        StatusFrame1->OutputArea->clear(); // a reconnect keeps the lines that tell its tries
-    }
-    StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
-    QCoreApplication::processEvents();
-    secureNoted_ = false;
-
-    QString trustNow;
-    try {
-        registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
-        ConnectKeepingWindowAlive();
-        ShowSecureState();
-    } catch (const EIdConnectCancelled&) {
-        // The user ended it (or the program is closing): no failure to report.
-        AddStatusNotice(QStringLiteral("*** Disconnected."));
-        GoDisconnect();
-        StatusPanels[1]->setText(QStringLiteral("Disconnected"));
-    } catch (const EIdCertificateRejected& e) {
-        // A refused certificate is named in full in the log; the window says why in a line.
-        ReportConnectFailure(host, port, FailureText(e),
-                             FailureText(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
-        trustNow = AskToTrustCertificate(e, host, port);
-    } catch (const std::exception& e) {
-        ReportConnectFailure(host, port, FailureText(e), FailureText(e));
-    }
-    // Trusted now: the same server again at once, which accepts that certificate.
-    if (!trustNow.isEmpty())
-        ConnectWithDialogFields(trustNow);
-}
-
-void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
+void TNetwork::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
                                      const QString& details) {
     if (SettingOn(QStringLiteral("SndFailedChk")))
         DoSound(3);
@@ -214,36 +146,15 @@ void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QS
     AddStatusNotice("*** CONNECT FAILED: Connection to " + host + " Failed...\n" + message);
     GoDisconnect();
     // The last state the engine reported was the attempt; the bar shows how it ended.
-    StatusPanels[1]->setText(QStringLiteral("Disconnected"));
+    ShowConnectionText(QStringLiteral("Disconnected"));
 }
 
-QString TMainForm::AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
-                                         quint16 port) {
-    const QString fingerprint = QString::fromStdString(refusal.Fingerprint());
-    if (fingerprint.isEmpty())
-        return {}; // nothing to pin
-    const TCertificateQuestion question =
-        CertificateQuestion(refusal.Why(), FailureText(refusal), host, port, fingerprint);
-    const bool yes = question.warning
-                         ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
-                         : dialogs_.AskYesNo(this, question.caption, question.text);
-    return yes ? fingerprint : QString();
+void TNetwork::ShowSecureState() {
+    state_.secure = IdIRC1->TlsInfo();
+    StateChanged();
 }
 
-void TMainForm::ShowSecureState() {
-    const TIdTlsInfo info = IdIRC1->TlsInfo();
-    if (!info.Secure) {
-        SecurePanel->hide();
-        return;
-    }
-    const QString protocol = QString::fromStdString(info.Protocol);
-    SecureProtocol->setText(protocol);
-    SecurePanel->setToolTip("Secure connection: " + protocol + ", " +
-                            QString::fromStdString(info.Cipher));
-    SecurePanel->show();
-}
-
-void TMainForm::ConnectKeepingWindowAlive() {
+void TNetwork::ConnectKeepingWindowAlive() {
     // The engine's connect blocks for up to its time-out; it runs on a thread of its own while
     // this loop keeps the window painting and takes the engine's status events as they come.
     std::exception_ptr failure;
@@ -270,12 +181,12 @@ void TMainForm::ConnectKeepingWindowAlive() {
         std::rethrow_exception(failure);
 }
 
-void TMainForm::GoDisconnect() {
+void TNetwork::GoDisconnect() {
     const QScopedValueRollback ours(programQuit_, true);
     DisconnectWithReason(QuitMessage());
 }
 
-void TMainForm::DisconnectWithReason(const QString& reason) {
+void TNetwork::DisconnectWithReason(const QString& reason) {
     if (!programQuit_) {
         StopReconnecting(); // the user's own QUIT
     }
@@ -295,7 +206,7 @@ void TMainForm::DisconnectWithReason(const QString& reason) {
     ConnectionTryEnded();
 }
 
-void TMainForm::ConnectionEnded() {
+void TNetwork::ConnectionEnded() {
     registrationWatch_.Stop();
     ListUnsentLines();
     nicknames_.End();
@@ -327,7 +238,7 @@ void TMainForm::ConnectionEnded() {
     }
 }
 
-void TMainForm::EndConnection() {
+void TNetwork::EndConnection() {
     // The engine's reader is finished once this returns (a QUIT that failed to write left the
     // connection open), so nothing more of the connection is queued after the drop.
     if (!connecting_) {
@@ -341,8 +252,8 @@ void TMainForm::EndConnection() {
     }
 }
 
-void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& AStatusText) {
-    StatusPanels[1]->setText(AStatusText);
+void TNetwork::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& AStatusText) {
+    ShowConnectionText(AStatusText);
     AddStatusNotice("*** " + AStatusText);
     if (AStatus != hsDisconnected)
         return;
@@ -352,21 +263,21 @@ void TMainForm::IdIRC1Status(TIdContext*, TIdStatus AStatus, const QString& ASta
     GoDisconnect();
 }
 
-void TMainForm::IdIRC1Connected(TIdContext*) {
+void TNetwork::IdIRC1Connected(TIdContext*) {
     connectionOpened_ = true;
-    setWindowTitle("Norvale IRC - " + textcodec::DecodeWireText(IdIRC1->Host()));
+    state_.title = "Norvale IRC - " + HostText();
     ShowSecureState();
     if (SettingOn(QStringLiteral("SndConnectChk")))
         DoSound(2);
 }
 
-void TMainForm::IdIRC1Disconnected(TIdContext*) {
+void TNetwork::IdIRC1Disconnected(TIdContext*) {
     if (SettingOn(QStringLiteral("SndDisconnectChk")))
         DoSound(1);
     GoDisconnect();
 }
 
-void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
+void TNetwork::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     if (!nicknames_.Registered()) {
         // No 001 came first: the server took the nickname we registered with.
         nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
@@ -374,11 +285,12 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
         StartSendQueue();
     }
     CurrentNickname = nicknames_.Current();
-    GoRoomsBtn->setEnabled(true);
+    state_.roomsEnabled = true;
+    StateChanged();
     if (ConnectionWelcomed()) {
         return; // a reconnect: the rooms with tabs are joined again instead
     }
-    const QString channel = TrimControls(Login().Channel->text());
+    const QString channel = TrimControls(request_.channel);
     if (channel.isEmpty()) {
         AddStatusNotice(QStringLiteral(
             "*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
@@ -395,7 +307,7 @@ void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
     }
 }
 
-void TMainForm::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
+void TNetwork::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
                            const QString& AText) {
     if (const auto line = LoginStatusLine(AOutcome, AAccount, AText)) {
         if (AOutcome == TIdSaslOutcome::LoggedIn) {
@@ -406,7 +318,7 @@ void TMainForm::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& 
     }
 }
 
-void TMainForm::RawFirstWelcome(const QString& line) {
+void TNetwork::RawFirstWelcome(const QString& line) {
     // The reply's first parameter is the nickname the server registered us with: perhaps one
     // of the tries, not the one the user chose.
     nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
@@ -417,7 +329,7 @@ void TMainForm::RawFirstWelcome(const QString& line) {
     RawWelcomeLine(line);
 }
 
-void TMainForm::NicknameRefused(const QString& line, const QString& serverText) {
+void TNetwork::NicknameRefused(const QString& line, const QString& serverText) {
     if (nicknames_.Registered()) {
         // A change the server refused: the connection and the nickname stay as they are.
         AddStatusNotice("*** " + serverText);
@@ -434,13 +346,13 @@ void TMainForm::NicknameRefused(const QString& line, const QString& serverText) 
     SendLineOrDisconnect("NICK " + *next, "CONNECTION ERROR (Nickname Try [" + *next + "]) ");
 }
 
-void TMainForm::RegistrationTimerFired() {
+void TNetwork::RegistrationTimerFired() {
     if (!registrationWatch_.TimerFired()) {
         return;
     }
     const qint64 limitMs = IdIRC1->ConnectTimeout() + RegistrationGraceMs;
     AddStatusNotice(QStringLiteral("*** The server did not welcome us in time. Disconnecting."));
-    AppendErrorLog("REGISTRATION TIMED OUT: Host: " + textcodec::DecodeWireText(IdIRC1->Host()) +
+    AppendErrorLog("REGISTRATION TIMED OUT: Host: " + HostText() +
                    " Port: " + QString::number(IdIRC1->Port()) + " Details: No welcome within " +
                    QString::number(limitMs) + " ms");
     if (SettingOn(QStringLiteral("SndFailedChk"))) {

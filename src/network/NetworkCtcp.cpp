@@ -1,5 +1,5 @@
 // Requests and replies other clients frame in 0x01 marks inside a message or a notice.
-#include "MainUnit.h"
+#include "Network.h"
 
 #include "Ctcp.h"
 
@@ -16,7 +16,7 @@ const QString kProgramVersion = QStringLiteral("Norvale IRC " NORVALE_VERSION);
 
 } // namespace
 
-bool TMainForm::TakeCtcpRequest(const QString& from, const QString& text) {
+bool TNetwork::TakeCtcpRequest(const QString& from, const QString& text) {
     const std::optional<ctcp::Message> request = ctcp::Parse(text);
     if (!request || request->command == QLatin1String("ACTION")) {
         return false;
@@ -45,7 +45,7 @@ bool TMainForm::TakeCtcpRequest(const QString& from, const QString& text) {
     return true;
 }
 
-bool TMainForm::TakeCtcpReply(const QString& from, const QString& text) {
+bool TNetwork::TakeCtcpReply(const QString& from, const QString& text) {
     const std::optional<ctcp::Message> reply = ctcp::Parse(text);
     if (!reply) {
         return false;

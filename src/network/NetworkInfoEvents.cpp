@@ -1,74 +1,74 @@
 // The server's informational answers, each shown as a short block in the status view.
-#include "MainUnit.h"
+#include "Network.h"
 
-void TMainForm::AddStatusBlock(const QString& heading, const QStringList& lines) {
+void TNetwork::AddStatusBlock(const QString& heading, const QStringList& lines) {
     AddStatusMessage(heading);
     for (const QString& line : lines) {
         AddStatusMessage(line);
     }
 }
 
-void TMainForm::IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
+void TNetwork::IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
                               const QString& AMessage) {
     AddStatusBlock("--- Wallops --",
                    {"Nickname: " + ANickname, "Host: " + AHost, "Message: " + AMessage});
 }
 
-void TMainForm::IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
+void TNetwork::IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
                              const QString& ANicknameTo, const QString& AChannel) {
     AddStatusBlock("-- Invite Received ---", {"From: " + ANicknameFrom, "To: " + ANicknameTo,
                                               "Channel: " + AChannel, "Host: " + AHost});
 }
 
-void TMainForm::IdIRC1Inviting(TIdContext*, const QString& ANickname, const QString& AHost) {
+void TNetwork::IdIRC1Inviting(TIdContext*, const QString& ANickname, const QString& AHost) {
     AddStatusBlock("--- Invite Sent ---", {"Nickname: " + ANickname, "Host: " + AHost});
 }
 
-void TMainForm::IdIRC1IsOnIRC(TIdContext*, const QString& ANickname, const QString& AHost) {
+void TNetwork::IdIRC1IsOnIRC(TIdContext*, const QString& ANickname, const QString& AHost) {
     AddStatusBlock("--- Is On IRC ---", {"Nickname: " + ANickname, "Host: " + AHost});
 }
 
-void TMainForm::IdIRC1BanListReceived(TIdContext*, const QString& AChannel,
+void TNetwork::IdIRC1BanListReceived(TIdContext*, const QString& AChannel,
                                       const QStringList& ABanList) {
     AddStatusBlock("--- Ban List For Room: " + AChannel + " ---", ABanList);
 }
 
-void TMainForm::IdIRC1ExceptionListReceived(TIdContext*, const QString& AChannel,
+void TNetwork::IdIRC1ExceptionListReceived(TIdContext*, const QString& AChannel,
                                             const QStringList& AExceptList) {
     AddStatusBlock("--- Exception List For Room " + AChannel + " ---", AExceptList);
 }
 
-void TMainForm::IdIRC1InvitationListReceived(TIdContext*, const QString& AChannel,
+void TNetwork::IdIRC1InvitationListReceived(TIdContext*, const QString& AChannel,
                                              const QStringList& AInviteList) {
     AddStatusBlock("--- Invitation List For Room " + AChannel + " ---", AInviteList);
 }
 
-void TMainForm::IdIRC1KnownServersListReceived(TIdContext*, const QStringList& AKnownServers) {
+void TNetwork::IdIRC1KnownServersListReceived(TIdContext*, const QStringList& AKnownServers) {
     AddStatusBlock("--- Known Servers List ---", AKnownServers);
 }
 
-void TMainForm::IdIRC1UserInfoReceived(TIdContext*, const QStringList& AUserInfo) {
+void TNetwork::IdIRC1UserInfoReceived(TIdContext*, const QStringList& AUserInfo) {
     AddStatusBlock("--- User Info Received ---", AUserInfo);
 }
 
 // The end replies of WHO and WHOIS carry only our own nickname; the answer itself came in the
 // raw lines before them.
-void TMainForm::IdIRC1Who(TIdContext*, const QStringList&) {
+void TNetwork::IdIRC1Who(TIdContext*, const QStringList&) {
     AddStatusBlock("--- Who Results ---", replyBlocks_.TakeWho());
 }
 
-void TMainForm::IdIRC1WhoIs(TIdContext*, const QStringList&) {
+void TNetwork::IdIRC1WhoIs(TIdContext*, const QStringList&) {
     AddStatusBlock(" --- Who Is Results ---", replyBlocks_.TakeWhoIs());
 }
 
-void TMainForm::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
+void TNetwork::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
     AddStatusBlock("--- Who Was Results ---", AWhoWasResults);
 }
 
-void TMainForm::IdIRC1MOTD(TIdContext*, const QStringList& AMOTD) {
+void TNetwork::IdIRC1MOTD(TIdContext*, const QStringList& AMOTD) {
     for (const QString& line : replyBlocks_.TakeMotd() + AMOTD) {
         AddStatusMessage("*** " + line);
     }
 }
 
-void TMainForm::IdIRC1Summon(TIdContext*, const QString&, const QString&) {}
+void TNetwork::IdIRC1Summon(TIdContext*, const QString&, const QString&) {}

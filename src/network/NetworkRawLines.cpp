@@ -1,17 +1,9 @@
 // The server's replies that have no event of their own: read from every raw line.
-#include "MainUnit.h"
+#include "Network.h"
 
-#include "OptionsUnit.h"
 #include "RawLineMask.h"
-#include "RoomFrameUnit.h"
-#include "RoomsListUnit.h"
 #include "ServerReplyBlocks.h"
 #include "TextCodec.h"
-#include "UserList.h"
-
-#include <QAction>
-#include <QLabel>
-#include <QListWidget>
 
 using textcodec::TrimControls;
 
@@ -22,6 +14,8 @@ QString AfterColon(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     return colon < 0 ? line : line.mid(colon + 1);
 }
+
+constexpr int kLongestNetworkName = 60;
 
 // Drops the first word and the blank after it; a text without a blank is left empty.
 QString WithoutFirstWord(const QString& text) {
@@ -36,7 +30,7 @@ enum class Code { Prefix, Numeric400To599 };
 struct RawRule {
     Code code;
     const char* literal; // unused for the numeric range
-    void (TMainForm::*apply)(const QString& line);
+    void (TNetwork::*apply)(const QString& line);
 };
 
 bool Matches(const RawRule& rule, const QString& line) {
@@ -54,35 +48,35 @@ bool Matches(const RawRule& rule, const QString& line) {
 // In order: the first rule that matches is applied. The nickname errors (43x) are read before
 // the general error range is reached.
 const RawRule kRawRules[] = {
-    {Code::Prefix, "001", &TMainForm::RawFirstWelcome},
-    {Code::Prefix, "002", &TMainForm::RawWelcomeLine},
-    {Code::Prefix, "003", &TMainForm::RawWelcomeLine},
-    {Code::Prefix, "005", &TMainForm::RawServerFeatures},
-    {Code::Prefix, "301", &TMainForm::RawAwayReply},
-    {Code::Prefix, "305", &TMainForm::RawNotAway},
-    {Code::Prefix, "306", &TMainForm::RawAway},
-    {Code::Prefix, "321", &TMainForm::RawBeginRoomList},
-    {Code::Prefix, "322", &TMainForm::RawRoomRow},
-    {Code::Prefix, "323", &TMainForm::RawEndRoomList},
-    {Code::Prefix, "332", &TMainForm::RawRoomTopic},
-    {Code::Prefix, "333", &TMainForm::RawRoomTopicSetBy},
-    {Code::Prefix, "353", &TMainForm::RawNames},
-    {Code::Prefix, "366", &TMainForm::RawEndOfNames},
-    {Code::Prefix, "422", &TMainForm::RawNoMotd},
-    {Code::Prefix, "43", &TMainForm::RawNicknameError},
-    {Code::Prefix, "MODE", &TMainForm::ApplyUserModeChange},
+    {Code::Prefix, "001", &TNetwork::RawFirstWelcome},
+    {Code::Prefix, "002", &TNetwork::RawWelcomeLine},
+    {Code::Prefix, "003", &TNetwork::RawWelcomeLine},
+    {Code::Prefix, "005", &TNetwork::RawServerFeatures},
+    {Code::Prefix, "301", &TNetwork::RawAwayReply},
+    {Code::Prefix, "305", &TNetwork::RawNotAway},
+    {Code::Prefix, "306", &TNetwork::RawAway},
+    {Code::Prefix, "321", &TNetwork::RawBeginRoomList},
+    {Code::Prefix, "322", &TNetwork::RawRoomRow},
+    {Code::Prefix, "323", &TNetwork::RawEndRoomList},
+    {Code::Prefix, "332", &TNetwork::RawRoomTopic},
+    {Code::Prefix, "333", &TNetwork::RawRoomTopicSetBy},
+    {Code::Prefix, "353", &TNetwork::RawNames},
+    {Code::Prefix, "366", &TNetwork::RawEndOfNames},
+    {Code::Prefix, "422", &TNetwork::RawNoMotd},
+    {Code::Prefix, "43", &TNetwork::RawNicknameError},
+    {Code::Prefix, "MODE", &TNetwork::ApplyUserModeChange},
     // Capabilities and the account login: the engine's business, and what it makes of them
     // shows through its events.
-    {Code::Prefix, "CAP ", &TMainForm::RawTakenByEngine},
-    {Code::Prefix, "AUTHENTICATE", &TMainForm::RawTakenByEngine},
-    {Code::Prefix, "90", &TMainForm::RawTakenByEngine},
-    {Code::Prefix, "421 ", &TMainForm::RawUnknownCommand},
-    {Code::Numeric400To599, "", &TMainForm::RawCommandError},
+    {Code::Prefix, "CAP ", &TNetwork::RawTakenByEngine},
+    {Code::Prefix, "AUTHENTICATE", &TNetwork::RawTakenByEngine},
+    {Code::Prefix, "90", &TNetwork::RawTakenByEngine},
+    {Code::Prefix, "421 ", &TNetwork::RawUnknownCommand},
+    {Code::Numeric400To599, "", &TNetwork::RawCommandError},
 };
 
 } // namespace
 
-void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
+void TNetwork::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     if (AIn && SettingOn(QStringLiteral("DebugInChk"))) {
         if (!std::exchange(secureNoted_, true)) {
             // Once per connection, before its first line: how it is secured.
@@ -111,11 +105,11 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     }
 }
 
-void TMainForm::RawWelcomeLine(const QString& line) {
+void TNetwork::RawWelcomeLine(const QString& line) {
     AddStatusMessage("*** " + AfterColon(line));
 }
 
-void TMainForm::RawAwayReply(const QString& line) {
+void TNetwork::RawAwayReply(const QString& line) {
     const QString recipientOn = TrimControls(WithoutFirstWord(TrimControls(line)));
     const QString awayOn = TrimControls(WithoutFirstWord(recipientOn));
     const QString nickname = TrimControls(awayOn.section(QLatin1Char(' '), 0, 0));
@@ -125,64 +119,72 @@ void TMainForm::RawAwayReply(const QString& line) {
     AddStatusMessage("*** IS AWAY - " + line);
 }
 
-void TMainForm::ShowAwayState(bool away, const QString& statusLine) {
-    const QString host = textcodec::DecodeWireText(IdIRC1->Host());
-    setWindowTitle("Norvale IRC - " + host + (away ? QStringLiteral(" [AWAY]") : QString()));
+void TNetwork::ShowAwayState(bool away, const QString& statusLine) {
+    state_.title = "Norvale IRC - " + HostText() + (away ? QStringLiteral(" [AWAY]") : QString());
     away_ = away;
-    ShowAwayMarks();
+    state_.away = away;
+    StateChanged();
     AddStatusMessage(statusLine);
 }
 
-void TMainForm::RawNotAway(const QString& line) {
+void TNetwork::RawNotAway(const QString& line) {
     ShowAwayState(false, "*** NOT AWAY - " + AfterColon(line));
 }
 
-void TMainForm::RawAway(const QString& line) {
+void TNetwork::RawAway(const QString& line) {
     ShowAwayState(true, "*** AWAY - " + AfterColon(line));
 }
 
-void TMainForm::RawBeginRoomList(const QString&) {
-    Rooms().BeginRoomList();
+void TNetwork::RawBeginRoomList(const QString&) {
+    if (TRoomListView* list = view_.RoomList(*this)) {
+        list->BeginRoomList();
+    }
 }
 
 // "322 <recipient> <room> <users> :<description>"; the name and the count keep the blank after
 // them, as the list shows and joins them.
-void TMainForm::RawRoomRow(const QString& line) {
+void TNetwork::RawRoomRow(const QString& line) {
     const auto takeWithBlank = [](QString& rest) {
         const qsizetype blank = rest.indexOf(QLatin1Char(' '));
         const QString word = blank < 0 ? QString() : rest.left(blank + 1);
         rest.remove(0, word.size());
         return word;
     };
+    TRoomListView* list = view_.RoomList(*this);
+    if (list == nullptr) {
+        return;
+    }
     QString rest = WithoutFirstWord(line.mid(4));
     const QString name = takeWithBlank(rest);
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
     if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
         wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
-        Rooms().AddRoomRow(name, users, description);
+        list->AddRoomRow(name, users, description);
     } else {
-        Rooms().StepRoomListProgress();
+        list->StepRoomListProgress();
     }
 }
 
-void TMainForm::RawEndRoomList(const QString&) {
-    Rooms().EndRoomList();
+void TNetwork::RawEndRoomList(const QString&) {
+    if (TRoomListView* list = view_.RoomList(*this)) {
+        list->EndRoomList();
+    }
 }
 
-void TMainForm::RawNames(const QString& line) {
+void TNetwork::RawNames(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     const QString head = (colon < 0 ? line : line.left(colon)).trimmed();
     // "353 <recipient> <kind> <room>": the room is the last word before the names.
     const QString room = head.section(QLatin1Char(' '), -1);
-    if (!IsShown(ConversationKind::Room, room)) {
+    TShownUserList* list = view_.ShownUserList(*this, room);
+    if (list == nullptr) {
         return;
     }
     // A large room's names come in several lines: the first one after the request (or after the
     // previous end of names) starts the list afresh, the others add to it.
-    panes::TUserList* list = RoomFrame1->UserList;
     if (namesStartAfresh_) {
-        list->clear();
+        list->Clear();
         namesStartAfresh_ = false;
     }
     // Each name goes to its sorted place: sorting the whole list again for every line would cost
@@ -194,32 +196,47 @@ void TMainForm::RawNames(const QString& line) {
 }
 
 // The server's rules come before any room is joined; a list already shown is sorted by them.
-void TMainForm::RawServerFeatures(const QString& line) {
+void TNetwork::RawServerFeatures(const QString& line) {
     if (features_.ReadIsupport(line)) {
-        RoomFrame1->UserList->RulesChanged();
+        RulesChanged();
     }
 }
 
-void TMainForm::ForgetServerFeatures() {
+void TNetwork::ForgetServerFeatures() {
     features_.Clear();
-    RoomFrame1->UserList->RulesChanged();
+    RulesChanged();
 }
 
-void TMainForm::RawEndOfNames(const QString&) {
+void TNetwork::RulesChanged() {
+    // Shown on the network's tab: a name of reasonable length, without control characters.
+    const QString name =
+        TrimControls(features_.Value(QStringLiteral("NETWORK")).value_or(QString()))
+            .left(kLongestNetworkName);
+    if (name != networkName_) {
+        networkName_ = name;
+        emit NameChanged();
+    }
+    if (TShownUserList* list = view_.ShownUserList(*this, QString())) {
+        list->RulesChanged();
+    }
+}
+
+void TNetwork::RawEndOfNames(const QString&) {
     namesStartAfresh_ = true;
 }
 
-void TMainForm::RawNoMotd(const QString& line) {
+void TNetwork::RawNoMotd(const QString& line) {
     AddStatusMessage("*** " + AfterColon(line));
 }
 
 // A listing the server refuses never gets its end reply: the dialog leaves its listing state
 // here instead, and the status view says why.
-bool TMainForm::RawRoomListRefused(const QString& line) {
-    if (RoomsForm == nullptr || !RoomsForm->IsListing() || !RefusesRoomList(line)) {
+bool TNetwork::RawRoomListRefused(const QString& line) {
+    TRoomListView* list = view_.RoomList(*this);
+    if (list == nullptr || !list->IsListing() || !RefusesRoomList(line)) {
         return false;
     }
-    RoomsForm->EndRoomList();
+    list->EndRoomList();
     AddStatusNotice("*** Room List Refused - " + line);
     if (SettingOn(QStringLiteral("SndErrorChk"))) {
         DoSound(3);
@@ -227,7 +244,7 @@ bool TMainForm::RawRoomListRefused(const QString& line) {
     return true;
 }
 
-void TMainForm::RawNicknameError(const QString& line) {
+void TNetwork::RawNicknameError(const QString& line) {
     // Once registered, no nickname reply ends the connection ("nick change too fast" among
     // them): the nickname we have stays ours.
     if (nicknames_.Registered() || TNicknameChoice::IsRefusal(line)) {
@@ -240,7 +257,7 @@ void TMainForm::RawNicknameError(const QString& line) {
 
 // "421 <nick> CAP :Unknown command" answers the capability request of a server that has none;
 // it registers as always.
-void TMainForm::RawUnknownCommand(const QString& line) {
+void TNetwork::RawUnknownCommand(const QString& line) {
     const QStringList parameters = ReplyParameters(line);
     if (parameters.size() >= 2 && parameters[1].compare("CAP", Qt::CaseInsensitive) == 0) {
         return;
@@ -248,7 +265,7 @@ void TMainForm::RawUnknownCommand(const QString& line) {
     RawCommandError(line);
 }
 
-void TMainForm::RawCommandError(const QString& line) {
+void TNetwork::RawCommandError(const QString& line) {
     AddStatusNotice("*** Command Error - " + line);
     if (SettingOn(QStringLiteral("SndErrorChk"))) {
         DoSound(3);

@@ -1,17 +1,12 @@
 // Staying connected: a connection that ended without the user asking is tried again, with the
 // connect dialog's fields as they were; a connection that has gone quiet is found out by the
 // keep-alive; after a reconnect the user's rooms are joined again and his away state is set.
-#include "MainUnit.h"
+#include "Network.h"
 
 #include "IdIRC.h"
-#include "LoginUnit.h"
-#include "OptionsUnit.h"
 #include "TextCodec.h"
 
-#include <QLabel>
-#include <QLineEdit>
 #include <QScopedValueRollback>
-#include <QStatusBar>
 #include <exception>
 
 namespace {
@@ -19,8 +14,6 @@ namespace {
 const QString kReconnectSwitch = QStringLiteral("ReconnectChk");
 const QString kSystem = QStringLiteral("SYSTEM");
 constexpr qint64 kTickMs = 1000; // the countdown and the lag are shown anew once a second
-const QColor kLagColour(128, 128, 128);
-const QColor kSlowLagColour(255, 140, 0);
 
 // The command word of a raw line (the prefix is already gone), in capitals.
 QString CommandWord(const QString& line) {
@@ -46,38 +39,38 @@ QString Seconds(qint64 ms) {
 
 } // namespace
 
-void TMainForm::BindStayConnected() {
+void TNetwork::BindStayConnected() {
     connectionClock_.start();
     reconnectTimer_.setSingleShot(true);
-    connect(&reconnectTimer_, &QTimer::timeout, this, &TMainForm::ReconnectTimerFired);
+    connect(&reconnectTimer_, &QTimer::timeout, this, &TNetwork::ReconnectTimerFired);
     keepAliveTimer_.setSingleShot(true);
-    connect(&keepAliveTimer_, &QTimer::timeout, this, &TMainForm::KeepAliveTimerFired);
-    connect(&connectionTicker_, &QTimer::timeout, this, &TMainForm::ShowConnectionTicker);
+    connect(&keepAliveTimer_, &QTimer::timeout, this, &TNetwork::KeepAliveTimerFired);
+    connect(&connectionTicker_, &QTimer::timeout, this, &TNetwork::ShowConnectionTicker);
 }
 
-qint64 TMainForm::ConnectionNow() const {
+qint64 TNetwork::ConnectionNow() const {
     return connectionClock_.elapsed() * connectionSpeed_;
 }
 
-void TMainForm::StartConnectionTimer(QTimer& timer, qint64 delayMs) {
+void TNetwork::StartConnectionTimer(QTimer& timer, qint64 delayMs) {
     // A timer that fires a little early is set again by the plan for the rest.
     timer.start(std::chrono::milliseconds(std::max<qint64>(1, delayMs / connectionSpeed_)));
 }
 
-void TMainForm::StartConnectionTicker() {
+void TNetwork::StartConnectionTicker() {
     connectionTicker_.start(
         std::chrono::milliseconds(std::max<qint64>(1, kTickMs / connectionSpeed_)));
 }
 
-void TMainForm::SpeedUpConnectionTimers(int factor) {
+void TNetwork::SpeedUpConnectionTimers(int factor) {
     connectionSpeed_ = std::max(1, factor);
 }
 
-void TMainForm::SetKeepAliveLimits(qint64 pingEveryMs, qint64 answerWithinMs) {
+void TNetwork::SetKeepAliveLimits(qint64 pingEveryMs, qint64 answerWithinMs) {
     keepAlive_.SetLimits(pingEveryMs, answerWithinMs);
 }
 
-void TMainForm::ConnectionTryStarting() {
+void TNetwork::ConnectionTryStarting() {
     if (!reconnecting_) {
         // The user connects: a wait under way ends, and what the last connections knew of the
         // rooms and the away state is of no use to this one.
@@ -89,7 +82,7 @@ void TMainForm::ConnectionTryStarting() {
     tryUnderWay_ = true;
 }
 
-void TMainForm::ConnectionTryEnded() {
+void TNetwork::ConnectionTryEnded() {
     keepAlive_.Stop();
     ShowLag();
     if (!std::exchange(tryUnderWay_, false)) {
@@ -112,13 +105,13 @@ void TMainForm::ConnectionTryEnded() {
     ShowReconnectWait();
 }
 
-void TMainForm::ShowReconnectWait() {
+void TNetwork::ShowReconnectWait() {
     SetConnectButton(true, QStringLiteral("Disconnect")); // a click stops the waiting
     StartConnectionTicker();
     ShowConnectionTicker();
 }
 
-void TMainForm::StopReconnecting() {
+void TNetwork::StopReconnecting() {
     reconnecting_ = false;
     if (!reconnect_.Waiting()) {
         reconnect_.Stop();
@@ -127,10 +120,10 @@ void TMainForm::StopReconnecting() {
     reconnect_.Stop();
     connectionTicker_.stop();
     ShowDisconnectedState();
-    StatusPanels[1]->setText(QStringLiteral("Disconnected"));
+    ShowConnectionText(QStringLiteral("Disconnected"));
 }
 
-void TMainForm::ReconnectTimerFired() {
+void TNetwork::ReconnectTimerFired() {
     if (connecting_) {
         StartConnectionTimer(reconnectTimer_, kTickMs); // a connect of the user's is under way
         return;
@@ -144,18 +137,18 @@ void TMainForm::ReconnectTimerFired() {
         connectionTicker_.stop();
         if (!IdIRC1->Connected()) {
             ShowDisconnectedState();
-            StatusPanels[1]->setText(QStringLiteral("Disconnected"));
+            ShowConnectionText(QStringLiteral("Disconnected"));
         }
         return;
     }
     reconnecting_ = true;
-    AddStatusNotice("*** Reconnecting to " + textcodec::TrimControls(Login().ServerHost->text()) +
-                    " (try " + QString::number(reconnect_.Tries()) + ")...");
-    // The same road as the connect dialog's OK, with its fields as the user left them.
-    GuardConnect([this] { ConnectWithDialogFields(); });
+    AddStatusNotice("*** Reconnecting to " + textcodec::TrimControls(request_.host) + " (try " +
+                    QString::number(reconnect_.Tries()) + ")...");
+    // The same road as the connect dialog's OK, with what it gave.
+    Connect(request_);
 }
 
-bool TMainForm::ConnectionWelcomed() {
+bool TNetwork::ConnectionWelcomed() {
     tryUnderWay_ = true; // its end, whenever it comes, is taken once
     reconnect_.Welcomed();
     keepAlive_.Start();
@@ -172,7 +165,7 @@ bool TMainForm::ConnectionWelcomed() {
     return true;
 }
 
-void TMainForm::RejoinRooms() {
+void TNetwork::RejoinRooms() {
     QStringList rooms;
     for (const TConversationTab& tab : conversations_.Tabs()) {
         if (tab.id != conversations_.StatusTab().id &&
@@ -186,14 +179,14 @@ void TMainForm::RejoinRooms() {
     }
 }
 
-void TMainForm::NoteOwnJoin(const QString& room) {
+void TNetwork::NoteOwnJoin(const QString& room) {
     roomsToRejoin_.NoteJoined(room, NameBytes(room));
     if (roomsToRejoin_.TakeRejoined(room)) {
         AddRoomNotice(room, kSystem, QStringLiteral("*** Reconnected."));
     }
 }
 
-bool TMainForm::TakeConnectionLine(bool in, const QString& line) {
+bool TNetwork::TakeConnectionLine(bool in, const QString& line) {
     const QString word = CommandWord(line);
     if (!in) {
         if (word == QLatin1String("QUIT") && !endIsLoss_) {
@@ -229,12 +222,12 @@ bool TMainForm::TakeConnectionLine(bool in, const QString& line) {
     return false;
 }
 
-void TMainForm::EndLostConnection() {
+void TNetwork::EndLostConnection() {
     const QScopedValueRollback loss(endIsLoss_, true);
     GoDisconnect();
 }
 
-void TMainForm::KeepAliveTimerFired() {
+void TNetwork::KeepAliveTimerFired() {
     switch (keepAlive_.TimerFired()) {
     case TKeepAlive::Step::Wait:
         return;
@@ -252,7 +245,7 @@ void TMainForm::KeepAliveTimerFired() {
         const QString limit = Seconds(keepAlive_.AnswerWithinMs());
         AddStatusNotice("*** No answer from the server for " + limit +
                         " s: the connection is lost.");
-        AppendErrorLog("CONNECTION LOST: Host: " + textcodec::DecodeWireText(IdIRC1->Host()) +
+        AppendErrorLog("CONNECTION LOST: Host: " + HostText() +
                        " Port: " + QString::number(IdIRC1->Port()) + " Details: No answer for " +
                        limit + " s");
         EndLostConnection();
@@ -261,27 +254,21 @@ void TMainForm::KeepAliveTimerFired() {
     }
 }
 
-void TMainForm::ShowConnectionTicker() {
+void TNetwork::ShowConnectionTicker() {
     if (reconnect_.Waiting()) {
         const qint64 left = (reconnect_.RemainingMs() + 999) / 1000;
-        StatusPanels[1]->setText("Reconnecting in " + QString::number(left) + " s");
+        ShowConnectionText("Reconnecting in " + QString::number(left) + " s");
     } else if (!keepAlive_.Running()) {
         connectionTicker_.stop();
     }
     ShowLag();
 }
 
-void TMainForm::ShowLag() {
+void TNetwork::ShowLag() {
     const std::optional<qint64> lag =
         keepAlive_.Running() ? keepAlive_.LagMs() : std::optional<qint64>();
-    LagPanel->setVisible(lag.has_value()); // not connected: the other panels keep the room
-    if (!lag) {
-        LagPanel->clear();
-        return;
+    if (lag != state_.lagMs) {
+        state_.lagMs = lag;
+        StateChanged();
     }
-    LagPanel->setText("Lag " + QString::number(static_cast<double>(*lag) / 1000.0, 'f', 2) + " s");
-    QPalette palette = LagPanel->palette();
-    palette.setColor(QPalette::WindowText,
-                     *lag > TKeepAlive::kSlowLagMs ? kSlowLagColour : kLagColour);
-    LagPanel->setPalette(palette);
 }

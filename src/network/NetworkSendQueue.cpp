@@ -1,32 +1,26 @@
 // The lines the user causes, at the pace servers allow (see TSendQueue): their writing, the count
 // of those waiting, and the list of those never sent when the connection ends.
-#include "MainUnit.h"
+#include "Network.h"
 
 #include "IdIRC.h"
 #include "MessageSplit.h"
-#include "OptionsUnit.h"
 #include "RawLineMask.h"
+#include "Settings.h"
 #include "TextCodec.h"
 
-#include <QLabel>
-#include <QStatusBar>
 #include <exception>
 
-void TMainForm::BindSendQueue() {
+void TNetwork::BindSendQueue() {
     sendQueueTimer_.setSingleShot(true);
     connect(&sendQueueTimer_, &QTimer::timeout, this, [this] { sendQueue_.TimerFired(); });
-    SendQueueLabel = new QLabel(statusBar());
-    SendQueueLabel->setObjectName(QStringLiteral("SendQueueLabel"));
-    SendQueueLabel->hide();
-    statusBar()->addPermanentWidget(SendQueueLabel);
     sendQueue_.SetWaitingListener([this](std::size_t count) { ShowLinesWaiting(count); });
 }
 
-void TMainForm::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent) {
+void TNetwork::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent) {
     sendQueue_.Add({std::move(line), failureTag, std::move(sent)});
 }
 
-bool TMainForm::WriteQueuedLine(const TSendQueue::Entry& entry) {
+bool TNetwork::WriteQueuedLine(const TSendQueue::Entry& entry) {
     try {
         IdIRC1->SendLine(entry.line);
         return true;
@@ -40,20 +34,15 @@ bool TMainForm::WriteQueuedLine(const TSendQueue::Entry& entry) {
     }
 }
 
-void TMainForm::StartSendQueue() {
+void TNetwork::StartSendQueue() {
     if (sendQueue_.Started()) {
         return;
     }
-    int burst = TSendQueue::kBurstLines;
-    qint64 intervalMs = TSendQueue::kIntervalMs;
-    if (optionsForm_) {
-        burst = optionsForm_->Settings().Number(QStringLiteral("SendBurstLines"));
-        intervalMs = optionsForm_->Settings().Number(QStringLiteral("SendIntervalMs"));
-    }
-    sendQueue_.Start(burst, intervalMs);
+    sendQueue_.Start(Settings().Number(QStringLiteral("SendBurstLines")),
+                     Settings().Number(QStringLiteral("SendIntervalMs")));
 }
 
-void TMainForm::NoteOwnPrefix(const QString& welcomeLine) {
+void TNetwork::NoteOwnPrefix(const QString& welcomeLine) {
     // The welcome ends with the prefix the server relays our lines with: nick!user@host.
     const QString last = welcomeLine.section(QLatin1Char(' '), -1, -1, QString::SectionSkipEmpty);
     const qsizetype bang = last.indexOf(QLatin1Char('!'));
@@ -62,26 +51,20 @@ void TMainForm::NoteOwnPrefix(const QString& welcomeLine) {
                             : 0;
 }
 
-std::size_t TMainForm::OwnPrefixBytes() const {
+std::size_t TNetwork::OwnPrefixBytes() const {
     const std::size_t userHost =
         ownUserHostBytes_ > 0 ? std::size_t(ownUserHostBytes_) : messagesplit::kLongestUserHost;
     return NameBytes(CurrentNickname).size() + 1 + userHost;
 }
 
-void TMainForm::ListUnsentLines() {
+void TNetwork::ListUnsentLines() {
     ownUserHostBytes_ = 0;
     for (const TSendQueue::Entry& entry : sendQueue_.Clear()) {
         AddStatusNotice("*** Not sent: " + MaskedForLog(textcodec::DecodeWireText(entry.line)));
     }
 }
 
-void TMainForm::ShowLinesWaiting(std::size_t count) {
-    if (count == 0) {
-        SendQueueLabel->hide();
-        SendQueueLabel->clear();
-        return;
-    }
-    SendQueueLabel->setText(count == 1 ? QStringLiteral("1 line waiting to be sent")
-                                       : QString::number(count) + " lines waiting to be sent");
-    SendQueueLabel->show();
+void TNetwork::ShowLinesWaiting(std::size_t count) {
+    state_.linesWaiting = count;
+    StateChanged();
 }

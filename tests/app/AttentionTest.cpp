@@ -39,11 +39,11 @@ protected:
 TEST_F(AttentionTest, AMentionInAHiddenRoomIsDrawnFlashesNotifiesAndSounds) {
     SetSwitch("SndRoomChk", true);
     SetSwitch("SndPrivateChk", true);
-    form->IdIRC1Join(nullptr, "me", "host", "#a"); // a join the server made: not shown
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a"); // a join the server made: not shown
     SetActive(false);
     sounds.played.clear();
 
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "hi ME, look");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "hi ME, look");
     EXPECT_EQ(TabRow().front(), (Tab{"#a", tabimage::RoomAttention, true}));
     EXPECT_EQ(sounds.played, QStringList{"button-pressed"}); // the private sound, not the room's
     EXPECT_EQ(desktop.notifications,
@@ -51,13 +51,13 @@ TEST_F(AttentionTest, AMentionInAHiddenRoomIsDrawnFlashesNotifiesAndSounds) {
 
     // Lines that do not name the user, or that are our own, are room lines as before.
     sounds.played.clear();
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "meet at noon");
-    form->AddRoomMessage("#a", "me", "call me");
-    form->IdIRC1Notice(nullptr, "bob", "h", "#a", "me too");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "meet at noon");
+    form->Net().AddRoomMessage("#a", "me", "call me");
+    form->Net().IdIRC1Notice(nullptr, "bob", "h", "#a", "me too");
     EXPECT_EQ(sounds.played, QStringList(3, "dialog-question"));
     EXPECT_EQ(desktop.notifications.size(), 1);
 
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "#a",
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "#a",
                                kMark + QString("ACTION pokes me") + kMark);
     EXPECT_EQ(desktop.notifications.last(),
               (std::pair<QString, QString>{"#a", "* carol  pokes me"}));
@@ -94,10 +94,10 @@ TEST_F(AttentionTest, AMentionInAHiddenRoomIsDrawnFlashesNotifiesAndSounds) {
 }
 
 TEST_F(AttentionTest, AMentionInTheShownRoomFlashesAndNotifiesOnlyWhenTheWindowIsAway) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
     SetActive(true);
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me?");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me?");
     EXPECT_EQ(TabRow().front(), (Tab{"#a", tabimage::RoomAttention, true}));
     EXPECT_TRUE(desktop.notifications.isEmpty());
     EXPECT_EQ(TabText("#a"), "#a"); // a shown room has nothing unread
@@ -106,22 +106,22 @@ TEST_F(AttentionTest, AMentionInTheShownRoomFlashesAndNotifiesOnlyWhenTheWindowI
 
     // Away from the window, the tray tells, unless its room alerts are switched off.
     SetActive(false);
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me!");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me!");
     EXPECT_EQ(desktop.notifications.size(), 1);
     form->ShowRoomAlerts1->setChecked(false);
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me!!");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me!!");
     EXPECT_EQ(desktop.notifications.size(), 1);
 }
 
 TEST_F(AttentionTest, AHiddenRoomCountsItsNewLinesAndMarksTheFirstWhenShown) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
-    form->AddRoomMessage("#a", "bob", "one");
+    form->Net().AddRoomMessage("#a", "bob", "one");
     form->StatusToolBtn->click();
     EXPECT_EQ(TabText("#a"), "#a");
 
-    form->AddRoomMessage("#a", "bob", "two");
-    form->AddRoomNotice("#a", "SYSTEM", "*** carol has joined the room.");
+    form->Net().AddRoomMessage("#a", "bob", "two");
+    form->Net().AddRoomNotice("#a", "SYSTEM", "*** carol has joined the room.");
     EXPECT_EQ(TabText("#a"), "#a (2)");
     EXPECT_EQ(TabRow().front(), (Tab{"#a", tabimage::Room, false})); // no mention: no flash
 
@@ -130,7 +130,7 @@ TEST_F(AttentionTest, AHiddenRoomCountsItsNewLinesAndMarksTheFirstWhenShown) {
     EXPECT_EQ(RoomPane(), (QStringList{"*** You have joined room #a", "<bob> one", "<bob> two",
                                        "*** carol has joined the room."}));
     EXPECT_EQ(RuledLines(), QList<int>{1});     // under "one", the last line read
-    form->AddRoomMessage("#a", "bob", "three"); // a line of the shown room is read at once
+    form->Net().AddRoomMessage("#a", "bob", "three"); // a line of the shown room is read at once
     EXPECT_EQ(TabText("#a"), "#a");
     EXPECT_EQ(LogLines("#a").size(), 5); // the mark is no line of the log
 
@@ -138,8 +138,8 @@ TEST_F(AttentionTest, AHiddenRoomCountsItsNewLinesAndMarksTheFirstWhenShown) {
     form->StatusToolBtn->click();
     Click("#a");
     EXPECT_TRUE(RuledLines().isEmpty());
-    form->IdIRC1Join(nullptr, "me", "host", "#b");
-    form->AddRoomMessage("#b", "bob", "first");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#b");
+    form->Net().AddRoomMessage("#b", "bob", "first");
     EXPECT_EQ(TabText("#b"), "#b (2)");
     Click("#b");
     EXPECT_TRUE(RuledLines().isEmpty());

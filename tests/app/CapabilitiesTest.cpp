@@ -29,7 +29,7 @@ protected:
         }
         AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
         form->GoConnectBtnClick();
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
     }
     // The status lines from the connect on, up to the welcome's.
     QStringList LinesOfRegistration() const {
@@ -118,7 +118,7 @@ TEST_F(CapabilitiesTest, AccountLoginShowsItsResultAndRegistrationGoesOn) {
             return form->LoginForm->result();
         });
         form->GoConnectBtnClick();
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
         ASSERT_TRUE(WaitForStatusLine("*** Welcome to the test net alice"));
         // The result alone shows; none of the exchange's lines do.
         EXPECT_EQ(LinesOfRegistration(), c.shown);
@@ -163,7 +163,7 @@ TEST_F(CapabilitiesTest, LinesShowTheServersTimeAndNeverTheirTags) {
         form->OptionsForm()->Settings().SetSwitch("TimeStampsChk", true);
         AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
         form->GoConnectBtnClick();
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
 
         const QString said = "2011-10-19T16:40:51.620Z";
         const std::string tags = "@time=" + said.toStdString() + ";msgid=x\\sy;account=bob ";

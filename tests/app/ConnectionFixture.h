@@ -37,7 +37,7 @@ protected:
         form->GoConnectBtnClick();
         ASSERT_TRUE(server.WaitForClient());
         server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->CurrentNickname == "alice"; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->Net().CurrentNickname == "alice"; }, 5000));
     }
     // Scripts the connect dialog to close with OK on the given texts without its checks.
     void AcceptConnectDialogAsIs(const QString& host, const QString& port, const QString& channel,

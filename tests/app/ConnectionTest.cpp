@@ -52,7 +52,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
     ASSERT_TRUE(WaitForWire(server, "JOIN #room"));
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
-    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_EQ(form->Net().CurrentNickname, "alice");
     EXPECT_EQ(StatusLineColour("*** Auto Joining Room/Channel: #room"),
               form->OptionsForm()->Settings().Colour("ColRemoteStatus"));
     // The room joined at the welcome is shown, spelt as the server spells it; a room the server
@@ -77,7 +77,7 @@ TEST_F(ConnectionTest, ConnectRegistersJoinsAndDisconnectsWithTheQuitReason) {
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_EQ(form->Connect1->text(), "&Connect");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
 }
 
 TEST_F(ConnectionTest, CancelledDialogChangesNothingButTheNickname) {
@@ -89,7 +89,7 @@ TEST_F(ConnectionTest, CancelledDialogChangesNothingButTheNickname) {
     EXPECT_EQ(StatusLines(), before);
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC");
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_TRUE(sounds.played.isEmpty());
 }
 
@@ -106,7 +106,11 @@ TEST_F(ConnectionTest, WelcomeWithoutChannelOrWithABadOnePointsToRooms) {
     for (const std::string& line : server.Received().Lines())
         EXPECT_NE(line.rfind("JOIN", 0), 0u) << line;
 
-    form->LoginForm->Channel->clear();
+    // The next connection without a room points to the Rooms button.
+    form->GoDisconnect();
+    AcceptConnectDialogAsIs("127.0.0.1", QString::number(server.Port()), "");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(server.WaitForClient());
     server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
     ASSERT_TRUE(
         WaitForStatusLine("*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
@@ -193,11 +197,11 @@ TEST_F(ConnectionTest, RoomsAndPrivateChatsKnowWhenTheirLinesCanNoLongerBeSent) 
     form->GoConnectBtnClick();
     ASSERT_TRUE(server.WaitForClient(2));
     server.SendLine(":irc.test 001 alice :Welcome");
-    ASSERT_TRUE(WaitFor([&] { return !form->WaitingForWelcome(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->Net().WaitingForWelcome(); }));
     send("#b", "back");
     EXPECT_EQ(PaneOf(*form, "#b").last(), notInRoom);
     form->Connect1->trigger();
-    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->Net().IdIRC1->Connected(); }));
     EXPECT_EQ(PaneOf(*form, "#b").count(ended), 2);
     EXPECT_EQ(PaneOf(*form, "bob").count(ended), 2);
     std::vector<std::string> sent;
@@ -209,7 +213,7 @@ TEST_F(ConnectionTest, RoomsAndPrivateChatsKnowWhenTheirLinesCanNoLongerBeSent) 
 }
 
 TEST_F(ConnectionTest, PortAbove65535NeverReachesTheEngine) {
-    const std::uint16_t portBefore = form->IdIRC1->Port();
+    const std::uint16_t portBefore = form->Net().IdIRC1->Port();
     dialogs.AnswerModal([this](QDialog&) {
         FillLogin("127.0.0.1", "70000", "", "alice");
         form->LoginForm->GoBtnClick();
@@ -219,21 +223,21 @@ TEST_F(ConnectionTest, PortAbove65535NeverReachesTheEngine) {
     EXPECT_EQ(dialogs.Messages(),
               QStringList{"You must enter a valid Server TCP/IP Port Number (1024-65536)\nE.g. "
                           "6667 (Default)"});
-    EXPECT_EQ(form->IdIRC1->Port(), portBefore);
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_EQ(form->Net().IdIRC1->Port(), portBefore);
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_TRUE(StatusLines().isEmpty() || !StatusLines().first().startsWith("*** Connecting"));
 }
 
 TEST_F(ConnectionTest, PortThatIsNoNumberConnectsToTheDefaultPort) {
     AcceptConnectDialogAsIs("127.0.0.1", "abc", "");
-    form->IdIRC1->SetConnectTimeout(500);
+    form->Net().IdIRC1->SetConnectTimeout(500);
     form->GoConnectBtnClick();
-    EXPECT_EQ(form->IdIRC1->Port(), 6667);
+    EXPECT_EQ(form->Net().IdIRC1->Port(), 6667);
 }
 
 TEST_F(ConnectionTest, WindowStaysResponsiveWhileAConnectWaits) {
     const norvale::test::StalledListener listener;
-    form->IdIRC1->SetConnectTimeout(1500);
+    form->Net().IdIRC1->SetConnectTimeout(1500);
     AnswerConnectDialog("127.0.0.1", QString::number(listener.Port()), "");
     int ticks = 0;
     QTimer timer;
@@ -280,7 +284,7 @@ TEST_F(ConnectionTest, ARefusedCertificateIsToldPlainlyAndLoggedInFull) {
     EXPECT_TRUE(server.Received().Lines().empty());
 }
 
-TEST_F(ConnectionTest, FavouritesChosenFromTheWindowFillTheDialogAndAskBeforeSwitching) {
+TEST_F(ConnectionTest, FavouritesChosenFromTheWindowFillTheDialogAndKeepTheConnection) {
     FakeIrcServer server;
     folder.Write("faves.ini", "irc.fav.net 7000 #fav Favourite\r\n");
     form->OptionsForm()->Settings().SetText("DefaultNickname", "carol");
@@ -303,18 +307,20 @@ TEST_F(ConnectionTest, FavouritesChosenFromTheWindowFillTheDialogAndAskBeforeSwi
     EXPECT_EQ(hostShown, "irc.fav.net");
     EXPECT_EQ(nicknameShown, "carol");
 
-    // While connected the user is asked first; No keeps the connection and the chosen server.
+    // While connected, a favourite is offered in the connect dialog as a network of its own:
+    // the connection stays, whatever the answer.
     AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
     form->GoConnectBtnClick();
     ASSERT_TRUE(WaitForStatusLine("*** Connected."));
     chooseFirstRow();
-    dialogs.AnswerYesNo(false);
+    dialogs.AnswerModal([&](QDialog&) {
+        hostShown = form->LoginForm->ServerHost->text();
+        return int(QDialog::Rejected);
+    });
     form->ToolButton2Click();
-    const auto asked = dialogs.Calls().last();
-    EXPECT_EQ(asked.caption, "Confirm Disconnect");
-    EXPECT_EQ(asked.text, "Are You Sure You Want To Disconnect And Connect To The New Server?");
-    EXPECT_TRUE(form->IdIRC1->Connected());
-    EXPECT_EQ(form->LoginForm->ServerHost->text(), "irc.fav.net");
+    EXPECT_EQ(hostShown, "irc.fav.net");
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
+    EXPECT_EQ(form->Networks().size(), 1u);
     EXPECT_EQ(form->LoginForm->ServerPort->text(), "7000");
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 }
@@ -409,7 +415,7 @@ TEST_F(ConnectionTest, ALaterStartOnTheFolderHandsItsLinkToTheWindowWhichAsksBef
     EXPECT_EQ(dialogs.Calls().back().caption, "Open IRC Link");
     EXPECT_EQ(dialogs.Calls().back().text,
               QString("Connect to 127.0.0.1:%1 and join #linked?").arg(server.Port()));
-    EXPECT_FALSE(form->IdIRC1->Connected()); // declined
+    EXPECT_FALSE(form->Net().IdIRC1->Connected()); // declined
 
     dialogs.AnswerYesNo(true);
     startAgain({link});
@@ -419,13 +425,15 @@ TEST_F(ConnectionTest, ALaterStartOnTheFolderHandsItsLinkToTheWindowWhichAsksBef
     server.SendLine(":irc.test.local 004 linker irc.test.local v1 iosw biklmnopstv");
     ASSERT_TRUE(WaitForWire(server, "JOIN #linked"));
 
-    // While connected the question says the connection ends; a text that is no link is refused.
+    // While connected the question says the link adds a network beside it; the connection
+    // stays. A text that is no link is refused.
     dialogs.AnswerYesNo(false);
     startAgain({"irc://irc.example.net"});
     ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }));
     EXPECT_EQ(dialogs.Calls().back().text,
-              "Disconnect from the current server and connect to irc.example.net:6667?");
-    EXPECT_TRUE(form->IdIRC1->Connected());
+              "Connect to irc.example.net:6667 as a network of its own, beside 127.0.0.1?");
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
+    EXPECT_EQ(form->Networks().size(), 1u);
     form->OfferLink("irc://bad host");
     EXPECT_EQ(dialogs.Messages().value(0),
               "\"irc://bad host\" is not an IRC link. A link reads irc://host, "

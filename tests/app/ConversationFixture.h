@@ -24,7 +24,7 @@ protected:
         MainFormTest::SetUp();
         folder.Write("welcome.rtf", "{\\rtf1 Welcome\\par}");
         StartUp();
-        form->CurrentNickname = "me";
+        form->Net().CurrentNickname = "me";
     }
 
     struct Tab {
@@ -72,7 +72,7 @@ protected:
     // A conversation's log on disk, read back as a pane would show it.
     QStringList LogLines(const QString& name) const {
         QTextDocument doc;
-        const QString path = form->LogStore().ConversationLogPath(name);
+        const QString path = form->Net().LogStore().ConversationLogPath(name);
         if (!richtext::LoadFile(doc, path)) {
             return {"<no log>"};
         }

@@ -17,9 +17,9 @@ const QString kMark(QChar(0x01));
 // --- tabs and switching ---
 
 TEST_F(ConversationTest, NewTabsOpenAtTheLeftWithTheirPicturesAndHints) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
-    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hi");
-    form->IdIRC1Join(nullptr, "me", "host", "#a"); // joined again: no second tab
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hi");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a"); // joined again: no second tab
 
     EXPECT_EQ(TabRow(),
               (std::vector<Tab>{{"carol", 3, true}, {"#a", 1, false}, {"Status", 0, false}}));
@@ -34,9 +34,9 @@ TEST_F(ConversationTest, NewTabsOpenAtTheLeftWithTheirPicturesAndHints) {
 }
 
 TEST_F(ConversationTest, SwitchingLoadsTheLogAndEndsAPrivateTabsAttention) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
-    form->IdIRC1PrivateMessage(nullptr, "bob", "host", "#a", "in the room");
-    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hello");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "host", "#a", "in the room");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "hello");
 
     Click("#a");
     EXPECT_TRUE(form->RoomFrame1->isVisible());
@@ -85,13 +85,13 @@ TEST_F(ConversationTest, OpenConversationTabStripsTheSignsAndReusesATab) {
 TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentionPicture) {
     form->OpenConversationTab("ann"); // image 4
     form->StatusToolBtn->click();
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "1"); // new tab: 3, flashing
-    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "2"); // 4 -> 3, flashing
-    form->IdIRC1Notice(nullptr, "dan", "h", "me", "n");         // no tab for a notice
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "1"); // new tab: 3, flashing
+    form->Net().IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "2"); // 4 -> 3, flashing
+    form->Net().IdIRC1Notice(nullptr, "dan", "h", "me", "n");         // no tab for a notice
     form->OpenConversationTab("cat");
     form->StatusToolBtn->click();
-    form->IdIRC1Notice(nullptr, "cat", "h", "me", "n");                        // 4 -> 3, steady
-    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "after the notice"); // stays steady
+    form->Net().IdIRC1Notice(nullptr, "cat", "h", "me", "n");                        // 4 -> 3, steady
+    form->Net().IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "after the notice"); // stays steady
     QCoreApplication::processEvents(); // the row lays out and shows its new tabs
 
     for (int tick = 0; tick < 4; ++tick) {
@@ -117,7 +117,7 @@ TEST_F(ConversationTest, FlashingTabsBlinkTogetherAndANoticeGivesASteadyAttentio
 
 TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
     // Not connected: nothing is sent and nothing fails.
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
     form->RoomFrame1->UserList->addItem("stale");
@@ -129,14 +129,14 @@ TEST_F(ConversationTest, ASwitchToARoomAsksForItsNamesWhenConnected) {
 
 TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) {
     SetSwitch("SndRoomChk", true);
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
     sounds.played.clear();
-    form->AddRoomMessage("#a", "me", "mine");
-    form->AddRoomMessage("#a", "Me", "another's");
-    form->AddRoomAction("#a", "bob", "waves");
-    form->AddRoomNotice("#a", "SYSTEM", "notice");
-    form->AddRoomMessage("#a", "bob", kMark + "ACTION dances" + kMark);
+    form->Net().AddRoomMessage("#a", "me", "mine");
+    form->Net().AddRoomMessage("#a", "Me", "another's");
+    form->Net().AddRoomAction("#a", "bob", "waves");
+    form->Net().AddRoomNotice("#a", "SYSTEM", "notice");
+    form->Net().AddRoomMessage("#a", "bob", kMark + "ACTION dances" + kMark);
 
     const QStringList expected = {"*** You have joined room #a",
                                   "<me> mine",
@@ -158,7 +158,7 @@ TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) 
     EXPECT_EQ(Colours(pane, 4), QList<QColor>{Setting("ColNoticeMsg")});
     // The log keeps the colours and the pane's font.
     QTextDocument log;
-    ASSERT_TRUE(richtext::LoadFile(log, form->LogStore().ConversationLogPath("#a")));
+    ASSERT_TRUE(richtext::LoadFile(log, form->Net().LogStore().ConversationLogPath("#a")));
     for (int line = 0; line < expected.size(); ++line) {
         EXPECT_EQ(Colours(log, line), Colours(pane, line)) << line;
     }
@@ -167,13 +167,13 @@ TEST_F(ConversationTest, LinesOfTheShownRoomGoToThePaneAndItsLogInTheirColours) 
 }
 
 TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
-    form->IdIRC1Join(nullptr, "me", "h", "#b"); // a tab, not shown
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#b"); // a tab, not shown
     SetSwitch("SndRoomChk", true);
     SetSwitch("SndPrivateChk", true);
-    form->AddRoomMessage("#b", "bob", "one");
-    form->AddRoomMessage("#b", "bob", "two");
-    form->AddPrivateAction("carol", "me", "smiles");
-    form->AddPrivateNotice("carol", "SYSTEM", "[Away] gone");
+    form->Net().AddRoomMessage("#b", "bob", "one");
+    form->Net().AddRoomMessage("#b", "bob", "two");
+    form->Net().AddPrivateAction("carol", "me", "smiles");
+    form->Net().AddPrivateNotice("carol", "SYSTEM", "[Away] gone");
 
     EXPECT_EQ(LogLines("#b"),
               (QStringList{"*** You have joined room #b", "<bob> one", "<bob> two"}));
@@ -185,7 +185,7 @@ TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
 
     // The stored lines have the colours and the font the pane would have given them.
     QTextDocument log;
-    ASSERT_TRUE(richtext::LoadFile(log, form->LogStore().ConversationLogPath("carol")));
+    ASSERT_TRUE(richtext::LoadFile(log, form->Net().LogStore().ConversationLogPath("carol")));
     EXPECT_EQ(Colours(log, 0), QList<QColor>{Setting("ColMyMsg")});
     EXPECT_EQ(Colours(log, 1), QList<QColor>{Setting("ColNoticeMsg")});
     EXPECT_EQ(log.firstBlock().begin().fragment().charFormat().font().family(),
@@ -195,23 +195,23 @@ TEST_F(ConversationTest, LinesOfOtherConversationsGoToTheirLogsWithTheirSound) {
     sounds.played.clear();
     SetSwitch("SndRoomChk", false);
     SetSwitch("SndPrivateChk", false);
-    form->AddRoomMessage("#b", "bob", "three");
-    form->AddPrivateMessage("carol", "carol", "four");
+    form->Net().AddRoomMessage("#b", "bob", "three");
+    form->Net().AddPrivateMessage("carol", "carol", "four");
     EXPECT_TRUE(sounds.played.isEmpty());
 }
 
 TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
-    form->IdIRC1Join(nullptr, "me", "h", "#shown");
-    form->IdIRC1Join(nullptr, "me", "h", "#stored");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#shown");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#stored");
     Click("#shown");
     for (const QString room : {"#shown", "#stored"}) {
         for (int line = 1; line < 500; ++line) { // after the join line
-            form->AddRoomNotice(room, "SYSTEM", QString::number(line));
+            form->Net().AddRoomNotice(room, "SYSTEM", QString::number(line));
         }
-        form->AddRoomNotice(room, "SYSTEM", "501st");
+        form->Net().AddRoomNotice(room, "SYSTEM", "501st");
         const QStringList full = LogLines(room);
         EXPECT_EQ(full.size(), 501);
-        form->AddRoomNotice(room, "SYSTEM", "next");
+        form->Net().AddRoomNotice(room, "SYSTEM", "next");
         EXPECT_EQ(LogLines(room), full.mid(101) + QStringList{"next"}) << room.toStdString();
     }
     EXPECT_EQ(RoomPane(), LogLines("#shown"));
@@ -219,15 +219,15 @@ TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
 
 TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLogIsKept) {
     // A folder appears where this run keeps a log: it can be neither read nor replaced.
-    const QString roomLog = form->LogStore().ConversationLogPath("#dir");
-    const QString privateLog = form->LogStore().ConversationLogPath("pat");
+    const QString roomLog = form->Net().LogStore().ConversationLogPath("#dir");
+    const QString privateLog = form->Net().LogStore().ConversationLogPath("pat");
     ASSERT_EQ(roomLog, folder.FilePath("#dir.txt"));
-    form->IdIRC1Join(nullptr, "me", "h", "#dir"); // a tab, not shown
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#dir"); // a tab, not shown
     ASSERT_TRUE(QFile::remove(roomLog));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("#dir.txt"));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("pat.txt"));
-    form->AddRoomMessage("#dir", "bob", "lost");
-    form->AddPrivateNotice("pat", "SYSTEM", "lost");
+    form->Net().AddRoomMessage("#dir", "bob", "lost");
+    form->Net().AddPrivateNotice("pat", "SYSTEM", "lost");
     EXPECT_EQ(
         ErrorLogMessages(),
         (QStringList{"LOAD ERROR - Error Loading (AddRoomMessage - Inactive Chat Room) " + roomLog,
@@ -235,18 +235,18 @@ TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLo
                          privateLog}));
 
     // Shown: the line stays in the pane, the save failure is logged.
-    form->IdIRC1Join(nullptr, "me", "h", "#dir");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#dir");
     Click("#dir");
     const QStringList switchError = ErrorLogMessages().mid(3);
     ASSERT_EQ(switchError.size(), 2);
     EXPECT_TRUE(switchError[0].startsWith("LOAD ERROR - (ToolBtn Switch) Type: "));
     EXPECT_EQ(switchError[1], "File: " + roomLog);
-    form->AddRoomAction("#dir", "bob", "stays");
+    form->Net().AddRoomAction("#dir", "bob", "stays");
     EXPECT_EQ(RoomPane().last(), "* bob stays");
     EXPECT_TRUE(ErrorLogMessages().contains(
         "SAVE ERROR - Error Saving (AddRoomAction - Active Chat Room) " + roomLog));
     form->OpenConversationTab("pat");
-    form->AddPrivateMessage("pat", "me", "stays too");
+    form->Net().AddPrivateMessage("pat", "me", "stays too");
     EXPECT_TRUE(ErrorLogMessages().contains(
         "SAVE ERROR - Error Saving (AddPrivateMessage - Active Chat) " + privateLog));
     EXPECT_TRUE(QFileInfo(roomLog).isDir());
@@ -256,11 +256,11 @@ TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
     const QStringList texts = {"{\\rtf1\\ansi {\\b bold}}", "\\par }{ \\'41 \\u65?",
                                "<b>x</b> &amp;",
                                QString::fromUtf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80")};
-    form->IdIRC1Join(nullptr, "me", "h", "#r");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#r");
     form->OpenConversationTab("<b>x</b>");
     for (const QString& text : texts) {
-        form->AddPrivateMessage("<b>x</b>", "<b>x</b>", text);
-        form->AddRoomMessage("#r", "{\\b}", text);
+        form->Net().AddPrivateMessage("<b>x</b>", "<b>x</b>", text);
+        form->Net().AddRoomMessage("#r", "{\\b}", text);
     }
     QStringList privateLines, roomLines{"*** You have joined room #r"};
     for (const QString& text : texts) {
@@ -273,7 +273,7 @@ TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
     // Names are shown as they are, never as markup.
     EXPECT_EQ(form->PrivateFrame1->Username->textFormat(), Qt::PlainText);
     EXPECT_EQ(form->PrivateFrame1->Username->text(), "<b>x</b>");
-    form->IdIRC1PrivateMessage(nullptr, "a&b", "h", "me", "x");
+    form->Net().IdIRC1PrivateMessage(nullptr, "a&b", "h", "me", "x");
     EXPECT_EQ(TabButton("a&b")->text(), "a&&b"); // shown as "a&b", no shortcut letter
 }
 
@@ -282,13 +282,13 @@ TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
 TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
     SetSwitch("SndJoinChk", true);
     SetSwitch("SndQuitChk", true);
-    form->IdIRC1Join(nullptr, "me", "h", "#room");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#room");
     Click("#room");
     sounds.played.clear();
     for (const char* nick : {"bob", "carol", "dave", "BOB"}) {
-        form->IdIRC1Join(nullptr, nick, "h", "#room");
+        form->Net().IdIRC1Join(nullptr, nick, "h", "#room");
     }
-    form->IdIRC1Join(nullptr, "erin", "h", "#elsewhere"); // not shown: sound only
+    form->Net().IdIRC1Join(nullptr, "erin", "h", "#elsewhere"); // not shown: sound only
     EXPECT_EQ(UserList(), (QStringList{"bob", "carol", "dave"}));
     EXPECT_EQ(sounds.played.count("dialog-warning"), 5);
 
@@ -312,22 +312,22 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
         {"MODE #other +o carol", {"%bob", "+carol", "+dave"}},
     };
     for (const Step& step : steps) {
-        form->ApplyUserModeChange(step.line);
+        form->Net().ApplyUserModeChange(step.line);
         EXPECT_EQ(UserList(), step.list) << step.line.toStdString();
     }
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for bob +o"));
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for +m "));
     // A room without a tab keeps no log: the line is seen in the status view.
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#other")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("#other")));
     EXPECT_EQ(StatusLines().last(), "[#other] *** Mode changed for carol +o");
 
     // A user the list has missed is added by a mode line, and a join adds no second entry.
-    form->ApplyUserModeChange("MODE #room +o dan");
-    form->IdIRC1Join(nullptr, "dan", "h", "#room");
+    form->Net().ApplyUserModeChange("MODE #room +o dan");
+    form->Net().IdIRC1Join(nullptr, "dan", "h", "#room");
     EXPECT_EQ(UserList(), (QStringList{"@dan", "%bob", "+carol", "+dave"}));
     sounds.played.clear();
-    form->IdIRC1Part(nullptr, "DAN", "h", "#room");
-    form->IdIRC1Part(nullptr, "carol", "h", "#room");
+    form->Net().IdIRC1Part(nullptr, "DAN", "h", "#room");
+    form->Net().IdIRC1Part(nullptr, "carol", "h", "#room");
     EXPECT_EQ(UserList(), (QStringList{"%bob", "+dave"}));
     EXPECT_EQ(sounds.played, (QStringList{"dialog-information", "dialog-information"}));
     EXPECT_EQ(RoomPane().last(), "*** carol has left the room.");
@@ -336,35 +336,35 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
 // --- channel events ---
 
 TEST_F(ConversationTest, QuitsReachOnlyTheShownRoomAndOnlyWhenListed) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
     for (const char* entry : {"carol", "dave", "eve"}) {
-        form->IdIRC1Join(nullptr, entry, "h", "#a");
+        form->Net().IdIRC1Join(nullptr, entry, "h", "#a");
     }
-    form->ApplyUserModeChange("MODE #a +o carol");
-    form->ApplyUserModeChange("MODE #a +v dave");
+    form->Net().ApplyUserModeChange("MODE #a +o carol");
+    form->Net().ApplyUserModeChange("MODE #a +v dave");
     const int before = RoomPane().size();
-    form->IdIRC1Quit(nullptr, "carol", "h", "bye");
-    form->IdIRC1Quit(nullptr, "DAVE", "h", "later");
-    form->IdIRC1Quit(nullptr, "zed", "h", "not here");
+    form->Net().IdIRC1Quit(nullptr, "carol", "h", "bye");
+    form->Net().IdIRC1Quit(nullptr, "DAVE", "h", "later");
+    form->Net().IdIRC1Quit(nullptr, "zed", "h", "not here");
     EXPECT_EQ(RoomPane().mid(before),
               (QStringList{"*** @carol has Quit. (bye)", "*** DAVE has Quit. (later)"}));
     EXPECT_EQ(UserList(), QStringList{"eve"});
 
     form->StatusToolBtn->click();
     const QStringList status = StatusLines();
-    form->IdIRC1Quit(nullptr, "eve", "h", "unseen");
-    form->IdIRC1Quit(nullptr, "me", "h", "mine");
+    form->Net().IdIRC1Quit(nullptr, "eve", "h", "unseen");
+    form->Net().IdIRC1Quit(nullptr, "me", "h", "mine");
     EXPECT_EQ(LogLines("#a").last(), "*** DAVE has Quit. (later)");
     EXPECT_EQ(StatusLines().mid(status.size()), QStringList{"*** You have QUIT. (mine)"});
 }
 
 TEST_F(ConversationTest, KicksKillsAndTopicsWriteTheirLines) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
-    form->IdIRC1Kick(nullptr, "op", "h", "#a", "bob", "spam");
-    form->IdIRC1Kick(nullptr, "op", "h", "#a", "me", "you too");
-    form->IdIRC1Kill(nullptr, "oper", "h", "bob", "gone");
-    form->IdIRC1Topic(nullptr, "op", "op@host", "#a", "news");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Kick(nullptr, "op", "h", "#a", "bob", "spam");
+    form->Net().IdIRC1Kick(nullptr, "op", "h", "#a", "me", "you too");
+    form->Net().IdIRC1Kill(nullptr, "oper", "h", "bob", "gone");
+    form->Net().IdIRC1Topic(nullptr, "op", "op@host", "#a", "news");
     const QStringList status = StatusLines();
     EXPECT_EQ(status.mid(status.indexOf("*** You have joined room #a") + 1),
               (QStringList{"*** bob was Kicked from room #a by op (spam)",
@@ -381,14 +381,14 @@ TEST_F(ConversationTest, KicksKillsAndTopicsWriteTheirLines) {
 }
 
 TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->IdIRC1Join(nullptr, "carol", "h", "#a");
-    form->ApplyUserModeChange("MODE #a +v carol");
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "psst");
+    form->Net().IdIRC1Join(nullptr, "carol", "h", "#a");
+    form->Net().ApplyUserModeChange("MODE #a +v carol");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "psst");
     ASSERT_TRUE(folder.Exists("carol.txt"));
 
-    form->IdIRC1NicknameChange(nullptr, "carol", "h", "carla");
+    form->Net().IdIRC1NicknameChange(nullptr, "carol", "h", "carla");
     EXPECT_EQ(UserList(), QStringList{"+carla"});
     EXPECT_EQ(RoomPane().last(), "*** carol is now known as carla");
     EXPECT_EQ(TabRow().front().caption, "carla");
@@ -397,16 +397,16 @@ TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
     EXPECT_EQ(LogLines("carla"), QStringList{"<carol> psst"});
 
     // Our own change: the current nickname follows, no tab is renamed.
-    form->IdIRC1PrivateMessage(nullptr, "me", "h", "me", "note to self");
-    form->IdIRC1NicknameChange(nullptr, "me", "h", "myself");
-    EXPECT_EQ(form->CurrentNickname, "myself");
+    form->Net().IdIRC1PrivateMessage(nullptr, "me", "h", "me", "note to self");
+    form->Net().IdIRC1NicknameChange(nullptr, "me", "h", "myself");
+    EXPECT_EQ(form->Net().CurrentNickname, "myself");
     EXPECT_NE(TabButton("me"), nullptr);
 
     // A rename onto a log without a tab: the chat's lines follow that log's, and the tab takes
     // the name.
-    form->AddPrivateMessage("dave", "dave", "dave's own");
-    form->IdIRC1PrivateMessage(nullptr, "carla", "h", "myself", "second");
-    form->IdIRC1NicknameChange(nullptr, "carla", "h", "dave");
+    form->Net().AddPrivateMessage("dave", "dave", "dave's own");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carla", "h", "myself", "second");
+    form->Net().IdIRC1NicknameChange(nullptr, "carla", "h", "dave");
     EXPECT_EQ(LogLines("dave"),
               (QStringList{"<dave> dave's own",
                            "*** carla is now known as dave; the chat with carla follows.",
@@ -442,14 +442,14 @@ TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
     };
     for (const Case& c : cases) {
         const int before = StatusLines().size();
-        form->IdIRC1Notice(nullptr, c.from, c.host, c.to, c.text);
+        form->Net().IdIRC1Notice(nullptr, c.from, c.host, c.to, c.text);
         const QStringList added = StatusLines().mid(before);
         EXPECT_EQ(added, c.status) << c.text.toStdString();
         for (const QString& line : added) {
             EXPECT_EQ(StatusLineColour(line), Setting("ColRemoteStatus")) << line.toStdString();
         }
     }
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#a")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("#a")));
     EXPECT_EQ(LogLines("irc.test"), QStringList{"server notice ()"});
     EXPECT_EQ(LogLines("NickServ"), QStringList{"This nickname is registered (services@host)"});
     EXPECT_EQ(LogLines("carol"), QStringList{"psst (c@host)"});
@@ -459,13 +459,13 @@ TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
 // --- the engine's lines reach the handlers ---
 
 TEST_F(ConversationTest, EngineLinesReachTheHandlers) {
-    form->IdIRC1->DispatchLine(":me!u@h JOIN :#a");
-    form->IdIRC1->DispatchLine(":bob!u@h PRIVMSG #a :\x01"
+    form->Net().IdIRC1->DispatchLine(":me!u@h JOIN :#a");
+    form->Net().IdIRC1->DispatchLine(":bob!u@h PRIVMSG #a :\x01"
                                "ACTION waves\x01");
-    form->IdIRC1->DispatchLine(":bob!u@h PRIVMSG me :caf\xE9");
-    form->IdIRC1->DispatchLine(":bob!u@h NOTICE me :psst");
-    form->IdIRC1->DispatchLine(":bob!u@h TOPIC #a :new topic");
-    form->IdIRC1->DispatchLine(":op!u@h KICK #a bob :out");
+    form->Net().IdIRC1->DispatchLine(":bob!u@h PRIVMSG me :caf\xE9");
+    form->Net().IdIRC1->DispatchLine(":bob!u@h NOTICE me :psst");
+    form->Net().IdIRC1->DispatchLine(":bob!u@h TOPIC #a :new topic");
+    form->Net().IdIRC1->DispatchLine(":op!u@h KICK #a bob :out");
     EXPECT_EQ(LogLines("#a"),
               (QStringList{"*** You have joined room #a", "* bob  waves",
                            "*** Topic (bob) new topic", "*** bob was Kicked by op (out)"}));
@@ -483,17 +483,17 @@ TEST_F(ConversationTest, HostileNamesStayInsideTheProgramFolderAndLoseNothing) {
                                "ERRORLOG", "config.ini"};
     for (const QString& name : names) {
         if (name.startsWith('#')) {
-            form->IdIRC1Join(nullptr, "me", "h", name);
-            form->IdIRC1PrivateMessage(nullptr, "bob", "h", name, huge);
+            form->Net().IdIRC1Join(nullptr, "me", "h", name);
+            form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", name, huge);
         } else {
-            form->IdIRC1PrivateMessage(nullptr, name, "h", "me", huge);
+            form->Net().IdIRC1PrivateMessage(nullptr, name, "h", "me", huge);
         }
     }
     const QString parent = QFileInfo(QDir(folder.Path()).absolutePath()).absolutePath();
     EXPECT_FALSE(QFile::exists(parent + "/x.txt"));
     EXPECT_EQ(folder.Read("config.ini"), "untouched");
     for (const QString& name : names) {
-        const QString path = form->LogStore().ConversationLogPath(name);
+        const QString path = form->Net().LogStore().ConversationLogPath(name);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder.Path()).absolutePath());
         const QStringList lines = LogLines(name);
         ASSERT_FALSE(lines.isEmpty()) << name.toStdString();
@@ -507,13 +507,13 @@ TEST_F(ConversationTest, HostileNamesStayInsideTheProgramFolderAndLoseNothing) {
 TEST_F(ConversationTest, FilesThatWereThereBeforeAreNeitherReadNorWrittenNorDeleted) {
     folder.Write("bob.txt", "my notes on bob");
     folder.Write("#a.txt", "{\\rtf1 an older run's line\\par}");
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "hello");
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "again");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "hello");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "again");
     EXPECT_EQ(LogLines("#a"), QStringList{"*** You have joined room #a"});
     Click("bob");
     EXPECT_EQ(PrivatePane(), (QStringList{"<bob> hello", "<bob> again"}));
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "shown");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "shown");
     EXPECT_EQ(LogLines("bob"), (QStringList{"<bob> hello", "<bob> again", "<bob> shown"}));
     EXPECT_EQ(folder.Read("bob.txt"), "my notes on bob");
     EXPECT_TRUE(ErrorLogMessages().isEmpty()) << ErrorLogMessages().join('\n').toStdString();
@@ -528,9 +528,9 @@ TEST_F(ConversationTest, FilesThatWereThereBeforeAreNeitherReadNorWrittenNorDele
 // switch in the middle of the burst sees every line before it. Panes and logs end exactly as
 // lines written one at a time leave them.
 TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
-    form->IdIRC1Join(nullptr, "me", "host", "#b");
-    form->IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "first");
-    form->IdIRC1Join(nullptr, "me", "host", "#a"); // shown
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#b");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "host", "me", "first");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a"); // shown
     QMap<QString, QStringList> expected = {
         {"#a", LogLines("#a")}, {"#b", LogLines("#b")}, {"carol", LogLines("carol")}};
     const auto add = [&](const QString& name, const QString& line) {
@@ -546,17 +546,17 @@ TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
         for (int i = 0; i < kLines; ++i) {
             const QString text = "m" + QString::number(i);
             if (i == kLines / 2) {
-                form->RunOnUiThread([&] { Click("#b"); });
+                form->Net().RunOnUiThread([&] { Click("#b"); });
             }
             switch (i % 3) {
             case 0:
-                form->RunOnUiThread([&, text] { form->AddRoomMessage("#a", "bob", text); });
+                form->Net().RunOnUiThread([&, text] { form->Net().AddRoomMessage("#a", "bob", text); });
                 break;
             case 1:
-                form->RunOnUiThread([&, text] { form->AddRoomMessage("#b", "ann", text); });
+                form->Net().RunOnUiThread([&, text] { form->Net().AddRoomMessage("#b", "ann", text); });
                 break;
             default:
-                form->RunOnUiThread([&, text] { form->AddPrivateMessage("carol", "carol", text); });
+                form->Net().RunOnUiThread([&, text] { form->Net().AddPrivateMessage("carol", "carol", text); });
             }
         }
     });
@@ -573,10 +573,10 @@ TEST_F(ConversationTest, ABurstFromTheEngineEndsAsLinesWrittenOneAtATime) {
             add("carol", "<carol> " + text);
         }
     }
-    const bool drained = WaitFor([&] { return form->QueuedEventCount() == 0; }, 30000);
+    const bool drained = WaitFor([&] { return form->Net().QueuedEventCount() == 0; }, 30000);
     engine.join();
     ASSERT_TRUE(drained);
-    ASSERT_TRUE(WaitFor([&] { return form->QueuedEventCount() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return form->Net().QueuedEventCount() == 0; }));
 
     EXPECT_EQ(form->RoomFrame1->Username->text(), "#b");
     EXPECT_EQ(RoomPane(), expected["#b"]);
@@ -592,7 +592,7 @@ TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) 
     std::thread engine([&] {
         for (int i = 0; i < kLines; ++i) {
             const QString text = "*** notice " + QString::number(i);
-            form->RunOnUiThread([&, text] { form->AddStatusMessage(text); });
+            form->Net().RunOnUiThread([&, text] { form->Net().AddStatusMessage(text); });
         }
     });
     for (int i = 0; i < kLines; ++i) {
@@ -601,7 +601,7 @@ TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) 
         }
         expected << "*** notice " + QString::number(i);
     }
-    const bool drained = WaitFor([&] { return form->QueuedEventCount() == 0; }, 30000);
+    const bool drained = WaitFor([&] { return form->Net().QueuedEventCount() == 0; }, 30000);
     engine.join();
     ASSERT_TRUE(drained);
     // A flood shows its newest lines first and the whole view once it pauses.
@@ -611,12 +611,12 @@ TEST_F(ConversationTest, AStatusBurstFromTheEngineEndsAsLinesWrittenOneAtATime) 
 TEST_F(ConversationTest, PastThePrivateChatLimitANewSendersMessageShowsInTheStatusView) {
     form->OptionsForm()->Settings().SetNumber("MostPrivateChats", 2);
     form->OpenConversationTab("mine"); // opened by the user: not counted
-    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "1");
-    form->IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "2");
+    form->Net().IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "1");
+    form->Net().IdIRC1PrivateMessage(nullptr, "bob", "h", "me", "2");
     const qsizetype before = StatusLines().size();
-    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "3");
-    form->IdIRC1PrivateMessage(nullptr, "dan", "h", "me", QChar(0x01) + QString("ACTION waves"));
-    form->IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "4"); // has a tab: not limited
+    form->Net().IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "3");
+    form->Net().IdIRC1PrivateMessage(nullptr, "dan", "h", "me", QChar(0x01) + QString("ACTION waves"));
+    form->Net().IdIRC1PrivateMessage(nullptr, "ann", "h", "me", "4"); // has a tab: not limited
     const QString limit = "*** Private chat limit reached (2): no private chat opened for ";
     EXPECT_EQ(StatusLines().mid(before),
               (QStringList{limit + "cat", "<cat> 3", limit + "dan",
@@ -626,15 +626,15 @@ TEST_F(ConversationTest, PastThePrivateChatLimitANewSendersMessageShowsInTheStat
         captions << tab.caption;
     }
     EXPECT_EQ(captions, (QStringList{"bob", "ann", "mine", "Status"}));
-    form->Conversations().FlushLogs();
+    form->Net().Conversations().FlushLogs();
     EXPECT_EQ(LogLines("ann"), (QStringList{"<ann> 1", "<ann> 4"}));
     for (const QString name : {"cat", "dan"}) {
-        EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath(name)));
+        EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath(name)));
     }
     // A closed chat makes room for the next new sender.
     Click("bob");
     form->CloseBtnClick();
-    form->IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "5");
+    form->Net().IdIRC1PrivateMessage(nullptr, "cat", "h", "me", "5");
     EXPECT_NE(TabButton("cat"), nullptr);
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }

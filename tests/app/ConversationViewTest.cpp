@@ -29,7 +29,7 @@ TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
     // New Room: the server's confirmation, in its own letter case, shows the room.
     dialogs.AnswerInput("lobby");
     rooms.NewBtnClick();
-    form->IdIRC1Join(nullptr, "me", "host", "#Lobby");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#Lobby");
     EXPECT_EQ(shown(), "#Lobby");
     EXPECT_TRUE(TabButton("#Lobby")->isChecked());
     EXPECT_EQ(RoomPane(), QStringList{"*** You have joined room #Lobby"});
@@ -38,7 +38,7 @@ TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
     // of a room already confirmed.
     form->OpenConversationTab("bob");
     for (const QString room : {"#forced", "#Lobby"}) {
-        form->IdIRC1Join(nullptr, "me", "host", room);
+        form->Net().IdIRC1Join(nullptr, "me", "host", room);
         EXPECT_EQ(shown(), "bob") << room.toStdString();
         EXPECT_TRUE(TabButton("bob")->isChecked());
     }
@@ -50,13 +50,13 @@ TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
     rooms.EndRoomList();
     rooms.RoomListView->selectRow(0);
     rooms.JoinBtnClick();
-    form->IdIRC1Join(nullptr, "me", "host", "#list");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#list");
     EXPECT_EQ(shown(), "#list");
     dialogs.AnswerInput("#a,#b");
     rooms.NewBtnClick();
-    form->IdIRC1Join(nullptr, "me", "host", "#b");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#b");
     EXPECT_EQ(shown(), "#b");
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     EXPECT_EQ(shown(), "#a");
 
     // A request dies with its connection.
@@ -64,13 +64,13 @@ TEST_F(ConversationTest, ARoomTheUserJoinsIsShownAndOneTheServerJoinsIsNot) {
     rooms.NewBtnClick();
     form->GoDisconnect();
     form->StatusToolBtn->click();
-    form->IdIRC1Join(nullptr, "me", "host", "#late");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#late");
     EXPECT_EQ(shown(), "Status");
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
 TEST_F(ConversationTest, KeysSwitchTabsAndTabReachesEveryPartOfTheInputBar) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     form->OpenConversationTab("bob"); // the row: bob, #a, Status
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -127,7 +127,7 @@ TEST_F(ConversationTest, EveryPanesScrollBarSitsAtItsEndWithTheNewestLine) {
         const QScrollBar* bar = output->verticalScrollBar();
         return bar->maximum() > 0 && bar->value() == bar->maximum();
     };
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     struct Pane {
         const char* name;
         QTextEdit* output;
@@ -136,13 +136,13 @@ TEST_F(ConversationTest, EveryPanesScrollBarSitsAtItsEndWithTheNewestLine) {
     };
     const Pane panes[] = {
         {"room", form->RoomFrame1->OutputArea,
-         [&](const QString& text) { form->AddRoomMessage("#a", "bob", text); },
+         [&](const QString& text) { form->Net().AddRoomMessage("#a", "bob", text); },
          [&] { Click("#a"); }},
         {"private", form->PrivateFrame1->OutputArea,
-         [&](const QString& text) { form->AddPrivateMessage("bob", "bob", text); },
+         [&](const QString& text) { form->Net().AddPrivateMessage("bob", "bob", text); },
          [&] { form->OpenConversationTab("bob"); }},
         {"status", form->StatusFrame1->OutputArea,
-         [&](const QString& text) { form->AddStatusMessage(text); },
+         [&](const QString& text) { form->Net().AddStatusMessage(text); },
          [&] { form->StatusToolBtn->click(); }},
     };
     const QSize size = form->size();
@@ -171,7 +171,7 @@ TEST_F(ConversationTest, EveryPanesScrollBarSitsAtItsEndWithTheNewestLine) {
     std::thread engine([&] {
         for (int i = 0; i < 300; ++i) {
             const QString text = "from the engine " + QString::number(i);
-            form->RunOnUiThread([&, text] { form->AddRoomMessage("#a", "bob", text); });
+            form->Net().RunOnUiThread([&, text] { form->Net().AddRoomMessage("#a", "bob", text); });
         }
     });
     engine.join();
@@ -208,12 +208,12 @@ TEST_F(ConversationTest, EveryTabOfACrowdedRowIsReachableAndALongNameIsCutOnlyOn
     const QString emoji = QString(28, QChar('e')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
     // More private chats than others may open by default: the user allows them.
     form->OptionsForm()->Settings().SetNumber("MostPrivateChats", 999);
-    form->IdIRC1Join(nullptr, "me", "host", room);
+    form->Net().IdIRC1Join(nullptr, "me", "host", room);
     for (const QString& name : {huge, piped, emoji}) {
-        form->IdIRC1PrivateMessage(nullptr, name, "h", "me", "hi");
+        form->Net().IdIRC1PrivateMessage(nullptr, name, "h", "me", "hi");
     }
     for (int i = 0; i < 200; ++i) {
-        form->IdIRC1PrivateMessage(nullptr, QString("person%1").arg(i), "h", "me", "hi");
+        form->Net().IdIRC1PrivateMessage(nullptr, QString("person%1").arg(i), "h", "me", "hi");
     }
     form->StatusToolBtn->click();
     QCoreApplication::processEvents(); // the row lays out its tabs

@@ -34,12 +34,12 @@ protected:
         if (!WaitForStatusLine(QString::fromStdString(marker))) {
             return false;
         }
-        form->IdIRC1->SendLine("MARK " + marker);
+        form->Net().IdIRC1->SendLine("MARK " + marker);
         return WaitForWire(server, "MARK " + marker);
     }
     QStringList ConversationTabs() const {
         QStringList captions;
-        for (const TConversationTab& tab : form->Conversations().Tabs()) {
+        for (const TConversationTab& tab : form->Net().Conversations().Tabs()) {
             captions << tab.caption;
         }
         return captions;

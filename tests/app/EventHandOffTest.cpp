@@ -44,7 +44,7 @@ TEST_F(EventHandOffTest, AWelcomeStillQueuedWhenTheUserDisconnectsNeverActs) {
     FakeIrcServer server;
     ConnectTo(server, "#room");
     server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
-    ASSERT_TRUE(WaitQueued([&] { return form->QueuedEventCount() >= 2; })); // raw line, welcome
+    ASSERT_TRUE(WaitQueued([&] { return form->Net().QueuedEventCount() >= 2; })); // raw line, welcome
 
     form->GoConnectBtnClick();
     QTest::qWait(100);
@@ -63,7 +63,7 @@ TEST_F(EventHandOffTest, TheButtonDisconnectsWhileTheServersCloseIsStillQueued) 
     ConnectTo(server, "");
     server.CloseClient();
     ASSERT_TRUE(
-        WaitQueued([&] { return !form->IdIRC1->Connected() && form->QueuedEventCount() > 0; }));
+        WaitQueued([&] { return !form->Net().IdIRC1->Connected() && form->Net().QueuedEventCount() > 0; }));
     EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
 
     const auto dialogsBefore = dialogs.Calls().size();
@@ -72,7 +72,7 @@ TEST_F(EventHandOffTest, TheButtonDisconnectsWhileTheServersCloseIsStillQueued) 
     EXPECT_EQ(dialogs.Calls().size(), dialogsBefore);
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
-    EXPECT_EQ(form->QueuedEventCount(), 0u);
+    EXPECT_EQ(form->Net().QueuedEventCount(), 0u);
     // The close the reader saw is told once, though the rest of the queue went.
     EXPECT_EQ(StatusLines().count("*** Disconnected."), 1)
         << StatusLines().join('\n').toStdString();
@@ -80,12 +80,12 @@ TEST_F(EventHandOffTest, TheButtonDisconnectsWhileTheServersCloseIsStillQueued) 
     // The next click connects again.
     FakeIrcServer next;
     ConnectTo(next, "");
-    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
 }
 
 TEST_F(EventHandOffTest, TheButtonCancelsAConnectUnderWay) {
     const norvale::test::StalledListener listener;
-    form->IdIRC1->SetConnectTimeout(60000);
+    form->Net().IdIRC1->SetConnectTimeout(60000);
     AnswerConnectDialog("127.0.0.1", QString::number(listener.Port()), "");
     QTimer::singleShot(200, form.get(), [this] {
         EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
@@ -111,7 +111,7 @@ TEST_F(EventHandOffTest, AFloodIsHeldInTheNetworkAndAPingBehindItIsAnswered) {
     FakeIrcServer server;
     ConnectTo(server, "");
     // Two events each (the raw line and the notice): twice the limit.
-    constexpr int kLines = static_cast<int>(TMainForm::kQueuedEventsLimit);
+    constexpr int kLines = static_cast<int>(TNetwork::kQueuedEventsLimit);
     std::string flood;
     for (int i = 0; i < kLines; ++i) {
         flood += ":irc.test.local NOTICE AUTH :line " + std::to_string(i) + "\r\n";
@@ -121,13 +121,13 @@ TEST_F(EventHandOffTest, AFloodIsHeldInTheNetworkAndAPingBehindItIsAnswered) {
 
     // With the window not taking events, the reader stops at the limit.
     ASSERT_TRUE(
-        WaitQueued([&] { return form->QueuedEventCount() >= TMainForm::kQueuedEventsLimit; }));
+        WaitQueued([&] { return form->Net().QueuedEventCount() >= TNetwork::kQueuedEventsLimit; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_LE(form->QueuedEventCount(), TMainForm::kQueuedEventsLimit + 1);
+    EXPECT_LE(form->Net().QueuedEventCount(), TNetwork::kQueuedEventsLimit + 1);
 
     // Once the window runs, every line arrives in order and the PING is answered.
     ASSERT_TRUE(WaitForWire(server, "PONG after-the-flood", 30000));
-    ASSERT_TRUE(WaitFor([&] { return form->QueuedEventCount() == 0; }, 30000));
+    ASSERT_TRUE(WaitFor([&] { return form->Net().QueuedEventCount() == 0; }, 30000));
     // The status view may have cut its oldest lines; what it holds runs on without a gap.
     QList<int> numbers;
     const QRegularExpression numbered("line (\\d+)$");
@@ -146,14 +146,14 @@ TEST_F(EventHandOffTest, AFloodIsHeldInTheNetworkAndAPingBehindItIsAnswered) {
 // Kept last: quitting the application ends every event loop until the next one starts.
 TEST_F(EventHandOffTest, QuittingDuringAConnectEndsItAtOnceWithoutASound) {
     const norvale::test::StalledListener listener;
-    form->IdIRC1->SetConnectTimeout(60000);
+    form->Net().IdIRC1->SetConnectTimeout(60000);
     AnswerConnectDialog("127.0.0.1", QString::number(listener.Port()), "");
     QTimer::singleShot(200, qApp, [] { QCoreApplication::exit(0); });
     QElapsedTimer clock;
     clock.start();
     form->GoConnectBtnClick();
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_TRUE(sounds.played.isEmpty()) << sounds.played.join(',').toStdString();
     // Ends the quit: a loop started and ended normally clears it for the tests after this one.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);

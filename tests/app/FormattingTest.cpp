@@ -54,12 +54,12 @@ TEST_F(ConversationTest, FormattingCodesShowInPanesLogsAndSavedRtfAndNotInPlainT
         regular.setBold(false);
         pane->setFont(regular);
     }
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
-    form->IdIRC1Join(nullptr, "me", "host", "#b");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#b");
     Click("#a");
-    form->AddRoomMessage("#a", "bob", kCoded);
-    form->AddRoomMessage("#b", "bob", kCoded); // not shown: appended to its log alone
-    form->AddStatusMessage("status " + kCoded);
+    form->Net().AddRoomMessage("#a", "bob", kCoded);
+    form->Net().AddRoomMessage("#b", "bob", kCoded); // not shown: appended to its log alone
+    form->Net().AddStatusMessage("status " + kCoded);
 
     const QColor other = Setting("ColOtherMsg");
     EXPECT_EQ(RoomPane().value(1), "<bob> " + kShown);
@@ -69,7 +69,7 @@ TEST_F(ConversationTest, FormattingCodesShowInPanesLogsAndSavedRtfAndNotInPlainT
                        Setting("ColRemoteStatus"));
     for (const QString room : {"#a", "#b"}) {
         QTextDocument log;
-        ASSERT_TRUE(richtext::LoadFile(log, form->LogStore().ConversationLogPath(room)));
+        ASSERT_TRUE(richtext::LoadFile(log, form->Net().LogStore().ConversationLogPath(room)));
         EXPECT_EQ(Lines(log).value(1), "<bob> " + kShown);
         ExpectCodedFormats(log, 1, other);
     }
@@ -87,11 +87,11 @@ TEST_F(ConversationTest, FormattingCodesShowInPanesLogsAndSavedRtfAndNotInPlainT
 
 TEST_F(ConversationTest, TheStripOptionTakesCodesOutOfEveryPane) {
     SetSwitch("StripColCodesChk", true);
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
-    form->AddRoomMessage("#a", "bob", kCoded);
-    form->AddRoomNotice("#a", "bob", kCoded);
-    form->AddStatusMessage(kCoded);
+    form->Net().AddRoomMessage("#a", "bob", kCoded);
+    form->Net().AddRoomNotice("#a", "bob", kCoded);
+    form->Net().AddStatusMessage(kCoded);
 
     EXPECT_EQ(RoomPane().mid(1), (QStringList{"<bob> " + kShown, kShown}));
     EXPECT_EQ(StatusLines().last(), kShown);
@@ -113,11 +113,11 @@ QPoint PointOf(QTextEdit* pane, int position) {
 }
 
 TEST_F(ConversationTest, AClickOnAnAddressOpensExactlyThatAddress) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
     const QString text = "see (http://example.com/a_(b)). or www.example.org. "
                          "irc://irc.example.net/#room! plain";
-    form->AddRoomMessage("#a", "bob", text);
+    form->Net().AddRoomMessage("#a", "bob", text);
     QTextEdit* pane = form->RoomFrame1->OutputArea;
     const QTextBlock line = pane->document()->findBlockByNumber(1);
     const auto click = [&](const QString& at, int offset) {
@@ -154,7 +154,7 @@ TEST_F(ConversationTest, AClickOnAnAddressOpensExactlyThatAddress) {
 }
 
 TEST_F(ConversationTest, FormattingKeysPutTheirCodesIntoTheInputBox) {
-    form->IdIRC1Join(nullptr, "me", "host", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "host", "#a");
     Click("#a");
     QLineEdit* input = form->RoomFrame1->InputArea;
     input->setFocus();

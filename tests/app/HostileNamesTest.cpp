@@ -117,8 +117,8 @@ TEST_F(HostileNamesTest, ARenameOntoAChatThatExistsJoinsItAndACycleBringsTheLogB
     Send(":lee!u@h PRIVMSG me :as lee");
     Flush();
 
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("ann")));
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("bob")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("ann")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("bob")));
     EXPECT_EQ(LogLines("dan"),
               (QStringList{"dan has a log but no tab (u@h)", Joined("bob", "dan"), "<bob> from bob",
                            Joined("ann", "bob"), "<ann> from ann"}));
@@ -127,7 +127,7 @@ TEST_F(HostileNamesTest, ARenameOntoAChatThatExistsJoinsItAndACycleBringsTheLogB
         eve << "<fay> as fay " + QString::number(i);
     }
     EXPECT_EQ(LogLines("eve"), eve);
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("fay")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("fay")));
     EXPECT_EQ(LogLines("lee"), (QStringList{"<kim> from kim", "<lee> as lee"}));
     EXPECT_EQ(PrivatePane(), QStringList{"<kim> from kim"}); // until the tab is clicked
     EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"lee", "eve", "dan", "Status"}));
@@ -145,7 +145,7 @@ TEST_F(HostileNamesTest, ARenameOntoAChatThatExistsJoinsItAndACycleBringsTheLogB
     EXPECT_EQ(PrivatePane(), eve);
     EXPECT_EQ(LogLines("eve"), eve);
     EXPECT_EQ(Captions(TabRow()), (std::vector<QString>{"eve", "dan", "Status"}));
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("lee")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("lee")));
 
     // Closing one chat takes no other chat's lines along.
     form->CloseBtnClick();
@@ -302,7 +302,7 @@ TEST_F(HostileNamesTest, NicknameStormsNeverLetOneLogReplaceAnother) {
     // No log besides these.
     QStringList files;
     for (const auto& entry : logs) {
-        files << QFileInfo(form->LogStore().ConversationLogPath(entry.first)).fileName();
+        files << QFileInfo(form->Net().LogStore().ConversationLogPath(entry.first)).fileName();
     }
     for (const QString& file : folder.Files()) {
         if (file.endsWith(".txt")) {

@@ -125,7 +125,7 @@ protected:
         Send(":irc.test 001 me :Welcome");
         Send(":irc.test 004 me irc.test v1 iosw biklmnopstv");
         Flush();
-        ASSERT_EQ(form->CurrentNickname, "me");
+        ASSERT_EQ(form->Net().CurrentNickname, "me");
     }
 
     // Queues a line as the server sends it: bytes as they are, CR LF added.
@@ -158,7 +158,7 @@ protected:
         ASSERT_TRUE(seen) << "the window did not take the server's lines within " << deadlineMs
                           << " ms";
         // What the timer would write a moment later, written now for the checks to read.
-        form->Conversations().FlushLogs();
+        form->Net().Conversations().FlushLogs();
     }
 
     // Runs the window until `done`, looking again every few milliseconds; unlike qWaitFor it

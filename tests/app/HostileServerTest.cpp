@@ -86,7 +86,7 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
     }
     for (const auto& [name, lines] : expected) {
         EXPECT_EQ(LogLines(name), lines) << name.toStdString();
-        const QString path = form->LogStore().ConversationLogPath(name);
+        const QString path = form->Net().LogStore().ConversationLogPath(name);
         EXPECT_EQ(QFileInfo(path).absolutePath(), QDir(folder.Path()).absolutePath());
     }
     EXPECT_EQ(RoomPane(), expected["#a/b"]);
@@ -202,7 +202,7 @@ TEST_F(HostileServerTest, MarkupCtcpAndBadBytesInEveryTextReadBackAsSent) {
     EXPECT_TRUE(StatusLines().contains("Topic: " + kHostileTexts.front().shown));
     EXPECT_EQ(ErrorLogEntries(), QStringList());
     // A flood of requests draws a few answers back, and nothing else.
-    form->IdIRC1->SendLine("MARK");
+    form->Net().IdIRC1->SendLine("MARK");
     ASSERT_TRUE(WaitFor([&] {
         const std::vector<std::string> lines = server.Received().Lines();
         return std::find(lines.begin(), lines.end(), "MARK") != lines.end();
@@ -391,7 +391,7 @@ TEST_F(HostileServerTest, ModeLinesWithFiveThousandParametersOrLetters) {
     Flush();
     EXPECT_TRUE(HoldsLastLines("#m", sent["#m"]));
     // A room without a tab keeps no log; its lines are in the status view.
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("#other")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("#other")));
     const QStringList status = StatusLines();
     for (const QString& line : sent["#other"]) {
         EXPECT_TRUE(status.contains("[#other] " + line)) << line.left(80).toStdString();
@@ -476,7 +476,7 @@ TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChat
          << "welcome.rtf";
     logs.sort();
     EXPECT_EQ(folder.Files(), logs);
-    EXPECT_EQ(form->Conversations().CountOpenedByOthers(), most);
+    EXPECT_EQ(form->Net().Conversations().CountOpenedByOthers(), most);
     const QStringList status = StatusLines();
     for (int i = most; i < senders; ++i) {
         const QString who = "p" + QString::number(i);

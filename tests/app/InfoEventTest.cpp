@@ -33,17 +33,17 @@ TEST_F(ConversationTest, InformationalAnswersShowTheirBlocks) {
     };
     for (const Case& c : cases) {
         const int before = StatusLines().size();
-        form->IdIRC1->DispatchLine(c.line);
+        form->Net().IdIRC1->DispatchLine(c.line);
         EXPECT_EQ(StatusLines().mid(before), c.status) << c.line;
     }
 }
 
 TEST_F(ConversationTest, TheMessageOfTheDayShowsEachLineAndSummonsShowNothing) {
     const int before = StatusLines().size();
-    form->IdIRC1MOTD(nullptr, {"- Welcome", "- Be nice"});
-    form->IdIRC1MOTD(nullptr, {});
-    form->IdIRC1Summon(nullptr, "bob", "h");
-    form->IdIRC1WhoIs(nullptr, {});
+    form->Net().IdIRC1MOTD(nullptr, {"- Welcome", "- Be nice"});
+    form->Net().IdIRC1MOTD(nullptr, {});
+    form->Net().IdIRC1Summon(nullptr, "bob", "h");
+    form->Net().IdIRC1WhoIs(nullptr, {});
     EXPECT_EQ(StatusLines().mid(before),
               (QStringList{"*** - Welcome", "*** - Be nice", " --- Who Is Results ---"}));
 }
@@ -99,7 +99,7 @@ TEST_F(ConversationTest, MultiLineAnswersShowUnderTheirHeadingsWhenTheyEnd) {
     for (const Case& c : cases) {
         const int before = StatusLines().size();
         for (const std::string& line : c.lines) {
-            form->IdIRC1->DispatchLine(line);
+            form->Net().IdIRC1->DispatchLine(line);
         }
         const QStringList added = StatusLines().mid(before);
         EXPECT_EQ(added, c.status) << c.lines.front();
@@ -115,16 +115,16 @@ TEST_F(ConversationTest, MultiLineAnswersShowUnderTheirHeadingsWhenTheyEnd) {
 }
 
 TEST_F(ConversationTest, AnAnswerUnderWayIsForgottenWhenTheConnectionEnds) {
-    form->IdIRC1->DispatchLine(":irc.test 311 me bob ~bob h * :Bob");
-    form->IdIRC1->DispatchLine(":irc.test 375 me :- irc.test message of the day");
-    form->IdIRC1->DispatchLine(":irc.test 352 me #a ~bob h irc.test bob H :0 Bob");
+    form->Net().IdIRC1->DispatchLine(":irc.test 311 me bob ~bob h * :Bob");
+    form->Net().IdIRC1->DispatchLine(":irc.test 375 me :- irc.test message of the day");
+    form->Net().IdIRC1->DispatchLine(":irc.test 352 me #a ~bob h irc.test bob H :0 Bob");
     form->GoDisconnect();
     const int before = StatusLines().size();
     // An away reply about bob is no longer taken for part of a WHOIS answer.
-    form->IdIRC1->DispatchLine(":irc.test 301 me bob :away");
-    form->IdIRC1->DispatchLine(":irc.test 318 me bob :End of WHOIS list");
-    form->IdIRC1->DispatchLine(":irc.test 315 me #a :End of WHO list");
-    form->IdIRC1->DispatchLine(":irc.test 376 me :End of MOTD command");
+    form->Net().IdIRC1->DispatchLine(":irc.test 301 me bob :away");
+    form->Net().IdIRC1->DispatchLine(":irc.test 318 me bob :End of WHOIS list");
+    form->Net().IdIRC1->DispatchLine(":irc.test 315 me #a :End of WHO list");
+    form->Net().IdIRC1->DispatchLine(":irc.test 376 me :End of MOTD command");
     EXPECT_EQ(StatusLines().mid(before),
               (QStringList{"*** IS AWAY - 301 me bob :away", " --- Who Is Results ---",
                            "End of WHOIS list", "--- Who Results ---", "End of WHO list",

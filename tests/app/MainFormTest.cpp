@@ -56,7 +56,7 @@ TEST_F(MainFormTest, StartsDisconnectedWithTheStatusViewShown) {
     EXPECT_FALSE(form->findChild<QWidget*>("PrivateFrame1")->isVisible());
     EXPECT_TRUE(form->NotAway1->isChecked());
     EXPECT_FALSE(form->Away1->isChecked());
-    EXPECT_TRUE(form->CurrentNickname.isEmpty());
+    EXPECT_TRUE(form->Net().CurrentNickname.isEmpty());
     EXPECT_EQ(form->VersionTag, "V100a");
     EXPECT_EQ(form->width(), 671);
     EXPECT_EQ(form->height() - form->menuBar()->height(), 546);
@@ -138,7 +138,7 @@ TEST_F(MainFormTest, StatusViewCutsAbove500LinesTo400) {
             richtext::AppendLine(*output->document(), QString("line %1").arg(i), Qt::black);
         }
         ASSERT_EQ(richtext::LineCount(*output->document()), c.linesBefore);
-        form->AddStatusMessage("*** new");
+        form->Net().AddStatusMessage("*** new");
         const QStringList lines = Lines(*output->document());
         EXPECT_EQ(lines.size(), c.linesAfter) << c.linesBefore;
         EXPECT_EQ(lines.first(), c.firstAfter);
@@ -153,12 +153,12 @@ TEST_F(MainFormTest, EachStatusLineKeepsTheColourSetWhenItWasAdded) {
     QTextEdit* output = form->StatusFrame1->OutputArea;
     output->clear();
     settings.SetPaletteIndex("ColRemoteStatus", 1);
-    form->AddStatusMessage("*** remote one");
+    form->Net().AddStatusMessage("*** remote one");
     const QColor remoteOne = settings.Colour("ColRemoteStatus");
     settings.SetPaletteIndex("ColRemoteStatus", 4);
-    form->AddStatusMessage("*** remote two");
+    form->Net().AddStatusMessage("*** remote two");
     const QColor remoteTwo = settings.Colour("ColRemoteStatus");
-    form->AddStatusNotice("*** local");
+    form->Net().AddStatusNotice("*** local");
     const QColor local = settings.Colour("ColLocalStatus");
     ASSERT_NE(remoteOne, remoteTwo);
 
@@ -177,8 +177,8 @@ TEST_F(MainFormTest, EachStatusLineKeepsTheColourSetWhenItWasAdded) {
 
 TEST_F(MainFormTest, StatusLineFailureGoesToTheErrorLog) {
     // Before the settings exist there is no colour to write with.
-    form->AddStatusNotice("*** early");
-    form->AddStatusMessage("*** earlier");
+    form->Net().AddStatusNotice("*** early");
+    form->Net().AddStatusMessage("*** earlier");
     EXPECT_EQ(ErrorLogMessages(),
               (QStringList{"AddStatusNotice Exception. Type: the settings are not loaded yet",
                            "Message: *** early",
@@ -260,9 +260,9 @@ TEST_F(MainFormTest, ServerDialogsAreCreatedWhenFirstNeeded) {
     EXPECT_EQ(form->NewServerForm, nullptr);
 
     // A listing the server sends unasked fills a rooms dialog made for it.
-    form->IdIRC1Raw(nullptr, true, "321 me Channel :Users  Name");
-    form->IdIRC1Raw(nullptr, true, "322 me #chat 12 :talk");
-    form->IdIRC1Raw(nullptr, true, "323 me :End of LIST");
+    form->Net().IdIRC1Raw(nullptr, true, "321 me Channel :Users  Name");
+    form->Net().IdIRC1Raw(nullptr, true, "322 me #chat 12 :talk");
+    form->Net().IdIRC1Raw(nullptr, true, "323 me :End of LIST");
     ASSERT_NE(form->RoomsForm, nullptr);
     EXPECT_EQ(form->RoomsForm->RowTexts(0), QStringList{"#chat "});
 
@@ -283,8 +283,8 @@ TEST_F(MainFormTest, BothCloseItemsEndThroughTheUsualShutdown) {
         window->CreateDialogs();
         window->show();
         QTextDocument doc("hello");
-        ASSERT_TRUE(window->LogStore().SaveLog("#a", doc));
-        ASSERT_TRUE(window->LogStore().SaveLog("bob", doc));
+        ASSERT_TRUE(window->Net().LogStore().SaveLog("#a", doc));
+        ASSERT_TRUE(window->Net().LogStore().SaveLog("bob", doc));
         (window.get()->*item)->trigger();
         EXPECT_FALSE(window->isVisible());
         window.reset();
@@ -299,7 +299,7 @@ TEST_F(MainFormTest, ShutdownDeletesOnlyThisRunsConversationLogs) {
     folder.Write("errorlog.txt", "an error log in lower case");
     QTextDocument doc("hello");
     for (const QString name : {"#a", "bob"}) {
-        ASSERT_TRUE(form->LogStore().SaveLog(name, doc));
+        ASSERT_TRUE(form->Net().LogStore().SaveLog(name, doc));
         ASSERT_TRUE(folder.Exists(name + ".txt"));
     }
     form.reset();
@@ -318,20 +318,20 @@ TEST_F(MainFormTest, EngineEventsAreHandedToTheWindowThread) {
         bool onWindowThread;
     };
     QList<Seen> seen;
-    form->HandOff(form->IdIRC1->OnNicknamesListReceived,
+    form->Net().HandOff(form->Net().IdIRC1->OnNicknamesListReceived,
                   [&](TIdContext*, const QString& channel, const QStringList& names) {
                       seen.append({channel, names, QThread::currentThread() == form->thread()});
                   });
 
     // Raised on the window's thread: handled at once.
-    form->IdIRC1->OnNicknamesListReceived(nullptr, "#now", {"a"});
+    form->Net().IdIRC1->OnNicknamesListReceived(nullptr, "#now", {"a"});
     ASSERT_EQ(seen.size(), 1);
 
     // Raised on another thread: queued, in order; the list is copied before the engine reuses it.
     std::thread reader([&] {
         TIdStrings names = {"caf\xC3\xA9", "caf\xE9", "\x80uro"};
         for (int i = 0; i < 50; ++i) {
-            form->IdIRC1->OnNicknamesListReceived(nullptr, "#" + std::to_string(i), names);
+            form->Net().IdIRC1->OnNicknamesListReceived(nullptr, "#" + std::to_string(i), names);
         }
         names.assign(3, "overwritten");
     });
@@ -348,10 +348,10 @@ TEST_F(MainFormTest, EngineEventsAreHandedToTheWindowThread) {
 }
 
 TEST_F(MainFormTest, FailuresOfHandlersAndTheEngineAreLogged) {
-    form->HandOff(form->IdIRC1->OnJoin, [](TIdContext*, const QString&, const QString&,
+    form->Net().HandOff(form->Net().IdIRC1->OnJoin, [](TIdContext*, const QString&, const QString&,
                                            const QString&) { throw std::runtime_error("boom"); });
-    form->IdIRC1->OnJoin(nullptr, "bob", "host", "#a");
-    form->IdIRC1->OnHandlerFailure("OnPart: bad line");
+    form->Net().IdIRC1->OnJoin(nullptr, "bob", "host", "#a");
+    form->Net().IdIRC1->OnHandlerFailure("OnPart: bad line");
     EXPECT_EQ(ErrorLogMessages(),
               (QStringList{"EXCEPTION - (event handler) boom", "OnPart: bad line"}));
 }

@@ -92,7 +92,7 @@ TEST_F(NamesOnTheWireTest, NamesSentInWindows1252GoBackInTheirOwnBytes) {
 
     // The record ends with the connection: the next server means its own rooms by the names.
     form->GoDisconnect();
-    EXPECT_EQ(form->NameBytes(cafe), "#caf\xC3\xA9");
+    EXPECT_EQ(form->Net().NameBytes(cafe), "#caf\xC3\xA9");
 }
 
 } // namespace

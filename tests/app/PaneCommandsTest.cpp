@@ -16,7 +16,7 @@ namespace {
 using platform::SaveFileChoice;
 
 TEST_F(ConversationTest, SendingWhileDisconnectedKeepsTheInputAndSaysSo) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
     form->RoomFrame1->InputArea->setText("hello");
     form->RoomFrame1->MsgType->setCurrentIndex(1);
@@ -33,7 +33,7 @@ TEST_F(ConversationTest, SendingWhileDisconnectedKeepsTheInputAndSaysSo) {
 }
 
 TEST_F(ConversationTest, LeavingAsksFirstThenRemovesTheTabAndTheLog) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
     dialogs.AnswerYesNo(false);
     form->RoomFrame1->LeaveBtn->click();
@@ -60,7 +60,7 @@ TEST_F(ConversationTest, LeavingAsksFirstThenRemovesTheTabAndTheLog) {
 }
 
 TEST_F(ConversationTest, ClosingAPrivateChatAsksNothingAndStartsAfreshOnTheNextMessage) {
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "first");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "first");
     Click("carol");
     form->PrivateFrame1->CloseBtn->click();
     EXPECT_TRUE(form->StatusFrame1->isVisible());
@@ -68,15 +68,15 @@ TEST_F(ConversationTest, ClosingAPrivateChatAsksNothingAndStartsAfreshOnTheNextM
     EXPECT_FALSE(folder.Exists("carol.txt"));
     EXPECT_TRUE(dialogs.Calls().isEmpty());
 
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "again");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "again");
     Click("carol");
     EXPECT_EQ(PrivatePane(), QStringList{"<carol> again"});
 }
 
 TEST_F(ConversationTest, APrivateChatOpensFromTheSelectedListEntry) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->IdIRC1Raw(nullptr, true, "353 me = #a :@bob +carol");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :@bob +carol");
     form->RoomFrame1->PrivateChat1->trigger(); // nothing selected: nothing happens
     EXPECT_TRUE(form->RoomFrame1->isVisible());
 
@@ -89,9 +89,9 @@ TEST_F(ConversationTest, APrivateChatOpensFromTheSelectedListEntry) {
 }
 
 TEST_F(ConversationTest, ClearingLeavesOneLineInThePaneAndTheLog) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->AddRoomMessage("#a", "bob", "hello");
+    form->Net().AddRoomMessage("#a", "bob", "hello");
     dialogs.AnswerYesNo(false);
     form->RoomFrame1->ClearChatRoomText1->trigger();
     EXPECT_EQ(RoomPane().size(), 2);
@@ -102,7 +102,7 @@ TEST_F(ConversationTest, ClearingLeavesOneLineInThePaneAndTheLog) {
     EXPECT_TRUE(RoomPane().front().startsWith("Chat text cleared for #a at "));
     EXPECT_EQ(LogLines("#a"), RoomPane());
 
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "x");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "x");
     Click("carol");
     ASSERT_TRUE(QFile::remove(folder.FilePath("carol.txt")));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("carol.txt")); // the log cannot be written
@@ -124,9 +124,9 @@ TEST_F(ConversationTest, ClearingLeavesOneLineInThePaneAndTheLog) {
 }
 
 TEST_F(ConversationTest, SaveAsWritesPlainTextOrRtfByTheChosenName) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->AddRoomMessage("#a", "bob", "hello {\\b there}");
+    form->Net().AddRoomMessage("#a", "bob", "hello {\\b there}");
     const QString chatlogs = folder.FilePath("chatlogs");
     struct Case {
         QString file;
@@ -179,7 +179,7 @@ TEST_F(ConversationTest, TheStatusViewSavesAsStatusinfAndKeepsTheWelcomeFormatti
     richtext::Load(pane, "{\\rtf1{\\fonttbl{\\f0 Courier New;}{\\f1 Arial;}}"
                          "{\\colortbl;\\red255\\green0\\blue0;}"
                          "\\f0\\b\\cf1 Bold red\\b0\\cf0\\par \\f1 plain\\par}");
-    form->AddStatusNotice("*** a notice");
+    form->Net().AddStatusNotice("*** a notice");
     dialogs.AnswerSaveFile(SaveFileChoice{chatlogs + "/status.rtf", platform::SaveFormat::Rtf});
     form->StatusFrame1->SaveStatusTextAs1->trigger();
     QTextDocument saved;

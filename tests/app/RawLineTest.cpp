@@ -18,7 +18,7 @@ struct RawCase {
 
 TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
     SetSwitch("SndErrorChk", true);
-    form->IdIRC1->SetHost("irc.test");
+    form->Net().IdIRC1->SetHost("irc.test");
     const RawCase cases[] = {
         {"001 me :Welcome to the net", {"*** Welcome to the net"}, "ColRemoteStatus"},
         {"002 me no colon here", {"*** 002 me no colon here"}, "ColRemoteStatus"},
@@ -51,7 +51,7 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
         const int before = StatusLines().size();
         const QString caption = form->windowTitle();
         sounds.played.clear();
-        form->IdIRC1Raw(nullptr, true, c.line);
+        form->Net().IdIRC1Raw(nullptr, true, c.line);
         const QStringList added = StatusLines().mid(before);
         EXPECT_EQ(added, c.status) << c.line.toStdString();
         if (!c.colourKey.isEmpty()) {
@@ -78,12 +78,12 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
 
 TEST_F(ConversationTest, RawLinesAreEchoedToTheErrorLogWithoutPasswords) {
     SetSwitch("DebugInChk", true);
-    form->IdIRC1Raw(nullptr, true, "PING :x");
-    form->IdIRC1Raw(nullptr, false, "PASS secret");
+    form->Net().IdIRC1Raw(nullptr, true, "PING :x");
+    form->Net().IdIRC1Raw(nullptr, false, "PASS secret");
     SetSwitch("DebugOutChk", true);
-    form->IdIRC1Raw(nullptr, false, "PASS secret");
-    form->IdIRC1Raw(nullptr, false, "OPER admin hunter2");
-    form->IdIRC1Raw(nullptr, false, "001 me :not a rule for outbound lines");
+    form->Net().IdIRC1Raw(nullptr, false, "PASS secret");
+    form->Net().IdIRC1Raw(nullptr, false, "OPER admin hunter2");
+    form->Net().IdIRC1Raw(nullptr, false, "001 me :not a rule for outbound lines");
     EXPECT_EQ(
         ErrorLogMessages(),
         (QStringList{"[Raw IN]: PING :x", "[Raw OUT]: PASS ****", "[Raw OUT]: OPER admin ****",
@@ -92,7 +92,7 @@ TEST_F(ConversationTest, RawLinesAreEchoedToTheErrorLogWithoutPasswords) {
 }
 
 TEST_F(ConversationTest, ARoomsNamesOverSeveralRepliesMakeOneList) {
-    form->IdIRC1Join(nullptr, "me", "h", "#big");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#big");
     Click("#big");
     QStringList expected;
     for (int line = 0; line < 6; ++line) {
@@ -103,17 +103,17 @@ TEST_F(ConversationTest, ARoomsNamesOverSeveralRepliesMakeOneList) {
             names << sign + QString("user%1").arg(n, 3, 10, QLatin1Char('0'));
         }
         expected << names;
-        form->IdIRC1Raw(nullptr, true, "353 me = #big :" + names.join(' ') + " ");
+        form->Net().IdIRC1Raw(nullptr, true, "353 me = #big :" + names.join(' ') + " ");
     }
-    form->IdIRC1Raw(nullptr, true, "353 me = #other :stranger");
-    form->IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #other :stranger");
+    form->Net().IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
     std::sort(expected.begin(), expected.end(), panes::NicknameLess);
     EXPECT_EQ(UserList().size(), 600);
     EXPECT_EQ(UserList(), expected);
     EXPECT_EQ(UserList().front(), "@user000");
 
     // After the end of the names, the next reply starts the list afresh.
-    form->IdIRC1Raw(nullptr, true, "353 me = #big :@me bob");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #big :@me bob");
     EXPECT_EQ(UserList(), (QStringList{"@me", "bob"}));
 }
 
@@ -131,10 +131,10 @@ TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
         "322 me #nodesc 4",
         "323 me :End of LIST",
     };
-    form->IdIRC1Raw(nullptr, true, lines[0]);
+    form->Net().IdIRC1Raw(nullptr, true, lines[0]);
     EXPECT_TRUE(form->RoomsForm->IsListing());
     for (const QString& line : lines.mid(1)) {
-        form->IdIRC1Raw(nullptr, true, line);
+        form->Net().IdIRC1Raw(nullptr, true, line);
     }
     EXPECT_FALSE(form->RoomsForm->IsListing());
     EXPECT_EQ(form->RoomsForm->RowTexts(0), (QStringList{"#chat ", "#quiet ", "#nodesc "}));
@@ -177,7 +177,7 @@ TEST_F(ConversationTest, ARefusedRoomListingEndsTheListingWithAStatusLine) {
         const int before = StatusLines().size();
         sounds.played.clear();
         for (const QString& line : c.lines) {
-            form->IdIRC1Raw(nullptr, true, line);
+            form->Net().IdIRC1Raw(nullptr, true, line);
         }
         const std::string what = c.lines.last().toStdString();
         EXPECT_EQ(rooms.IsListing(), c.listing) << what;
@@ -193,19 +193,19 @@ TEST_F(ConversationTest, ARefusedRoomListingEndsTheListingWithAStatusLine) {
     }
 
     // With no listing under way, a "no such server" is an ordinary command error.
-    form->IdIRC1Raw(nullptr, true, "323 me :End of LIST");
+    form->Net().IdIRC1Raw(nullptr, true, "323 me :End of LIST");
     const int before = StatusLines().size();
-    form->IdIRC1Raw(nullptr, true, "402 me b* :No such server");
+    form->Net().IdIRC1Raw(nullptr, true, "402 me b* :No such server");
     EXPECT_EQ(StatusLines().mid(before),
               QStringList{"*** Command Error - 402 me b* :No such server"});
 }
 
 TEST_F(ConversationTest, TheNamesOfAnEndedConnectionAreNotAddedTo) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me bob"); // its end never came
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :@me bob"); // its end never came
     form->GoDisconnect();
-    form->IdIRC1Raw(nullptr, true, "353 me = #a :@me carol");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :@me carol");
     EXPECT_EQ(UserList(), (QStringList{"@me", "carol"}));
 }
 

@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         ConnectionTest::SetUp();
         // The waits of 2, 4, 8 ... s pass ten times faster; the lines still tell them in full.
-        form->SpeedUpConnectionTimers(10);
+        form->Net().SpeedUpConnectionTimers(10);
     }
     // Connects as alice; the server welcomes each client as soon as it is accepted.
     void ConnectWelcomed(std::uint16_t port) {
@@ -83,7 +83,7 @@ TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithGrowingWaitsAndComesBackInt
     ASSERT_TRUE(WaitForWire(server, "JOIN #two,#one sekrit"));
     ASSERT_TRUE(WaitFor([&] { return WireCount("AWAY :gone fishing") == 2; }));
     EXPECT_EQ(WireCount("NICK alice"), 3u);
-    EXPECT_FALSE(form->WaitingToReconnect());
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
     JoinedByServer("#two");
     JoinedByServer("#one");
     for (const QString room : {"#one", "#two"}) {
@@ -103,14 +103,14 @@ TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithGrowingWaitsAndComesBackInt
 }
 
 TEST_F(ReconnectTest, DisconnectWhileWaitingStopsTheTries) {
-    form->SpeedUpConnectionTimers(1); // a wait long enough to press the button in
+    form->Net().SpeedUpConnectionTimers(1); // a wait long enough to press the button in
     ConnectWelcomed(server.Port());
     server.CloseClient();
     ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 2 s (try 1)..."));
-    ASSERT_TRUE(form->WaitingToReconnect());
+    ASSERT_TRUE(form->Net().WaitingToReconnect());
 
     form->GoConnectBtnClick();
-    EXPECT_FALSE(form->WaitingToReconnect());
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(ConnectImage(), 0);
     EXPECT_EQ(ConnectionPanel(), "Disconnected");
@@ -146,7 +146,7 @@ TEST_F(ReconnectTest, EndsThatAreMeantAreNotTriedAgain) {
          }},
         {"a raw QUIT",
          [&] {
-             form->SendRawLine("QUIT :bye");
+             form->Net().SendRawLine("QUIT :bye");
              ASSERT_TRUE(WaitForWire(server, "QUIT :bye"));
              server.CloseClient();
          }},
@@ -170,15 +170,15 @@ TEST_F(ReconnectTest, EndsThatAreMeantAreNotTriedAgain) {
         c.end();
         ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
         EXPECT_FALSE(StatusLineStarts("*** Reconnecting"));
-        EXPECT_FALSE(form->WaitingToReconnect());
+        EXPECT_FALSE(form->Net().WaitingToReconnect());
         EXPECT_EQ(ConnectImage(), 0);
         EXPECT_EQ(server.ClientCount(), clients);
     }
 }
 
 TEST_F(ReconnectTest, OurPongIsShownAsTheLagAndNowhereElse) {
-    form->SpeedUpConnectionTimers(1);
-    form->SetKeepAliveLimits(200, 60000);
+    form->Net().SpeedUpConnectionTimers(1);
+    form->Net().SetKeepAliveLimits(200, 60000);
     server.AddReply("PING :norvale-1", {":irc.test PONG irc.test :norvale-1"});
     ConnectWelcomed(server.Port());
     ASSERT_TRUE(WaitForWire(server, "PING :norvale-1"));
@@ -197,8 +197,8 @@ TEST_F(ReconnectTest, OurPongIsShownAsTheLagAndNowhereElse) {
 }
 
 TEST_F(ReconnectTest, AnAnswerLaterThanFiveSecondsShowsTheLagInOrange) {
-    form->SpeedUpConnectionTimers(100); // five seconds pass in 50 ms
-    form->SetKeepAliveLimits(1000, 600000);
+    form->Net().SpeedUpConnectionTimers(100); // five seconds pass in 50 ms
+    form->Net().SetKeepAliveLimits(1000, 600000);
     ConnectWelcomed(server.Port());
     ASSERT_TRUE(WaitForWire(server, "PING :norvale-1"));
     // Unanswered, the lag shown grows with the wait.
@@ -209,7 +209,7 @@ TEST_F(ReconnectTest, AnAnswerLaterThanFiveSecondsShowsTheLagInOrange) {
 }
 
 TEST_F(ReconnectTest, AConnectionThatGoesSilentIsEndedAndTriedAgain) {
-    form->SetKeepAliveLimits(2000, 3000);
+    form->Net().SetKeepAliveLimits(2000, 3000);
     ConnectWelcomed(server.Port());
     ASSERT_TRUE(WaitForWire(server, "PING :norvale-1"));
     ASSERT_TRUE(
@@ -226,7 +226,7 @@ TEST_F(ReconnectTest, AConnectionThatGoesSilentIsEndedAndTriedAgain) {
 // client comes back through the same path once it carries bytes again.
 TEST_F(ReconnectTest, AHalfOpenConnectionIsFoundOutAndReconnectedThroughTheProxy) {
     TcpProxy proxy(server.Port());
-    form->SetKeepAliveLimits(2000, 3000);
+    form->Net().SetKeepAliveLimits(2000, 3000);
     // Any line counts as alive, not only the answer to our PING.
     server.AddReply("PING :", {":irc.test NOTICE alice :still here"});
     ConnectWelcomed(proxy.Port());
@@ -241,7 +241,7 @@ TEST_F(ReconnectTest, AHalfOpenConnectionIsFoundOutAndReconnectedThroughTheProxy
     ASSERT_TRUE(WaitFor([&] { return server.ClientCount() == 2; }));
     ASSERT_TRUE(WaitFor([&] { return WireCount("NICK alice") == 2; }));
     EXPECT_EQ(proxy.Accepted(), 2u);
-    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_EQ(form->Net().CurrentNickname, "alice");
 }
 
 } // namespace

@@ -52,13 +52,13 @@ TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheO
     ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }));
     ASSERT_TRUE(WaitForStatusLine("*** Welcome to the test net alicia"));
 
-    EXPECT_EQ(form->CurrentNickname, "alicia");
-    EXPECT_FALSE(form->WaitingForWelcome());
+    EXPECT_EQ(form->Net().CurrentNickname, "alicia");
+    EXPECT_FALSE(form->Net().WaitingForWelcome());
     const QStringList lines = StatusLines();
     EXPECT_EQ(lines.mid(lines.indexOf("*** Connected.") + 1, 3),
               (QStringList{"*** Nickname is already in use", "*** Trying Nickname: alicia",
                            "*** Welcome to the test net alicia"}));
-    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
 
     // Own lines are known by the nickname the server accepted.
     server.SendLine(":alicia!u@h JOIN :#a");
@@ -76,7 +76,7 @@ TEST_F(RegistrationTest, AfterThreeTriesTheConnectionEndsWithTheError) {
     }
     ASSERT_TRUE(WaitForWire(server, "QUIT :" + TMainForm::QuitReason().toStdString()));
     ASSERT_TRUE(WaitForStatusLine("*** ERROR 433 * alice___ :Nickname is already in use"));
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(NickLines(), (std::vector<std::string>{"NICK alice", "NICK alice_", "NICK alice__",
                                                      "NICK alice___"}));
     const QStringList lines = StatusLines();
@@ -90,7 +90,7 @@ TEST_F(RegistrationTest, ARefusedChangeAfterTheWelcomeKeepsTheConnectionAndTheNi
     Connect("alicia");
     server.SendLine(":irc.test 001 alice :Welcome");
     server.SendLine(":irc.test 004 alice irc.test v1 iosw biklmnopstv");
-    ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+    ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
     // In answer to a change, each nickname error is shown and nothing more.
     const char* refusals[] = {"433 alice bob :Nickname is already in use",
                               "432 alice b@d :Erroneous Nickname",
@@ -103,21 +103,21 @@ TEST_F(RegistrationTest, ARefusedChangeAfterTheWelcomeKeepsTheConnectionAndTheNi
     EXPECT_EQ(lines.mid(lines.size() - 3),
               (QStringList{"*** Nickname is already in use", "*** Erroneous Nickname",
                            "*** Nick/channel is temporarily unavailable"}));
-    EXPECT_TRUE(form->IdIRC1->Connected());
-    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
+    EXPECT_EQ(form->Net().CurrentNickname, "alice");
     EXPECT_EQ(NickLines(), std::vector<std::string>{"NICK alice"}); // no alternative tried
 }
 
 TEST_F(RegistrationTest, AServerThatNeverWelcomesUsIsLeftAfterTheTimeLimit) {
-    form->IdIRC1->SetConnectTimeout(100);
-    form->RegistrationGraceMs = 100;
+    form->Net().IdIRC1->SetConnectTimeout(100);
+    form->Net().RegistrationGraceMs = 100;
     Connect("");
     ASSERT_TRUE(WaitForStatusLine("*** Connected."));
-    EXPECT_TRUE(form->WaitingForWelcome());
+    EXPECT_TRUE(form->Net().WaitingForWelcome());
     ASSERT_TRUE(WaitForStatusLine("*** The server did not welcome us in time. Disconnecting."));
     ASSERT_TRUE(WaitForWire(server, "QUIT :" + TMainForm::QuitReason().toStdString()));
     ASSERT_TRUE(WaitForStatusLine("*** Disconnected."));
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
     EXPECT_EQ(ErrorLogMessages().last(),
               "REGISTRATION TIMED OUT: Host: 127.0.0.1 Port: " + QString::number(server.Port()) +

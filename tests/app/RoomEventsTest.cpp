@@ -18,15 +18,15 @@ namespace {
 // The topic and who set it arrive after the join; both servers' forms of the time are read.
 TEST_F(ConversationTest, TheTopicToldOnAJoinShowsAtTheTopOfTheRoomAndInTheStatusView) {
     const QString when = roomtopic::ShownTime(QDateTime::fromSecsSinceEpoch(1797222408));
-    form->IdIRC1->DispatchLine(":me!u@h JOIN :#a");
-    form->IdIRC1->DispatchLine(":irc.test 332 me #a :hello topic: with a colon");
-    form->IdIRC1->DispatchLine(":irc.test 333 me #a alice 1797222408");
-    form->IdIRC1->DispatchLine(":me!u@h JOIN :#b");
-    form->IdIRC1->DispatchLine(":irc.test 332 me #b :b's topic");
-    form->IdIRC1->DispatchLine(":irc.test 333 me #b alice!al@host :1797222408");
+    form->Net().IdIRC1->DispatchLine(":me!u@h JOIN :#a");
+    form->Net().IdIRC1->DispatchLine(":irc.test 332 me #a :hello topic: with a colon");
+    form->Net().IdIRC1->DispatchLine(":irc.test 333 me #a alice 1797222408");
+    form->Net().IdIRC1->DispatchLine(":me!u@h JOIN :#b");
+    form->Net().IdIRC1->DispatchLine(":irc.test 332 me #b :b's topic");
+    form->Net().IdIRC1->DispatchLine(":irc.test 333 me #b alice!al@host :1797222408");
     // The answer to a typed TOPIC request for a room without a tab: the status view only.
-    form->IdIRC1->DispatchLine(":irc.test 332 me #elsewhere :far away");
-    form->IdIRC1->DispatchLine(":irc.test 333 me #elsewhere bob later");
+    form->Net().IdIRC1->DispatchLine(":irc.test 332 me #elsewhere :far away");
+    form->Net().IdIRC1->DispatchLine(":irc.test 333 me #elsewhere bob later");
 
     Click("#a");
     const QStringList roomA = {"*** You have joined room #a",
@@ -51,19 +51,19 @@ TEST_F(ConversationTest, TheTopicToldOnAJoinShowsAtTheTopOfTheRoomAndInTheStatus
 TEST_F(ConversationTest, AKickedUserLeavesTheShownRoomsListAsAPartDoes) {
     SetSwitch("SndQuitChk", true);
     SetSwitch("SndRoomChk", false);
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
-    form->IdIRC1Raw(nullptr, true, "353 me = #a :@bob carol +dave me");
-    form->IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :@bob carol +dave me");
+    form->Net().IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
     sounds.played.clear();
 
-    form->IdIRC1Kick(nullptr, "bob", "h", "#a", "dave", "behave");
-    form->IdIRC1Kick(nullptr, "bob", "h", "#other", "carol", "not shown here");
+    form->Net().IdIRC1Kick(nullptr, "bob", "h", "#a", "dave", "behave");
+    form->Net().IdIRC1Kick(nullptr, "bob", "h", "#other", "carol", "not shown here");
     EXPECT_EQ(UserList(), (QStringList{"@bob", "carol", "me"}));
     EXPECT_EQ(RoomPane().last(), "*** dave was Kicked by bob (behave)");
     EXPECT_EQ(sounds.played, (QStringList{"dialog-information", "dialog-information"}));
 
-    form->IdIRC1Kick(nullptr, "bob", "h", "#a", "me", "you too");
+    form->Net().IdIRC1Kick(nullptr, "bob", "h", "#a", "me", "you too");
     EXPECT_EQ(UserList(), (QStringList{"@bob", "carol"}));
     EXPECT_NE(TabButton("#a"), nullptr);
 }
@@ -71,7 +71,7 @@ TEST_F(ConversationTest, AKickedUserLeavesTheShownRoomsListAsAPartDoes) {
 // Every status sign a server may put before a name is found by a quit, a kick, a nickname
 // change and a mode change. Only an operator's quit keeps the sign in the room's line.
 TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChanges) {
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     struct Event {
         const char* name;
         std::function<void()> raise;
@@ -79,21 +79,21 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
         std::function<QString(const QString& sign)> line;
     };
     const std::vector<Event> events = {
-        {"quit", [&] { form->IdIRC1Quit(nullptr, "carol", "h", "bye"); },
+        {"quit", [&] { form->Net().IdIRC1Quit(nullptr, "carol", "h", "bye"); },
          [](const QString&) { return QStringList{"bob"}; },
          [](const QString& sign) {
              return "*** " + (sign == "@" ? sign : QString()) + "carol has Quit. (bye)";
          }},
-        {"kick", [&] { form->IdIRC1Kick(nullptr, "op", "h", "#a", "carol", "out"); },
+        {"kick", [&] { form->Net().IdIRC1Kick(nullptr, "op", "h", "#a", "carol", "out"); },
          [](const QString&) { return QStringList{"bob"}; },
          [](const QString&) { return QString("*** carol was Kicked by op (out)"); }},
-        {"nick", [&] { form->IdIRC1NicknameChange(nullptr, "carol", "h", "carla"); },
+        {"nick", [&] { form->Net().IdIRC1NicknameChange(nullptr, "carol", "h", "carla"); },
          [](const QString& sign) {
              return QStringList{sign + "carla", "bob"};
          },
          [](const QString&) { return QString("*** carol is now known as carla"); }},
         // The higher sign still shows; the voice is kept beneath it.
-        {"mode", [&] { form->ApplyUserModeChange("MODE #a +v carol"); },
+        {"mode", [&] { form->Net().ApplyUserModeChange("MODE #a +v carol"); },
          [](const QString& sign) {
              return QStringList{sign + "carol", "bob"};
          },
@@ -102,8 +102,8 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
     for (const QString sign : {"~", "&", "@", "%", "+"}) {
         for (const Event& event : events) {
             Click("#a"); // empties the list for the names reply
-            form->IdIRC1Raw(nullptr, true, "353 me = #a :bob " + sign + "carol");
-            form->IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
+            form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :bob " + sign + "carol");
+            form->Net().IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
             ASSERT_EQ(UserList(), (QStringList{sign + "carol", "bob"})) << sign.toStdString();
             event.raise();
             EXPECT_EQ(UserList(), event.list(sign)) << sign.toStdString() << " " << event.name;
@@ -120,7 +120,7 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
 // them, and joins again. The list ends as a names reply of the same users makes it, whatever the
 // order of the names.
 TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
-    form->IdIRC1Join(nullptr, "me", "h", "#big");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#big");
     Click("#big");
     const QStringList signs = {"~", "&", "@", "%", "+", "", ""};
     QStringList entries;
@@ -128,16 +128,16 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
         entries << signs[n % signs.size()] + (n % 2 ? "Nick" : "nick") + QString::number(n);
     }
     for (int line = 2; line >= 0; --line) { // the later lines hold the names that sort first
-        form->IdIRC1Raw(nullptr, true, "353 me = #big :" + entries.mid(line * 100, 100).join(' '));
+        form->Net().IdIRC1Raw(nullptr, true, "353 me = #big :" + entries.mid(line * 100, 100).join(' '));
     }
-    form->IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
+    form->Net().IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
     QStringList sorted = entries;
     std::sort(sorted.begin(), sorted.end(), panes::NicknameLess);
     ASSERT_EQ(UserList(), sorted);
 
     const qsizetype before = RoomPane().size();
     for (const QString& entry : entries) {
-        form->IdIRC1Quit(nullptr, TServerFeatures().WithoutSigns(entry).toUpper(), "h", "split");
+        form->Net().IdIRC1Quit(nullptr, TServerFeatures().WithoutSigns(entry).toUpper(), "h", "split");
     }
     EXPECT_TRUE(UserList().isEmpty());
     const QStringList quits = RoomPane().mid(before);
@@ -146,7 +146,7 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
     EXPECT_EQ(quits.value(3), "*** NICK3 has Quit. (split)"); // a half-operator's sign is dropped
 
     for (const QString& entry : entries) {
-        form->IdIRC1Join(nullptr, TServerFeatures().WithoutSigns(entry), "h", "#big");
+        form->Net().IdIRC1Join(nullptr, TServerFeatures().WithoutSigns(entry), "h", "#big");
     }
     QStringList rejoined;
     for (const QString& entry : entries) {
@@ -158,22 +158,22 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
     // Names may list a user twice: the list holds the user once, with every sign given, and a
     // quit says so once.
     Click("#big");
-    form->IdIRC1Raw(nullptr, true, "353 me = #big :bob @bob Bob");
+    form->Net().IdIRC1Raw(nullptr, true, "353 me = #big :bob @bob Bob");
     EXPECT_EQ(UserList(), QStringList{"@bob"});
-    form->IdIRC1Quit(nullptr, "BOB", "h", "x");
+    form->Net().IdIRC1Quit(nullptr, "BOB", "h", "x");
     EXPECT_EQ(RoomPane().mid(RoomPane().size() - 2),
               (QStringList{"*** Nick299 has joined the room.", "*** @BOB has Quit. (x)"}));
     EXPECT_TRUE(UserList().isEmpty());
 }
 
 TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
-    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "it's me");
+    form->Net().IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "it's me");
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
     EXPECT_FALSE(StatusLines().contains("<Status> it's me"));
     Click("Status");
     EXPECT_TRUE(form->PrivateFrame1->isVisible());
     EXPECT_EQ(PrivatePane(), QStringList{"<Status> it's me"});
-    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "again");
+    form->Net().IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "again");
     EXPECT_EQ(PrivatePane(), (QStringList{"<Status> it's me", "<Status> again"}));
     // Closing his chat leaves the status tab in its place.
     form->PrivateFrame1->CloseBtn->click();
@@ -182,9 +182,9 @@ TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
     EXPECT_TRUE(form->StatusToolBtn->isChecked());
 
     // A chat whose partner renames himself to "Status" keeps its tab under the new name.
-    form->IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "hi");
-    form->IdIRC1NicknameChange(nullptr, "carol", "h", "Status");
-    form->IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "renamed");
+    form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "hi");
+    form->Net().IdIRC1NicknameChange(nullptr, "carol", "h", "Status");
+    form->Net().IdIRC1PrivateMessage(nullptr, "Status", "h", "me", "renamed");
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"Status", 3, true}, {"Status", 0, false}}));
     Click("Status");
     EXPECT_EQ(PrivatePane(), (QStringList{"<carol> hi", "<Status> renamed"}));
@@ -194,20 +194,20 @@ TEST_F(ConversationTest, AUserCalledStatusHasAChatOfHisOwn) {
 
 TEST_F(ConversationTest, TheEchoOfOurOwnPartAfterALeaveStartsNoNewLog) {
     SetSwitch("SndQuitChk", true);
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
     dialogs.AnswerYesNo(true);
     form->RoomFrame1->LeaveBtn->click();
     sounds.played.clear();
-    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Part(nullptr, "me", "h", "#a");
     EXPECT_FALSE(folder.Exists("#a.txt"));
     EXPECT_EQ(sounds.played, QStringList{"dialog-information"});
 
-    form->IdIRC1Join(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Join(nullptr, "me", "h", "#a");
     Click("#a");
     EXPECT_EQ(RoomPane(), QStringList{"*** You have joined room #a"});
     // With the tab open (a part typed as a raw line), the room tells it.
-    form->IdIRC1Part(nullptr, "me", "h", "#a");
+    form->Net().IdIRC1Part(nullptr, "me", "h", "#a");
     EXPECT_EQ(RoomPane().last(), "*** me has left the room.");
 }
 
@@ -223,7 +223,7 @@ QString Shown(const QString& text, bool rich) {
 
 TEST_F(ConversationTest, NoLabelOrTooltipReadsARoomNameAsMarkup) {
     const QString room = "#<b>bold</b>";
-    form->IdIRC1Join(nullptr, "me", "h", room);
+    form->Net().IdIRC1Join(nullptr, "me", "h", room);
     Click(room);
     // The hint panel shows the long hint of the control the mouse enters.
     QEvent enter(QEvent::Enter);

@@ -127,7 +127,7 @@ TEST_F(SecureConnectionTest, ASelfSignedCertificateIsTrustedOnlyWhenTheUserSaysS
     ASSERT_EQ(failures.size(), 1);
     EXPECT_TRUE(failures[0].contains("subject CN=")) << failures[0].toStdString();
     EXPECT_EQ(server.Received().Count(), 0u);
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_TRUE(StoredPin(server).isEmpty());
 
     // Yes: pinned for this server, and connected again at once.
@@ -142,7 +142,7 @@ TEST_F(SecureConnectionTest, ASelfSignedCertificateIsTrustedOnlyWhenTheUserSaysS
     const qsizetype asked = dialogs.Calls().size();
     ConnectThroughDialog(server, true);
     ASSERT_TRUE(WaitForWire(server, "NICK alice") && server.WaitForClient(3));
-    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(dialogs.Calls().size(), asked + 1); // the connect dialog alone
 }
 
@@ -166,7 +166,7 @@ TEST_F(SecureConnectionTest, AChangedCertificateIsRefusedWithBothFingerprints) {
     EXPECT_TRUE(warning.text.endsWith("\n\nReplace the pinned certificate with the new one?"));
     EXPECT_TRUE(server.WaitForClientGone());
     EXPECT_EQ(server.Received().Count(), 0u);
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(StoredPin(server), QString::fromStdString(c.selfSigned.fingerprint));
 
     // Replacing it, against the default, connects with the new one pinned.

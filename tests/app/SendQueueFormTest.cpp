@@ -101,7 +101,7 @@ TEST_F(SendQueueFormTest, ALongPasteAsksThenGoesWholeInOrderEchoedAsEachLineIsSe
     EXPECT_EQ(Sent(), wire);
     ASSERT_TRUE(WaitFor([&] { return OwnLines() == echoes; }));
     EXPECT_FALSE(waiting->isVisible());
-    EXPECT_EQ(form->LinesWaitingToSend(), 0u);
+    EXPECT_EQ(form->Net().LinesWaitingToSend(), 0u);
 }
 
 TEST_F(SendQueueFormTest, AShortPasteGoesAtOnceAndADeclinedOneLeavesTheBoxAsItWas) {
@@ -128,7 +128,7 @@ TEST_F(SendQueueFormTest, AShortPasteGoesAtOnceAndADeclinedOneLeavesTheBoxAsItWa
     ASSERT_TRUE(WaitFor([&] { return AskedYesNo("Send 6 lines to #a?"); }));
     EXPECT_TRUE(WaitFor([&] { return form->RoomFrame1->InputArea->text() == "draft"; }));
     // Nothing was queued, so nothing can follow: a line sent is echoed, a line held is counted.
-    EXPECT_EQ(form->LinesWaitingToSend(), 0u);
+    EXPECT_EQ(form->Net().LinesWaitingToSend(), 0u);
     EXPECT_TRUE(OwnLines().isEmpty());
     EXPECT_EQ(Sent().size(), 3u);
 }

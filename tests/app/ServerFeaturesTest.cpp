@@ -21,7 +21,7 @@ protected:
         ConnectAndRegister(server);
         server.SendLine(":irc.test 005 alice PREFIX=(qaohv)~&@%+ CHANTYPES=#& STATUSMSG=@+ "
                         "CASEMAPPING=rfc1459 :are supported by this server");
-        ASSERT_TRUE(WaitFor([&] { return form->ServerFeatures().HasCaseMapping(); }));
+        ASSERT_TRUE(WaitFor([&] { return form->Net().ServerFeatures().HasCaseMapping(); }));
     }
     QStringList UserList() const { return form->RoomFrame1->UserList->Entries(); }
     QStringList RoomLines() const { return Lines(*form->RoomFrame1->OutputArea->document()); }
@@ -84,7 +84,7 @@ TEST_F(ServerFeaturesTest, AMessageToTheRoomsOperatorsShowsInTheRoom) {
     // No private chat with the sender, and no room named with the sign.
     EXPECT_EQ(form->FindConversationTab("op"), nullptr);
     EXPECT_EQ(form->FindConversationTab("@&local"), nullptr);
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("op")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("op")));
 }
 
 TEST_F(ServerFeaturesTest, NicknamesThatTheServerComparesAsEqualShareOneChat) {
@@ -99,13 +99,13 @@ TEST_F(ServerFeaturesTest, NicknamesThatTheServerComparesAsEqualShareOneChat) {
               (QStringList{"<[bob]> hi", "<{BOB}> still me", "and a notice (u@h)"}));
     const auto bobTabs = [&] {
         int count = 0;
-        for (const TConversationTab& tab : form->Conversations().Tabs()) {
+        for (const TConversationTab& tab : form->Net().Conversations().Tabs()) {
             count += tab.caption.contains("bob", Qt::CaseInsensitive) ? 1 : 0;
         }
         return count;
     };
     EXPECT_EQ(bobTabs(), 1);
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("{BOB}")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("{BOB}")));
 
     // A new spelling of the same name renames the chat, which keeps its lines.
     server.SendLine(":{bob}!u@h NICK :{BOB}");
@@ -114,14 +114,14 @@ TEST_F(ServerFeaturesTest, NicknamesThatTheServerComparesAsEqualShareOneChat) {
                form->FindConversationTab("{BOB}")->text() == "{BOB}";
     }));
     EXPECT_EQ(bobTabs(), 1);
-    EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("[bob]")));
+    EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("[bob]")));
     form->FindConversationTab("{BOB}")->click();
     EXPECT_EQ(Lines(*form->PrivateFrame1->OutputArea->document()).size(), 3);
 
     // The next server says its own: until then names compare as before.
     form->GoDisconnect();
-    EXPECT_FALSE(form->ServerFeatures().HasCaseMapping());
-    EXPECT_EQ(form->Conversations().FindConversationTab("{bob}"), nullptr);
+    EXPECT_FALSE(form->Net().ServerFeatures().HasCaseMapping());
+    EXPECT_EQ(form->Net().Conversations().FindConversationTab("{bob}"), nullptr);
 }
 
 } // namespace

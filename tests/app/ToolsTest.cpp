@@ -54,7 +54,7 @@ TEST_F(ToolsTest, RawLinesAndNicknamesAreSentAsTypedAfterTheirChecks) {
     EXPECT_EQ(Sent(), (std::vector<std::string>{"LIST", "NICK bob"}));
     EXPECT_EQ(dialogs.Messages(), QStringList{"Usernames May Not Contain Spaces!"});
     EXPECT_TRUE(StatusLines().contains("*** Changing Username/Nickname To: bob"));
-    EXPECT_EQ(form->CurrentNickname, "alice"); // until the server says so
+    EXPECT_EQ(form->Net().CurrentNickname, "alice"); // until the server says so
     const auto& calls = dialogs.Calls();
     EXPECT_EQ(calls[calls.size() - 1].caption, "Change Username/Nickname");
     EXPECT_EQ(calls[calls.size() - 1].text, "Enter a new Username/Nickname");
@@ -131,7 +131,7 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
 TEST_F(ToolsTest, ARawLineThatFailsIsRepeatedWithoutItsPassword) {
     // The engine repeats every outbound line to its raw event before writing it: a failure
     // there is a failed send.
-    form->IdIRC1->OnRaw = [](TIdContext*, bool in, const std::string&) {
+    form->Net().IdIRC1->OnRaw = [](TIdContext*, bool in, const std::string&) {
         if (!in) {
             throw std::runtime_error("Broken pipe");
         }
@@ -146,12 +146,12 @@ TEST_F(ToolsTest, ARawLineThatFailsIsRepeatedWithoutItsPassword) {
         "CONNECTION ERROR (Send Raw Message [PRIVMSG NickServ :IDENTIFY ****]) Broken pipe"));
     EXPECT_FALSE(ErrorLogMessages().join('\n').contains("hunter2"));
     EXPECT_FALSE(StatusLines().join('\n').contains("hunter2"));
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
 }
 
 TEST_F(ToolsTest, EveryCommandNeedsAConnection) {
     form->GoDisconnect();
-    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->Net().IdIRC1->Connected(); }));
     for (QAction* item : {form->SendRawServerMessage1, form->ChangeUsernameNickname1,
                           form->NotAway1, form->Away1}) {
         item->trigger();

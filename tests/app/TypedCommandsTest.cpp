@@ -26,7 +26,7 @@ protected:
         form->GoConnectBtnClick();
         ASSERT_TRUE(server.WaitForClient());
         server.SendLine(":irc.test 001 alice :Welcome");
-        ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
+        ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
         server.SendLine(":alice!u@h JOIN :#a");
         ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
         form->FindConversationTab("#a")->click();

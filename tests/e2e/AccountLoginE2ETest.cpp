@@ -65,11 +65,11 @@ TEST_F(AccountLoginE2E, TheStatusViewSaysWhichAccountItLoggedIntoOrWhyNot) {
         EXPECT_TRUE(WaitForStatusLine(c.line, 10000)) << server.Log();
         // Registration goes on after the login, whatever became of it.
         EXPECT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }, 10000));
-        EXPECT_EQ(form->CurrentNickname, "alice");
+        EXPECT_EQ(form->Net().CurrentNickname, "alice");
         EXPECT_EQ(StatusLines().filter("*** Log").size(), 1)
             << StatusLines().join('\n').toStdString();
         form->GoDisconnect();
-        ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+        ASSERT_TRUE(WaitFor([&] { return !form->Net().IdIRC1->Connected(); }));
         form->StatusFrame1->OutputArea->clear();
     }
 }

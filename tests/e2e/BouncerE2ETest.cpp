@@ -90,7 +90,7 @@ TEST_F(BouncerE2E, LinesSaidWhileAwayArePlayedBackInOrderWithTheTimesTheyWereSai
     form->OptionsForm()->Settings().SetSwitch("TimeStampsChk", true);
     ASSERT_NO_FATAL_FAILURE(ConnectThroughBouncer());
     form->GoDisconnect();
-    ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    ASSERT_TRUE(WaitFor([&] { return !form->Net().IdIRC1->Connected(); }));
 
     // bob says each line in a second of its own; the bouncer notes the time it got the line,
     // between the moment bob sends it and the server's answer to his next PING (give or take

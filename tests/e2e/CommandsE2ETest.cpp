@@ -42,7 +42,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartServer());
         // Every line the window writes passes the engine's raw event: recorded there as it goes
         // out, before the engine starts reading (the error log's echo trims the lines).
-        form->IdIRC1->OnRaw = [this, forward = form->IdIRC1->OnRaw](TIdContext* sender, bool in,
+        form->Net().IdIRC1->OnRaw = [this, forward = form->Net().IdIRC1->OnRaw](TIdContext* sender, bool in,
                                                                     const std::string& line) {
             if (!in) {
                 const std::lock_guard<std::mutex> lock(writtenMutex);
@@ -121,7 +121,7 @@ protected:
         });
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })) << ServerLog();
-        ASSERT_EQ(form->CurrentNickname, "alice");
+        ASSERT_EQ(form->Net().CurrentNickname, "alice");
     }
 
     // The status lines after the last one that reads `line`.
@@ -349,7 +349,7 @@ TEST_F(CommandsE2E, TypedCommandsArriveAsTheOtherClientExpects) {
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " PRIVMSG #typed :as it is"));
     type(chat, "/nick alicia");
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " NICK :alicia"));
-    EXPECT_TRUE(Soon([&] { return form->CurrentNickname; }, QString("alicia")));
+    EXPECT_TRUE(Soon([&] { return form->Net().CurrentNickname; }, QString("alicia")));
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
@@ -400,7 +400,7 @@ TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
     // The nickname changes when the server says so.
     dialogs.AnswerInput("alicia");
     form->ChangeUsernameNickname1->trigger();
-    EXPECT_TRUE(Soon([&] { return form->CurrentNickname; }, QString("alicia")));
+    EXPECT_TRUE(Soon([&] { return form->Net().CurrentNickname; }, QString("alicia")));
     EXPECT_EQ(StatusAfter("*** Changing Username/Nickname To: alicia"),
               QStringList{"*** alice is now known as alicia"});
 
@@ -426,10 +426,10 @@ TEST_F(CommandsE2E, ToolsMenuCommandsFollowTheServersReplies) {
     dialogs.AnswerInput("bob");
     form->ChangeUsernameNickname1->trigger();
     EXPECT_TRUE(Soon([&] { return StatusLines().last(); }, QString("*** Nickname already in use")));
-    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - 127.0.0.1");
     EXPECT_TRUE(form->GoRoomsBtn->isEnabled());
-    EXPECT_EQ(form->CurrentNickname, "alicia");
+    EXPECT_EQ(form->Net().CurrentNickname, "alicia");
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_TRUE(dialogs.Messages().isEmpty());
 }

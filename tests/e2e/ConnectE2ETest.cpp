@@ -60,9 +60,9 @@ protected:
         AnswerConnectDialog("127.0.0.1", port, "#e2e");
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitForStatusLine("*** You have joined room #e2e")) << ServerLog();
-        EXPECT_EQ(form->CurrentNickname, "alicia");
+        EXPECT_EQ(form->Net().CurrentNickname, "alicia");
         EXPECT_TRUE(StatusLines().contains("*** Trying Nickname: alicia"));
-        EXPECT_TRUE(form->IdIRC1->Connected());
+        EXPECT_TRUE(form->Net().IdIRC1->Connected());
         EXPECT_TRUE(BobSees([](const QString& line) {
             return line.startsWith(":alicia!") && line.contains(" JOIN ") && line.endsWith("#e2e");
         }));
@@ -110,7 +110,7 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
                                             "*** Connecting to 127.0.0.1.", "*** Connected."}));
     EXPECT_TRUE(lines.contains("*** Auto Joining Room/Channel: #e2e"));
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - localhost");
-    EXPECT_EQ(form->CurrentNickname, "alice");
+    EXPECT_EQ(form->Net().CurrentNickname, "alice");
     EXPECT_TRUE(BobSees([](const QString& line) {
         return line.startsWith(":alice!") && line.contains(" JOIN ") && line.endsWith("#e2e");
     }));
@@ -129,7 +129,7 @@ TEST_F(ConnectE2E, ConnectJoinAndQuitSeenByAnotherClient) {
     EXPECT_EQ(form->GoConnectBtn->text().trimmed(), "Connect");
     EXPECT_EQ(form->windowTitle(), "Norvale IRC - Not Connected");
     EXPECT_FALSE(form->GoRoomsBtn->isEnabled());
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
 }
 
 // Through the connect dialog with its TLS box, to ngircd's TLS port: the window talks in a room

@@ -129,12 +129,12 @@ protected:
         });
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitFor([&] { return TabButton("#a") != nullptr; })) << ServerLog();
-        EXPECT_EQ(form->CurrentNickname, "alice");
+        EXPECT_EQ(form->Net().CurrentNickname, "alice");
         // The room the user asked for at connecting is shown at once.
         EXPECT_TRUE(form->RoomFrame1->isVisible());
         EXPECT_EQ(form->RoomFrame1->Username->text(), "#a");
         EXPECT_TRUE(TabButton("#a")->isChecked());
-        form->IdIRC1->JoinChannel("#b");
+        form->Net().IdIRC1->JoinChannel("#b");
         ASSERT_TRUE(WaitFor([&] { return TabButton("#b") != nullptr; })) << ServerLog();
         EXPECT_EQ(TabRow(),
                   (std::vector<Tab>{{"#b", 1, false}, {"#a", 1, false}, {"Status", 0, false}}));
@@ -192,7 +192,7 @@ protected:
         ASSERT_NE(TabButton("carla"), nullptr);
         EXPECT_EQ(TabButton("carla")->toolTip(), "Switch to: carla");
         EXPECT_EQ(TabButton("carol"), nullptr);
-        EXPECT_FALSE(QFile::exists(form->LogStore().ConversationLogPath("carol")));
+        EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("carol")));
         EXPECT_TRUE(Soon([&] { return LogLines("carla"); }, privateChat));
 
         // The private chat shows the renamed log and loses its attention; back in the room, the

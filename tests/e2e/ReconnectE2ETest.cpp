@@ -78,7 +78,7 @@ TEST_F(ReconnectE2E, ARestartedServerGetsTheClientBackIntoBothRooms) {
             << server->Log();
         EXPECT_TRUE(WaitFor([&] { return RoomLines(room).contains("*** Reconnected."); }));
     }
-    EXPECT_FALSE(form->WaitingToReconnect());
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
 
     // The two talk in the room again.
     bob->SendLine("PRIVMSG #one :welcome back");
@@ -99,12 +99,12 @@ TEST_F(ReconnectE2E, DisconnectWhileTheServerIsDownStopsTheTries) {
     server->Stop();
     ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 2 s (try 1)..."));
     form->GoConnectBtnClick();
-    EXPECT_FALSE(form->WaitingToReconnect());
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
     EXPECT_EQ(form->GoConnectBtn->text(), "Connect");
     EXPECT_EQ(form->StatusPanels[1]->text(), "Disconnected");
     ASSERT_TRUE(server->Start()) << server->Log();
-    EXPECT_FALSE(form->WaitingToReconnect());
-    EXPECT_FALSE(form->IdIRC1->Connected());
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
+    EXPECT_FALSE(form->Net().IdIRC1->Connected());
 }
 
 } // namespace

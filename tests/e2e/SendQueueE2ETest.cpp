@@ -78,9 +78,9 @@ protected:
         for (const QString& line : lines)
             texts.push_back(line.toStdString());
         EXPECT_EQ(received(), texts);
-        EXPECT_TRUE(form->IdIRC1->Connected());
-        EXPECT_EQ(form->CurrentNickname, "alice");
-        EXPECT_EQ(form->LinesWaitingToSend(), 0u);
+        EXPECT_TRUE(form->Net().IdIRC1->Connected());
+        EXPECT_EQ(form->Net().CurrentNickname, "alice");
+        EXPECT_EQ(form->Net().LinesWaitingToSend(), 0u);
         for (const QString& line : StatusLines()) {
             EXPECT_FALSE(line.contains("Flood") || line.contains("RecvQ") ||
                          line.contains("Not sent"))
