@@ -175,4 +175,47 @@ TEST_F(SecureConnectionTest, AChangedCertificateIsRefusedWithBothFingerprints) {
     EXPECT_EQ(StoredPin(server), QString::fromStdString(c.changed.fingerprint));
 }
 
+// A plain link to the port of a server whose account is saved, after a server password was given
+// for a secure connection there: a man in the middle answering in plain text, offering account
+// login, gets neither password, and the status view says why the user is not logged in.
+TEST_F(SecureConnectionTest, SavedSecretsNeverGoOverAPlainConnection) {
+    FakeIrcServer server;
+    // A TLS client reads this greeting as no TLS at all and gives up at once.
+    server.SetGreeting({":irc.test NOTICE * :plain text here"});
+    server.AddReply("CAP LS 302", {":irc.test CAP * LS :sasl=PLAIN"});
+    server.AddReply("CAP REQ :sasl", {":irc.test CAP alice ACK :sasl"});
+    server.AddReply("CAP END", {":irc.test 001 alice :Welcome alice",
+                                ":irc.test 004 alice irc.test v1 iosw biklmnopstv"});
+    server.AddReply("USER ", {":irc.test 001 alice :Welcome alice",
+                              ":irc.test 004 alice irc.test v1 iosw biklmnopstv"});
+    ASSERT_TRUE(TServerLogins(folder.Path())
+                    .Store("127.0.0.1", server.Port(), {"carol", "s3cret", "", ""}));
+    // The server password, given for a secure connection to this port (which fails).
+    dialogs.AnswerModal([&](QDialog&) {
+        FillLogin("127.0.0.1", QString::number(server.Port()), "", "alice");
+        form->LoginForm->ShowServerLogin(); // the saved account, as when the user leaves the port
+        form->LoginForm->TlsChk->setChecked(true);
+        form->LoginForm->Password->setText("srvpw");
+        form->LoginForm->GoBtnClick();
+        return form->LoginForm->result();
+    });
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForStatusLine("*** CONNECT FAILED: Connection to 127.0.0.1 Failed..."));
+
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "alice");
+    form->ConnectToLink("127.0.0.1", server.Port(), "", false);
+    ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); })); // welcomed
+    EXPECT_TRUE(dialogs.AllAnswersUsed());
+    for (const std::string& line : server.Received().Lines()) {
+        for (const std::string secret : {"PASS", "AUTHENTICATE", "CAP REQ :sasl"})
+            EXPECT_NE(line.rfind(secret, 0), 0u) << line;
+    }
+    EXPECT_TRUE(WaitForWire(server, "NICK alice"));
+    EXPECT_TRUE(StatusLines().contains("*** The server password is not sent: it was given for "
+                                       "another connection, and this one is not encrypted."));
+    EXPECT_TRUE(StatusLines().contains("*** Not logging in as carol: its password was saved or "
+                                       "given for another connection, and this one is not "
+                                       "encrypted."));
+}
+
 } // namespace

@@ -1,9 +1,12 @@
 // The main window logs into an account the services keep (InspIRCd with anope on loopback) and
 // says in the status view which account it is logged in as, or why the login failed; either
-// way it goes on to register.
+// way it goes on to register. Saved secrets and the client certificate go only to a server
+// whose connection is secure and trusted.
 #include "ConnectionFixture.h"
 
 #include "IdIRC.h"
+#include "OptionsUnit.h"
+#include "ServerLogins.h"
 #include "ServicesServer.h"
 #include "TestCertificates.h"
 
@@ -61,6 +64,8 @@ TEST_F(AccountLoginE2E, TheStatusViewSaysWhichAccountItLoggedIntoOrWhyNot) {
             form->LoginForm->GoBtnClick();
             return form->LoginForm->result();
         });
+        if (!c.tls)
+            dialogs.AnswerYesNoWarning(true); // the typed password may go unencrypted
         form->GoConnectBtnClick();
         EXPECT_TRUE(WaitForStatusLine(c.line, 10000)) << server.Log();
         // Registration goes on after the login, whatever became of it.
@@ -71,6 +76,41 @@ TEST_F(AccountLoginE2E, TheStatusViewSaysWhichAccountItLoggedIntoOrWhyNot) {
         form->GoDisconnect();
         ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
         form->StatusFrame1->OutputArea->clear();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A saved account logs in over TLS only: over a plain connection (a link, say, to the port it
+// was saved for) no AUTHENTICATE leaves, and the status view says why.
+TEST_F(AccountLoginE2E, ASavedAccountLogsInOverTlsAndNeverInClear) {
+    form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true);
+    form->OptionsForm()->Settings().SetText("DefaultNickname", "alice");
+    struct Case {
+        const char* name;
+        bool tls;
+        QString line;
+    };
+    const Case cases[] = {
+        {"plain", false,
+         "*** Not logging in as carol: its password was saved or given for another connection, "
+         "and this one is not encrypted."},
+        {"TLS", true, "*** Logged in as carol"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const quint16 port = c.tls ? server.TlsPort() : server.Port();
+        ASSERT_TRUE(
+            TServerLogins(folder.Path()).Store("127.0.0.1", port, {"carol", "s3cret-pw", "", ""}));
+        form->ConnectToLink("127.0.0.1", port, "", c.tls);
+        ASSERT_TRUE(WaitFor([&] { return form->GoRoomsBtn->isEnabled(); }, 10000)) << server.Log();
+        EXPECT_TRUE(StatusLines().contains(c.line));
+        EXPECT_EQ(ErrorLogMessages().filter("[Raw OUT]: AUTHENTICATE").isEmpty(), !c.tls);
+        EXPECT_EQ(StatusLines().filter("*** Log").size(), c.tls ? 1 : 0);
+        form->GoDisconnect();
+        ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
     }
 }
 
