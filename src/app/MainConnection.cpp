@@ -192,6 +192,7 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     QCoreApplication::processEvents();
     secureNoted_ = false;
 
+    const bool retry = reconnecting_;
     QString trustNow;
     try {
         registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
@@ -203,6 +204,9 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
         GoDisconnect();
         StatusPanels[1]->setText(QStringLiteral("Disconnected"));
     } catch (const EIdCertificateRejected& e) {
+        // No try of the back-off gets past a refused certificate: the tries stop until the user
+        // has answered, or connects again himself.
+        reconnect_.Forbid(TReconnectPlan::End::CertificateRefused);
         // A refused certificate is named in full in the log; the window says why in a line.
         ReportConnectFailure(host, port, FailureText(e),
                              FailureText(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
@@ -210,9 +214,12 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     } catch (const std::exception& e) {
         ReportConnectFailure(host, port, FailureText(e), FailureText(e));
     }
-    // Trusted now: the same server again at once, which accepts that certificate.
-    if (!trustNow.isEmpty())
+    // Trusted now: the same server again at once, which accepts that certificate; a try of the
+    // back-off goes on as one, rejoining the rooms once welcomed.
+    if (!trustNow.isEmpty()) {
+        reconnecting_ = retry;
         ConnectWithDialogFields(trustNow);
+    }
 }
 
 void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
@@ -230,14 +237,14 @@ void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QS
 QString TMainForm::AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
                                          quint16 port) {
     const QString fingerprint = QString::fromStdString(refusal.Fingerprint());
-    if (fingerprint.isEmpty())
-        return {}; // nothing to pin
+    // One question at a time: a refusal met while one is open is only reported.
+    if (fingerprint.isEmpty() || trustQuestionOpen_)
+        return {};
     const TCertificateQuestion question =
         CertificateQuestion(refusal.Why(), FailureText(refusal), host, port, fingerprint);
-    const bool yes = question.warning
-                         ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
-                         : dialogs_.AskYesNo(this, question.caption, question.text);
-    return yes ? fingerprint : QString();
+    const QScopedValueRollback open(trustQuestionOpen_, true);
+    return dialogs_.AskYesNoWarning(this, question.caption, question.text) ? fingerprint
+                                                                           : QString();
 }
 
 void TMainForm::ShowSecureState() {

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <cstdlib>
 
 namespace {
@@ -111,6 +112,44 @@ TEST_F(AccountLoginE2E, ASavedAccountLogsInOverTlsAndNeverInClear) {
         EXPECT_EQ(StatusLines().filter("*** Log").size(), c.tls ? 1 : 0);
         form->GoDisconnect();
         ASSERT_TRUE(WaitFor([&] { return !form->IdIRC1->Connected(); }));
+    }
+}
+
+// A server whose certificate the system does not trust asks for the client certificate that
+// logs into carol: refused, it gets nothing; trusted, the certificate logs in on the connect
+// that follows.
+TEST_F(AccountLoginE2E, TheClientCertificateGoesOnlyToAServerTheUserTrusts) {
+    const std::string certificate = TestCertificates::Get().client.certificate;
+    ASSERT_FALSE(server.AddCertificate("carol", "s3cret-pw", certificate).empty()) << server.Log();
+    // From now on the test authority vouches for nothing.
+    const auto trustAgain = qScopeGuard([] {
+        ::setenv("SSL_CERT_FILE", TestCertificates::Get().caFile.c_str(), 1);
+        ::setenv("SSL_CERT_DIR", TestCertificates::Get().folder.c_str(), 1);
+    });
+    ASSERT_EQ(::setenv("SSL_CERT_FILE", TestCertificates::Get().selfSigned.certificate.c_str(), 1),
+              0);
+    ASSERT_EQ(::setenv("SSL_CERT_DIR", folder.Path().toLocal8Bit().constData(), 1), 0);
+    for (const bool trust : {false, true}) {
+        SCOPED_TRACE(trust ? "trusted" : "refused");
+        dialogs.AnswerModal([&](QDialog&) {
+            FillLogin("127.0.0.1", QString::number(server.TlsPort()), "", "alice");
+            form->LoginForm->TlsChk->setChecked(true);
+            form->LoginForm->Account->setText("carol");
+            form->LoginForm->Certificate->setText(QString::fromStdString(certificate));
+            form->LoginForm->GoBtnClick();
+            return form->LoginForm->result();
+        });
+        dialogs.AnswerYesNoWarning(trust);
+        form->GoConnectBtnClick();
+        ASSERT_TRUE(dialogs.AllAnswersUsed());
+        EXPECT_EQ(dialogs.Calls().back().caption, "Certificate Not Trusted");
+        if (!trust) {
+            EXPECT_TRUE(WaitForStatusLine("The server's certificate is not trusted: unable to get "
+                                          "local issuer certificate"));
+            EXPECT_FALSE(form->IdIRC1->Connected());
+            continue;
+        }
+        EXPECT_TRUE(WaitForStatusLine("*** Logged in as carol", 10000)) << server.Log();
     }
 }
 
