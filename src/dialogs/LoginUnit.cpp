@@ -303,9 +303,10 @@ bool TLoginForm::ConfirmPlainLogin() {
     if (dialogs_.AskYesNoWarning(
             this, QStringLiteral("Unencrypted Login"),
             "The connection to " + server + " is not encrypted: the password of account " +
-                SaslAccount() + " would cross the network as clear text, readable on the way." +
-                "\n\nSend it unencrypted? Tick \"Secure connection (TLS)\" if the server offers "
-                "it."))
+                SaslAccount() +
+                " would be sent as plain text, which anyone on the way can read.\n\nSend it "
+                "unencrypted? To keep it safe, answer No and tick \"Secure connection (TLS)\" "
+                "if the server offers it."))
         return true;
     TlsChk->setFocus();
     return false;
