@@ -1,5 +1,7 @@
 #include "LoginSecrets.h"
 
+#include <utility>
+
 void TLoginSecrets::AccountFilled() {
     accountTyped_ = false;
     accountFor_.reset();

@@ -8,7 +8,6 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
-#include <utility>
 
 struct TConnectionTarget {
     QString host; // lower case
