@@ -270,6 +270,7 @@ TEST_F(SecureConnectionTest, ARefusedCertificateStopsTheReconnectAndIsAskedAbout
             EXPECT_FALSE(form->WaitingToReconnect());
             EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
             EXPECT_FALSE(StatusLines().contains("*** Reconnecting in 4 s (try 2)..."));
+            EXPECT_TRUE(server.WaitForClient(2)); // the refused try counts once its handshake ended
             EXPECT_EQ(server.ClientCount(), 2u);
             EXPECT_EQ(StoredPin(server), QString::fromStdString(c.changed.fingerprint));
             continue;
