@@ -135,14 +135,11 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     EndConnection();
     events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
-    const QString host = TrimControls(Login().ServerHost->text());
+    const TConnectionTarget target = Login().Target();
+    const QString& host = target.host;
+    const quint16 port = target.port;
     const QString nickname = TrimControls(Login().Username->text());
-    bool isNumber = false;
-    const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
     const QString alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));
-    // The dialog lets no port above 65535 through; a text that is no number means the default.
-    const auto port =
-        static_cast<std::uint16_t>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
     optionsForm_->Settings().RememberConnection(host, port, nickname);
     // What the user typed is kept for this server; a certificate trusted before stays pinned.
     ServerLogin login = serverLogins_.Find(host, port);
@@ -154,19 +151,25 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     QString storeError;
     if (!serverLogins_.Store(host, port, login, &storeError))
         AppendErrorLog("SAVE ERROR - Error Saving " + serverLogins_.Path() + " " + storeError);
-    IdIRC1->SetUseTLS(Login().UseTls());
-    IdIRC1->SetPinnedFingerprint(Wire(login.pin));
-    IdIRC1->SetClientCertificate(QFile::encodeName(login.certificate).toStdString());
+    // Secrets go only where they may (see TLoginSecrets); what is held back is said below.
+    const TLoginSecrets& secrets = Login().Secrets();
+    const QString serverPassword = TrimControls(Login().Password->text());
+    const bool passwordHeld = !serverPassword.isEmpty() && !secrets.ServerPasswordGoesTo(target);
     // An account logs in while registering: by the client certificate when there is one, by its
     // password otherwise.
-    IdIRC1->SetSaslAccount(Wire(login.account));
-    IdIRC1->SetSaslPassword(Wire(login.password));
-    IdIRC1->SetSaslMechanism(login.certificate.isEmpty() ? TIdSaslMechanism::Plain
-                                                         : TIdSaslMechanism::External);
+    const bool byCertificate = !login.certificate.isEmpty();
+    const bool accountHeld = !byCertificate && !login.account.isEmpty() &&
+                             !login.password.isEmpty() && !secrets.AccountPasswordGoesTo(target);
+    IdIRC1->SetUseTLS(target.tls);
+    IdIRC1->SetPinnedFingerprint(Wire(login.pin));
+    IdIRC1->SetClientCertificate(QFile::encodeName(login.certificate).toStdString());
+    IdIRC1->SetSaslAccount(accountHeld ? std::string() : Wire(login.account));
+    IdIRC1->SetSaslPassword(accountHeld ? std::string() : Wire(login.password));
+    IdIRC1->SetSaslMechanism(byCertificate ? TIdSaslMechanism::External : TIdSaslMechanism::Plain);
     IdIRC1->SetAltNickname(Wire(alternative));
     IdIRC1->SetHost(Wire(host));
     IdIRC1->SetNickname(Wire(nickname));
-    IdIRC1->SetPassword(Wire(TrimControls(Login().Password->text())));
+    IdIRC1->SetPassword(passwordHeld ? std::string() : Wire(serverPassword));
     IdIRC1->SetPort(port);
     IdIRC1->SetRealName(Wire(TrimControls(settings.Text(QStringLiteral("RealName")))));
     IdIRC1->SetUsername(Wire(nickname));
@@ -179,9 +182,17 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
         StatusFrame1->OutputArea->clear(); // a reconnect keeps the lines that tell its tries
     }
     StatusFrame1->OutputArea->setFont(settings.Font(QStringLiteral("StatusFont")));
+    if (passwordHeld)
+        AddStatusNotice(QStringLiteral("*** The server password is not sent: it was given for "
+                                       "another connection, and this one is not encrypted."));
+    if (accountHeld)
+        AddStatusNotice("*** Not logging in as " + login.account +
+                        ": its password was saved or given for another connection, and this one "
+                        "is not encrypted.");
     QCoreApplication::processEvents();
     secureNoted_ = false;
 
+    const bool retry = reconnecting_;
     QString trustNow;
     try {
         registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
@@ -193,6 +204,9 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
         GoDisconnect();
         StatusPanels[1]->setText(QStringLiteral("Disconnected"));
     } catch (const EIdCertificateRejected& e) {
+        // No try of the back-off gets past a refused certificate: the tries stop until the user
+        // has answered, or connects again himself.
+        reconnect_.Forbid(TReconnectPlan::End::CertificateRefused);
         // A refused certificate is named in full in the log; the window says why in a line.
         ReportConnectFailure(host, port, FailureText(e),
                              FailureText(e) + " (" + textcodec::DecodeWireText(e.Details()) + ")");
@@ -200,9 +214,12 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     } catch (const std::exception& e) {
         ReportConnectFailure(host, port, FailureText(e), FailureText(e));
     }
-    // Trusted now: the same server again at once, which accepts that certificate.
-    if (!trustNow.isEmpty())
+    // Trusted now: the same server again at once, which accepts that certificate; a try of the
+    // back-off goes on as one, rejoining the rooms once welcomed.
+    if (!trustNow.isEmpty()) {
+        reconnecting_ = retry;
         ConnectWithDialogFields(trustNow);
+    }
 }
 
 void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
@@ -220,14 +237,14 @@ void TMainForm::ReportConnectFailure(const QString& host, quint16 port, const QS
 QString TMainForm::AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
                                          quint16 port) {
     const QString fingerprint = QString::fromStdString(refusal.Fingerprint());
-    if (fingerprint.isEmpty())
-        return {}; // nothing to pin
+    // One question at a time: a refusal met while one is open is only reported.
+    if (fingerprint.isEmpty() || trustQuestionOpen_)
+        return {};
     const TCertificateQuestion question =
         CertificateQuestion(refusal.Why(), FailureText(refusal), host, port, fingerprint);
-    const bool yes = question.warning
-                         ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
-                         : dialogs_.AskYesNo(this, question.caption, question.text);
-    return yes ? fingerprint : QString();
+    const QScopedValueRollback open(trustQuestionOpen_, true);
+    return dialogs_.AskYesNoWarning(this, question.caption, question.text) ? fingerprint
+                                                                           : QString();
 }
 
 void TMainForm::ShowSecureState() {

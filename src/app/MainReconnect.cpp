@@ -131,8 +131,9 @@ void TMainForm::StopReconnecting() {
 }
 
 void TMainForm::ReconnectTimerFired() {
-    if (connecting_) {
-        StartConnectionTimer(reconnectTimer_, kTickMs); // a connect of the user's is under way
+    if (connecting_ || trustQuestionOpen_) {
+        // A connect of the user's is under way, or a question about a certificate waits for him.
+        StartConnectionTimer(reconnectTimer_, kTickMs);
         return;
     }
     if (!reconnect_.TimerFired()) {

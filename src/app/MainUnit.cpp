@@ -73,6 +73,9 @@ void TMainForm::PlaceWindow() {
 
 void TMainForm::OfferLink(const QString& text) {
     TrayIconDblClick(); // the window comes to the front to ask
+    if (trustQuestionOpen_) {
+        return; // the question about a certificate, now in front, is answered first
+    }
     const std::optional<platform::IrcLink> link = platform::ParseIrcLink(text);
     if (!link) {
         dialogs_.ShowMessage(this, platform::NotAnIrcLinkMessage(text));

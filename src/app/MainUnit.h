@@ -446,8 +446,8 @@ private:
     void ConnectWithDialogFields(const QString& trusted = QString());
     void ReportConnectFailure(const QString& host, quint16 port, const QString& message,
                               const QString& details);
-    // Asks whether to trust (or newly trust) the certificate the server was refused for; the
-    // fingerprint to pin when the user says yes, else empty.
+    // Asks whether to trust (or newly trust) the certificate the server was refused for, unless
+    // such a question is open already; the fingerprint to pin when the user says yes, else empty.
     QString AskToTrustCertificate(const EIdCertificateRejected& refusal, const QString& host,
                                   quint16 port);
     void ShowSecureState(); // the status bar's padlock, while the connection is secure
@@ -581,6 +581,7 @@ private:
     std::unique_ptr<TServerListFiles> serverLists_;
     TServerLogins serverLogins_{programFolder_}; // accounts, certificates and pins per server
     bool secureNoted_ = false;             // the raw echo has noted how this connection is secured
+    bool trustQuestionOpen_ = false;       // the user is asked whether to trust a certificate
     bool connecting_ = false;              // the engine's connect is under way
     bool connectionShown_ = false;         // the connect button reads "Disconnect"
     bool connectionOpened_ = false;        // the current connection got as far as "Connected."
