@@ -1,0 +1,129 @@
+// The cost per line of the questions a flood asks of every line: is its sender ignored (100 masks,
+// the usual mix of nicknames and host masks, and the worst case of wildcards only), and does it
+// hold a highlight word (50 words).
+
+#include "HighlightWords.h"
+#include "IgnoreList.h"
+#include "IgnoreMatcher.h"
+#include "ServerFeatures.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using filters::IgnoreType;
+
+// Senders of a busy network, none of them on the list.
+const QList<std::pair<QString, QString>>& Senders() {
+    static const QList<std::pair<QString, QString>> senders = [] {
+        QList<std::pair<QString, QString>> list;
+        for (int i = 0; i < 500; ++i) {
+            list.append({"Chatter" + QString::number(i),
+                         "~user" + QString::number(i % 37) + "@host-" + QString::number(i) +
+                             ".dsl.provider" + QString::number(i % 7) + ".example"});
+        }
+        return list;
+    }();
+    return senders;
+}
+
+// 100 masks: `nicknames` of them plain nicknames, the rest masks of hosts with wildcards.
+struct IgnoreFixture {
+    explicit IgnoreFixture(int nicknames, bool wildNicknames = false) {
+        for (int i = 0; i < 100; ++i) {
+            const QString mask = i < nicknames   ? "Spammer" + QString::number(i) + "!*@*"
+                                 : wildNicknames ? "*bot" + QString::number(i) + "*!*@*"
+                                                 : "*!*@*.flood" + QString::number(i) + ".example";
+            list.Set(mask, filters::kAllIgnoreTypes);
+        }
+    }
+    QTemporaryDir dir;
+    filters::TIgnoreList list{dir.path(), [](const QString&) {}};
+};
+
+void Ask(benchmark::State& state, filters::TIgnoreMatcher& matcher) {
+    const auto& senders = Senders();
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const auto& [nick, userHost] = senders[next];
+        benchmark::DoNotOptimize(matcher.Ignores(IgnoreType::Messages, nick, userHost));
+        next = (next + 1) % senders.size();
+    }
+}
+
+void BM_IgnoreUsualMix(benchmark::State& state) {
+    IgnoreFixture fixture(80);
+    filters::TIgnoreMatcher matcher(fixture.list);
+    Ask(state, matcher);
+}
+BENCHMARK(BM_IgnoreUsualMix);
+
+void BM_IgnoreUsualMixServerRules(benchmark::State& state) {
+    IgnoreFixture fixture(80);
+    TServerFeatures rules;
+    rules.ReadIsupport("005 me CASEMAPPING=rfc1459 :are supported by this server");
+    filters::TIgnoreMatcher matcher(fixture.list,
+                                    [&rules](QStringView name) { return rules.Fold(name); });
+    Ask(state, matcher);
+}
+BENCHMARK(BM_IgnoreUsualMixServerRules);
+
+void BM_IgnoreHostMasksOnly(benchmark::State& state) {
+    IgnoreFixture fixture(0);
+    filters::TIgnoreMatcher matcher(fixture.list);
+    Ask(state, matcher);
+}
+BENCHMARK(BM_IgnoreHostMasksOnly);
+
+void BM_IgnoreWildNicknamesOnly(benchmark::State& state) {
+    IgnoreFixture fixture(0, true);
+    filters::TIgnoreMatcher matcher(fixture.list);
+    Ask(state, matcher);
+}
+BENCHMARK(BM_IgnoreWildNicknamesOnly);
+
+const QStringList kLines = {
+    "hey everyone, has anybody tried the new build from last night?",
+    "I think the problem is in the configuration file, check line 42",
+    "lol that's exactly what happened to me yesterday",
+    "can someone explain how the reconnect works when the server drops us?",
+    "brb, coffee",
+    "the logs say 'connection reset by peer' every few minutes here",
+    "https://example.org/some/long/path?with=query&and=more is the page I meant",
+    "nope, still the same error after a restart of the whole machine",
+};
+
+void Highlight(benchmark::State& state, bool spans) {
+    filters::THighlightWords words;
+    QStringList list;
+    for (int i = 0; i < 48; ++i) {
+        list.append("keyword" + QString::number(i));
+    }
+    list.append({"c++", "release day"}); // two that are no plain words, searched for
+    words.SetWords(list);
+    qsizetype next = 0;
+    for (auto _ : state) {
+        if (spans) {
+            benchmark::DoNotOptimize(words.Spans(kLines[next]));
+        } else {
+            benchmark::DoNotOptimize(words.Matches(kLines[next]));
+        }
+        next = (next + 1) % kLines.size();
+    }
+}
+
+void BM_HighlightMatches(benchmark::State& state) {
+    Highlight(state, false);
+}
+BENCHMARK(BM_HighlightMatches);
+
+void BM_HighlightSpans(benchmark::State& state) {
+    Highlight(state, true);
+}
+BENCHMARK(BM_HighlightSpans);
+
+} // namespace
+
+BENCHMARK_MAIN();
