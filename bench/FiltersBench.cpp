@@ -15,19 +15,22 @@ namespace {
 
 using filters::IgnoreType;
 
-// Senders of a busy network, none of them on the list.
-const QList<std::pair<QString, QString>>& Senders() {
-    static const QList<std::pair<QString, QString>> senders = [] {
-        QList<std::pair<QString, QString>> list;
-        for (int i = 0; i < 500; ++i) {
-            list.append({"Chatter" + QString::number(i),
-                         "~user" + QString::number(i % 37) + "@host-" + QString::number(i) +
-                             ".dsl.provider" + QString::number(i % 7) + ".example"});
-        }
-        return list;
-    }();
-    return senders;
+using Senders = QList<std::pair<QString, QString>>;
+
+// `count` senders of a busy network, none of them on the list.
+Senders MakeSenders(int count) {
+    Senders list;
+    for (int i = 0; i < count; ++i) {
+        list.append({"Chatter" + QString::number(i), "~user" + QString::number(i % 37) + "@host-" +
+                                                         QString::number(i) + ".dsl.provider" +
+                                                         QString::number(i % 7) + ".example"});
+    }
+    return list;
 }
+
+// A flood's lines come from a few hundred senders; a netsplit's from thousands, each once.
+const Senders kRecurring = MakeSenders(500);
+const Senders kEachOnce = MakeSenders(20000);
 
 // 100 masks: `nicknames` of them plain nicknames, the rest masks of hosts with wildcards.
 struct IgnoreFixture {
@@ -43,8 +46,8 @@ struct IgnoreFixture {
     filters::TIgnoreList list{dir.path(), [](const QString&) {}};
 };
 
-void Ask(benchmark::State& state, filters::TIgnoreMatcher& matcher) {
-    const auto& senders = Senders();
+void Ask(benchmark::State& state, filters::TIgnoreMatcher& matcher,
+         const Senders& senders = kRecurring) {
     qsizetype next = 0;
     for (auto _ : state) {
         const auto& [nick, userHost] = senders[next];
@@ -77,6 +80,20 @@ void BM_IgnoreHostMasksOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_IgnoreHostMasksOnly);
 
+void BM_IgnoreHostMasksOnlyNewSenders(benchmark::State& state) {
+    IgnoreFixture fixture(0);
+    filters::TIgnoreMatcher matcher(fixture.list);
+    Ask(state, matcher, kEachOnce);
+}
+BENCHMARK(BM_IgnoreHostMasksOnlyNewSenders);
+
+void BM_IgnoreUsualMixNewSenders(benchmark::State& state) {
+    IgnoreFixture fixture(80);
+    filters::TIgnoreMatcher matcher(fixture.list);
+    Ask(state, matcher, kEachOnce);
+}
+BENCHMARK(BM_IgnoreUsualMixNewSenders);
+
 void BM_IgnoreWildNicknamesOnly(benchmark::State& state) {
     IgnoreFixture fixture(0, true);
     filters::TIgnoreMatcher matcher(fixture.list);
@@ -95,13 +112,17 @@ const QStringList kLines = {
     "nope, still the same error after a restart of the whole machine",
 };
 
-void Highlight(benchmark::State& state, bool spans) {
+// 50 words; with `others`, two of them no plain words ("c++", "release day"), which are searched
+// for in the whole line.
+void Highlight(benchmark::State& state, bool spans, bool others) {
     filters::THighlightWords words;
     QStringList list;
-    for (int i = 0; i < 48; ++i) {
+    for (int i = 0; i < (others ? 48 : 50); ++i) {
         list.append("keyword" + QString::number(i));
     }
-    list.append({"c++", "release day"}); // two that are no plain words, searched for
+    if (others) {
+        list.append({"c++", "release day"});
+    }
     words.SetWords(list);
     qsizetype next = 0;
     for (auto _ : state) {
@@ -115,14 +136,19 @@ void Highlight(benchmark::State& state, bool spans) {
 }
 
 void BM_HighlightMatches(benchmark::State& state) {
-    Highlight(state, false);
+    Highlight(state, false, false);
 }
 BENCHMARK(BM_HighlightMatches);
 
-void BM_HighlightSpans(benchmark::State& state) {
-    Highlight(state, true);
+void BM_HighlightMatchesWithOthers(benchmark::State& state) {
+    Highlight(state, false, true);
 }
-BENCHMARK(BM_HighlightSpans);
+BENCHMARK(BM_HighlightMatchesWithOthers);
+
+void BM_HighlightSpansWithOthers(benchmark::State& state) {
+    Highlight(state, true, true);
+}
+BENCHMARK(BM_HighlightSpansWithOthers);
 
 } // namespace
 

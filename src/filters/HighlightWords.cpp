@@ -1,14 +1,29 @@
 #include "HighlightWords.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
 namespace filters {
 
 namespace {
 
-// Letters, digits and the other characters a nickname may hold.
-bool InWord(QChar c) {
-    return c.isLetterOrNumber() || c.isMark() || QStringView(u"[]\\`_^{|}-").contains(c);
+// Letters, digits and the other characters a nickname may hold. Lines are mostly ASCII, which a
+// table answers; the rest ask Unicode.
+constexpr std::array<bool, 128> kAsciiInWord = [] {
+    std::array<bool, 128> table{};
+    for (char16_t u = 0; u < 128; ++u) {
+        table[u] = (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+    }
+    for (const char16_t u : std::u16string_view(u"[]\\`_^{|}-")) {
+        table[u] = true;
+    }
+    return table;
+}();
+
+inline bool InWord(QChar c) {
+    const char16_t u = c.unicode();
+    return u < 128 ? kAsciiInWord[u] : c.isLetterOrNumber() || c.isMark();
 }
 
 quint64 LengthBit(qsizetype length) {
@@ -53,31 +68,38 @@ template <typename Found> void THighlightWords::Find(QStringView text, Found fou
     if (words_.isEmpty()) {
         return;
     }
-    // Simple case folding keeps every character in its place, so positions carry over.
-    const QString folded = text.toString().toCaseFolded();
-    const qsizetype size = folded.size();
+    const qsizetype size = text.size();
     for (qsizetype at = 0; at < size;) {
-        if (!InWord(folded[at])) {
+        if (!InWord(text[at])) {
             ++at;
             continue;
         }
         qsizetype end = at + 1;
-        while (end < size && InWord(folded[end])) {
+        while (end < size && InWord(text[end])) {
             ++end;
         }
-        const QStringView word = QStringView(folded).mid(at, end - at);
-        if ((plainLengths_ & LengthBit(word.size())) != 0 &&
-            std::binary_search(plain_.cbegin(), plain_.cend(), word,
-                               [](QStringView a, QStringView b) { return a < b; }) &&
+        // Only a word as long as some highlight word is folded and looked up.
+        if ((plainLengths_ & LengthBit(end - at)) != 0 &&
+            std::binary_search(plain_.cbegin(), plain_.cend(),
+                               text.mid(at, end - at).toString().toCaseFolded()) &&
             !found(Span{at, end - at})) {
             return;
         }
         at = end;
     }
+    if (others_.isEmpty()) {
+        return;
+    }
+    // Simple case folding keeps each character in its place, so positions carry over; folding
+    // the line once is much cheaper than searching it without regard to case.
+    const QString folded = text.toString().toCaseFolded();
+    const QStringView line = folded.size() == size ? QStringView(folded) : text;
+    const Qt::CaseSensitivity cs = folded.size() == size ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (const QString& other : others_) {
-        for (qsizetype at = folded.indexOf(other); at >= 0; at = folded.indexOf(other, at + 1)) {
+        for (qsizetype at = line.indexOf(other, 0, cs); at >= 0;
+             at = line.indexOf(other, at + 1, cs)) {
             const qsizetype end = at + other.size();
-            if ((at == 0 || !InWord(folded[at - 1])) && (end >= size || !InWord(folded[end])) &&
+            if ((at == 0 || !InWord(text[at - 1])) && (end >= size || !InWord(text[end])) &&
                 !found(Span{at, other.size()})) {
                 return;
             }

@@ -67,6 +67,7 @@ void TIgnoreMatcher::Build() {
             byNick_[nick].append(mask);
         }
     }
+    recent_.clear();
     built_ = list_.Revision();
     stale_ = false;
 }
@@ -78,35 +79,42 @@ bool TIgnoreMatcher::Ignores(IgnoreType type, QStringView nick, QStringView user
     if (!anyTypes_.testFlag(type)) {
         return false;
     }
+    QString sender;
+    sender.reserve(nick.size() + 1 + userHost.size());
+    sender.append(nick).append(u'!').append(userHost);
+    if (const auto known = recent_.constFind(sender); known != recent_.constEnd()) {
+        return known->testFlag(type);
+    }
+    if (recent_.size() >= kMostRecent) {
+        recent_.clear();
+    }
+    const IgnoreTypes types = TypesOf(nick, userHost);
+    recent_.insert(sender, types);
+    return types.testFlag(type);
+}
+
+IgnoreTypes TIgnoreMatcher::TypesOf(QStringView nick, QStringView userHost) const {
     const QString foldedNick = Folded(nick);
-    QString foldedUserHost;
-    bool userHostFolded = false;
-    const auto fits = [&](const Mask& mask) {
-        if (!mask.types.testFlag(type)) {
-            return false;
+    const QString foldedUserHost = Folded(userHost);
+    IgnoreTypes types;
+    // A mask that could add no type is not worth matching.
+    const auto adds = [&types](const Mask& mask) { return (mask.types & ~types).toInt() != 0; };
+    const auto add = [&](const Mask& mask) {
+        if (adds(mask) && mask.userHost.Fits(foldedUserHost)) {
+            types |= mask.types;
         }
-        if (mask.userHost.any) {
-            return true;
-        }
-        if (!userHostFolded) {
-            foldedUserHost = Folded(userHost);
-            userHostFolded = true;
-        }
-        return mask.userHost.Fits(foldedUserHost);
     };
     if (const auto found = byNick_.constFind(foldedNick); found != byNick_.constEnd()) {
         for (const Mask& mask : *found) {
-            if (fits(mask)) {
-                return true;
-            }
+            add(mask);
         }
     }
     for (const Mask& mask : wildNick_) {
-        if (mask.nick.Fits(foldedNick) && fits(mask)) {
-            return true;
+        if (adds(mask) && mask.nick.Fits(foldedNick)) {
+            add(mask);
         }
     }
-    return false;
+    return types;
 }
 
 } // namespace filters

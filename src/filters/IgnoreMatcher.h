@@ -1,8 +1,8 @@
 #pragma once
 // Whether a line's sender is on the ignore list, by one network's case rules. A flood of lines
 // goes through here, so the list is read into a form fast to ask: masks with a plain nickname
-// are found through a hash of folded nicknames, and the others are checked only where their
-// fixed ends fit.
+// are found through a hash of folded nicknames, the others are checked only where their fixed
+// ends fit, and since a flood comes from few senders, the answer for each recent sender is kept.
 
 #include "IgnoreList.h"
 
@@ -43,6 +43,7 @@ private:
     };
 
     void Build();
+    IgnoreTypes TypesOf(QStringView nick, QStringView userHost) const;
     QString Folded(QStringView text) const;
     static Pattern Compile(const QString& folded);
 
@@ -53,6 +54,8 @@ private:
     IgnoreTypes anyTypes_;               // every type some mask ignores
     QHash<QString, QList<Mask>> byNick_; // masks whose nickname is plain, by folded nickname
     QList<Mask> wildNick_;               // masks with a wildcard in the nickname
+    static constexpr qsizetype kMostRecent = 4096;
+    QHash<QString, IgnoreTypes> recent_; // by "nick!user@host" as the server sent it
 };
 
 } // namespace filters

@@ -141,6 +141,7 @@ TEST_F(IgnoreFolder, MatcherFindsSendersByMaskAndType) {
     TServerFeatures rules;
     ASSERT_TRUE(rules.ReadIsupport("005 me CASEMAPPING=rfc1459 :are supported by this server"));
     matcher.SetFold([&rules](QStringView name) { return rules.Fold(name); });
+    EXPECT_TRUE(matcher.Ignores(IgnoreType::Notices, u"{dan}", u"a@b")); // asked before
     EXPECT_TRUE(matcher.Ignores(IgnoreType::Notices, u"{DAN}", u"a@b"));
     EXPECT_TRUE(matcher.Ignores(IgnoreType::Messages, u"bob", u"u@h"));
 
