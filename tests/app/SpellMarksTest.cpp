@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -154,6 +155,27 @@ TEST_F(SpellMarksTest, ContextMenuOffersSuggestionsAndAddsToTheDictionary) {
     ASSERT_TRUE(menu);
     EXPECT_FALSE(Captions(menu).contains("Add to Dictionary"));
     menu->close();
+}
+
+TEST_F(SpellMarksTest, InputMethodTextIsLeftToTheInputMethod) {
+    QLineEdit* input = form->RoomFrame1->InputArea;
+    form->RoomFrame1->show();
+    Type(input, "the wrold is ");
+    input->end(false);
+    QTRY_COMPARE(Marked(input), QStringList{"wrold"});
+
+    // While an input method composes, its text stays on screen and the marks wait.
+    QInputMethodEvent composing("teh", {});
+    QApplication::sendEvent(input, &composing);
+    const QImage whileComposing = input->grab().toImage();
+    ASSERT_TRUE(form->OptionsForm()->SpellChecker().AddWord("wrold")); // its mark would go
+    EXPECT_EQ(input->grab().toImage(), whileComposing);
+
+    QInputMethodEvent committed;
+    committed.setCommitString("teh ");
+    QApplication::sendEvent(input, &committed);
+    EXPECT_EQ(input->text(), "the wrold is teh ");
+    QTRY_COMPARE(Marked(input), QStringList{"teh"});
 }
 
 } // namespace
