@@ -46,60 +46,35 @@ struct IgnoreFixture {
     filters::TIgnoreList list{dir.path(), [](const QString&) {}};
 };
 
-void Ask(benchmark::State& state, filters::TIgnoreMatcher& matcher,
-         const Senders& senders = kRecurring) {
-    qsizetype next = 0;
-    for (auto _ : state) {
-        const auto& [nick, userHost] = senders[next];
-        benchmark::DoNotOptimize(matcher.Ignores(IgnoreType::Messages, nick, userHost));
-        next = (next + 1) % senders.size();
-    }
-}
+struct IgnoreCase {
+    int nicknames;      // of the 100 masks; the others are host masks
+    bool wildNicknames; // the others are nickname masks with wildcards instead
+    const Senders* senders;
+    bool serverRules; // names compare by rfc1459, through the server's fold
+};
 
-void BM_IgnoreUsualMix(benchmark::State& state) {
-    IgnoreFixture fixture(80);
-    filters::TIgnoreMatcher matcher(fixture.list);
-    Ask(state, matcher);
-}
-BENCHMARK(BM_IgnoreUsualMix);
-
-void BM_IgnoreUsualMixServerRules(benchmark::State& state) {
-    IgnoreFixture fixture(80);
+void BM_Ignore(benchmark::State& state, IgnoreCase c) {
+    IgnoreFixture fixture(c.nicknames, c.wildNicknames);
     TServerFeatures rules;
     rules.ReadIsupport("005 me CASEMAPPING=rfc1459 :are supported by this server");
-    filters::TIgnoreMatcher matcher(fixture.list,
-                                    [&rules](QStringView name) { return rules.Fold(name); });
-    Ask(state, matcher);
-}
-BENCHMARK(BM_IgnoreUsualMixServerRules);
-
-void BM_IgnoreHostMasksOnly(benchmark::State& state) {
-    IgnoreFixture fixture(0);
     filters::TIgnoreMatcher matcher(fixture.list);
-    Ask(state, matcher);
+    if (c.serverRules) {
+        matcher.SetFold([&rules](QStringView name) { return rules.Fold(name); });
+    }
+    qsizetype next = 0;
+    for (auto _ : state) {
+        const auto& [nick, userHost] = (*c.senders)[next];
+        benchmark::DoNotOptimize(matcher.Ignores(IgnoreType::Messages, nick, userHost));
+        next = (next + 1) % c.senders->size();
+    }
 }
-BENCHMARK(BM_IgnoreHostMasksOnly);
-
-void BM_IgnoreHostMasksOnlyNewSenders(benchmark::State& state) {
-    IgnoreFixture fixture(0);
-    filters::TIgnoreMatcher matcher(fixture.list);
-    Ask(state, matcher, kEachOnce);
-}
-BENCHMARK(BM_IgnoreHostMasksOnlyNewSenders);
-
-void BM_IgnoreUsualMixNewSenders(benchmark::State& state) {
-    IgnoreFixture fixture(80);
-    filters::TIgnoreMatcher matcher(fixture.list);
-    Ask(state, matcher, kEachOnce);
-}
-BENCHMARK(BM_IgnoreUsualMixNewSenders);
-
-void BM_IgnoreWildNicknamesOnly(benchmark::State& state) {
-    IgnoreFixture fixture(0, true);
-    filters::TIgnoreMatcher matcher(fixture.list);
-    Ask(state, matcher);
-}
-BENCHMARK(BM_IgnoreWildNicknamesOnly);
+BENCHMARK_CAPTURE(BM_Ignore, usual_mix, IgnoreCase{80, false, &kRecurring, false});
+BENCHMARK_CAPTURE(BM_Ignore, usual_mix_server_rules, IgnoreCase{80, false, &kRecurring, true});
+BENCHMARK_CAPTURE(BM_Ignore, host_masks_only, IgnoreCase{0, false, &kRecurring, false});
+BENCHMARK_CAPTURE(BM_Ignore, wild_nicknames_only, IgnoreCase{0, true, &kRecurring, false});
+// Every sender new: the answers kept for recent senders never help.
+BENCHMARK_CAPTURE(BM_Ignore, usual_mix_new_senders, IgnoreCase{80, false, &kEachOnce, false});
+BENCHMARK_CAPTURE(BM_Ignore, host_masks_only_new_senders, IgnoreCase{0, false, &kEachOnce, false});
 
 const QStringList kLines = {
     "hey everyone, has anybody tried the new build from last night?",
@@ -135,20 +110,9 @@ void Highlight(benchmark::State& state, bool spans, bool others) {
     }
 }
 
-void BM_HighlightMatches(benchmark::State& state) {
-    Highlight(state, false, false);
-}
-BENCHMARK(BM_HighlightMatches);
-
-void BM_HighlightMatchesWithOthers(benchmark::State& state) {
-    Highlight(state, false, true);
-}
-BENCHMARK(BM_HighlightMatchesWithOthers);
-
-void BM_HighlightSpansWithOthers(benchmark::State& state) {
-    Highlight(state, true, true);
-}
-BENCHMARK(BM_HighlightSpansWithOthers);
+BENCHMARK_CAPTURE(Highlight, matches, false, false);
+BENCHMARK_CAPTURE(Highlight, matches_with_others, false, true);
+BENCHMARK_CAPTURE(Highlight, spans_with_others, true, true);
 
 } // namespace
 
