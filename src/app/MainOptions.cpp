@@ -5,7 +5,11 @@
 #include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
+#include "SpellMarks.h"
 #include "StatusFrameUnit.h"
+#include "UserList.h"
+
+#include <QLabel>
 
 #include <stdexcept>
 
@@ -22,6 +26,26 @@ void TMainForm::CreateOptionsForm() {
         });
     }
     OfferLastServer();
+    MarkMisspeltWords();
+}
+
+void TMainForm::MarkMisspeltWords() {
+    // The people and rooms a line names are no words of a dictionary.
+    const auto rules = [this](std::function<bool(QStringView)> named) {
+        return [this, named] { return spelling::WordRules{features_.RoomTypes(), named}; };
+    };
+    const auto isUs = [this](QStringView word) {
+        return features_.SameName(word, CurrentNickname);
+    };
+    new panes::TSpellMarks(
+        RoomFrame1->InputArea, optionsForm_->SpellChecker(), rules([this, isUs](QStringView word) {
+            return isUs(word) || RoomFrame1->UserList->Find(word.toString()) != nullptr;
+        }));
+    new panes::TSpellMarks(PrivateFrame1->InputArea, optionsForm_->SpellChecker(),
+                           rules([this, isUs](QStringView word) {
+                               return isUs(word) ||
+                                      features_.SameName(word, PrivateFrame1->Username->text());
+                           }));
 }
 
 void TMainForm::OfferLastServer() {

@@ -430,6 +430,7 @@ private:
     void ShowLinesWaiting(std::size_t count);
     void RunGuarded(const std::function<void()>& action) noexcept;
     void CreateOptionsForm();
+    void MarkMisspeltWords();
     void CreateServerDialogs();
     void CreateServerDialogsOnce();
     // The server dialogs, created on first use.
