@@ -1,6 +1,6 @@
 #pragma once
 // Composes RTF from lines of runs with their effective attributes. Both the document writer and
-// the log appender go through it, so the same text in the same attributes gives the same bytes.
+// the log file go through it, so the same text in the same attributes gives the same bytes.
 
 #include "RunFormat.h"
 
