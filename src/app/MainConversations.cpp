@@ -15,7 +15,6 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -176,7 +175,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
     if (record == nullptr) {
         return;
     }
-    conversations_.FlushLogs(); // the panes are about to change and a log to be read
+    conversations_.ShowWaiting(); // the panes are about to change
     const QString caption = record->caption;
     StatusPanels[2]->setText(caption);
     PrivateFrame1->hide();
@@ -217,12 +216,9 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
 }
 
 void TMainForm::LoadConversation(QTextEdit* output, const QString& name) {
+    // The lines are in memory: a switch reads no file, whatever the writer is doing.
     output->clear();
-    const QString path = logStore_.ConversationLogPath(name);
-    QString error;
-    if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
-        AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
-    }
+    conversations_.Logs().Show(name, *output->document());
     panes::ShowNewestLine(output);
 }
 
@@ -355,9 +351,9 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
         pieces.prepend(
             {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
     }
+    const QFont font = output->document()->defaultFont();
     if (!shown) {
-        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
-                                 output->document()->defaultFont());
+        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr, font);
         if (room) {
             CountUnreadLine(name);
         }
@@ -369,11 +365,11 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     }
     if (drainingEvents_) {
         // The line waits: the pane takes the slice's lines together, and repaints once for them.
-        conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
+        conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), font);
         return;
     }
     output->setUpdatesEnabled(false);
-    conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), {});
+    conversations_.WriteLine(kind, operation, name, pieces, text, output->document(), font);
     output->setUpdatesEnabled(true);
     ShowWaitingLines();
     panes::ShowNewestLine(output);

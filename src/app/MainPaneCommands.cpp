@@ -233,7 +233,7 @@ void TMainForm::EndConversation(const QString& name) {
     if (const TConversationTab* tab = conversations_.FindConversationTab(name)) {
         RemoveConversationTab(tab->id);
     }
-    if (!logStore_.DeleteLog(name)) {
+    if (!conversations_.Logs().Delete(name)) {
         AppendErrorLog("Warning - Error Deleting (May not exist) " +
                        logStore_.ConversationLogPath(name));
     }
@@ -296,12 +296,13 @@ void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const 
 }
 
 void TMainForm::ClearConversationText(QTextEdit* output, const QString& name) {
-    conversations_.FlushLogs();
+    conversations_.ShowWaiting(); // lines that came before the click go with the rest
     output->clear();
-    richtext::AppendLine(*output->document(),
-                         "Chat text cleared for " + name + " at " + TimeOfDay(), QColor());
+    const QList<richtext::Piece> line = {
+        {"Chat text cleared for " + name + " at " + TimeOfDay(), QColor()}};
+    richtext::AppendLine(*output->document(), line);
     QString error;
-    if (!logStore_.SaveLog(name, *output->document(), &error)) {
+    if (!conversations_.Logs().Replace(name, line, output->document()->defaultFont(), &error)) {
         dialogs_.ShowMessage(this, "Error Saving File " + logStore_.ConversationLogPath(name) +
                                        "\n" + error);
     }
