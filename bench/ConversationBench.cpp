@@ -1,9 +1,12 @@
 // Conversations through the main window, with logs at their working size: a line for a room that
 // is not shown, a line for the shown room, and a switch to a room from the click to the painted
-// pane. Logs start at 450 lines, so lines cut them as they do in use (above 500 lines down to 400);
-// the "cut" runs put the log at 501 lines before every line, the worst case for one line.
+// pane. Logs start at 450 lines, so lines cut them as they do in use (above 500 lines down to 400).
+// The window's thread keeps what a log holds in memory; its file is written by the log writer's
+// thread, whose share for a line is measured on its own.
 
 #include "Conversations.h"
+#include "LogFile.h"
+#include "LogLines.h"
 #include "MainUnit.h"
 #include "OptionsUnit.h"
 #include "RichText.h"
@@ -27,7 +30,6 @@ namespace {
 
 constexpr int kWorkingLines = 450; // lines in a log between two cuts
 constexpr int kFullLines = 500;    // the most a log holds without a cut
-constexpr int kCutLines = 501;     // the next line cuts the log first
 
 // Chat of ordinary length: "<nickNN> text" comes to 60 to 80 characters.
 QString Nick(int i) {
@@ -91,24 +93,18 @@ QString ChatTextWithCodes(int i, int64_t codes) {
 struct Window : windowflood::ShownWindow {
     Window() { form->Net().CurrentNickname = "me"; }
 
-    QString LogPath(const QString& room) const {
-        return form->Net().LogStore().ConversationLogPath(room);
-    }
-    void WriteLog(const QString& room, const QByteArray& bytes) const {
-        QFile file(LogPath(room));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            file.write(bytes) != bytes.size()) {
-            throw std::runtime_error("cannot write the log of " + room.toStdString());
-        }
-    }
     QByteArray ReadLog(const QString& room) const {
-        QFile file(LogPath(room));
+        form->Net().Conversations().FlushLogs();
+        QFile file(form->Net().LogStore().ConversationLogPath(room));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
-    // Joining opens the room's tab and adds one line to its log.
-    void JoinWithLog(const QString& room, const QByteArray& log) {
-        WriteLog(room, log);
+    // Joining opens the room's tab and adds one line to its log; `lines` chat lines follow.
+    void JoinWithLines(const QString& room, int lines) {
         form->Net().IdIRC1Join(nullptr, "me", "h", room);
+        for (int i = 0; i < lines; ++i) {
+            form->Net().AddRoomMessage(room, Nick(i), ChatText(i));
+        }
+        form->Net().Conversations().FlushLogs();
     }
     void Show(const QString& room) { form->FindConversationTab(room)->click(); }
     QTextDocument& Pane() { return *form->RoomFrame1->OutputArea->document(); }
@@ -127,105 +123,67 @@ int LogLines(const QByteArray& log) {
     return richtext::LineCount(doc);
 }
 
-// A log of `lines` chat lines as the window itself writes them (pane font, settings' colours),
-// built once per size.
-const QByteArray& ChatLog(int lines) {
-    static QMap<int, QByteArray> logs;
-    if (!logs.contains(lines)) {
-        Window window;
-        // Only a room with a tab keeps a log: the room is joined, and its log started afresh
-        // without the join's line.
-        window.form->Net().IdIRC1Join(nullptr, "me", "h", "#fill");
-        window.form->Net().LogStore().DeleteLog("#fill");
-        for (int i = 0; i < lines; ++i) {
-            window.form->Net().AddRoomMessage("#fill", Nick(i), ChatText(i));
-        }
-        logs.insert(lines, window.ReadLog("#fill"));
-        if (LogLines(logs[lines]) != lines) {
-            throw std::runtime_error("the log of " + std::to_string(lines) + " lines holds " +
-                                     std::to_string(LogLines(logs[lines])));
-        }
-    }
-    return logs[lines];
-}
-
-// One line to a room whose tab is open but another room is shown: read, append, write back.
-// Arg 0 runs at the working size, arg 1 cuts before every line.
+// One line to a room whose tab is open but another room is shown: the window's share, which
+// keeps the line in the room's log in memory and hands the log to the writer now and then.
 void LineToHiddenRoom(benchmark::State& state) {
-    const bool cutEveryLine = state.range(0) != 0;
-    const QByteArray& cutLog = ChatLog(kCutLines);
     Window window;
-    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
-    window.JoinWithLog("#b", ChatLog(kWorkingLines - 1));
+    window.JoinWithLines("#a", kWorkingLines - 1);
+    window.JoinWithLines("#b", kWorkingLines - 1);
     window.Show("#b");
     int i = 0;
     for (auto _ : state) {
-        if (cutEveryLine) {
-            state.PauseTiming();
-            window.WriteLog("#a", cutLog);
-            state.ResumeTiming();
-        }
         window.form->Net().AddRoomMessage("#a", Nick(i), ChatText(i));
-        ++i;
+        if (++i % 10 == 0) {
+            window.form->Net().Conversations().HandOverLogs(); // as the window's timer does
+        }
     }
     const QByteArray log = window.ReadLog("#a");
     state.counters["log_bytes"] = static_cast<double>(log.size());
     state.counters["log_lines"] = LogLines(log);
     window.CheckErrorLog(state);
 }
-BENCHMARK(LineToHiddenRoom)->ArgName("cut")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LineToHiddenRoom)->Unit(benchmark::kMicrosecond);
 
-// The same lines appended to the same bytes without the window or the file: what is left of the
-// figure above is file input/output and the window's own work.
-void AppendLineToLogAlone(benchmark::State& state) {
-    const bool cutEveryLine = state.range(0) != 0;
-    const QByteArray& cutLog = ChatLog(kCutLines);
+// The writer's share of a line: the line added to a log in memory and the file brought in step,
+// in place between two cuts and whole at a cut.
+void LineToLogFileAlone(benchmark::State& state) {
     Window window; // for the pane font, and the pieces exactly as the window renders them
-    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
     const QFont font = window.Pane().defaultFont();
     const TSettings& settings = window.form->OptionsForm()->Settings();
     const TLineStyle style{settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
                            settings.Colour("ColNoticeMsg"), settings.Colour("ColMentionMsg"), "me"};
-    QByteArray log = window.ReadLog("#a");
+    const QString path = window.folder.FilePath("alone.txt");
+    richtext::LogLines lines;
+    richtext::LogFile file;
     int i = 0;
     for (auto _ : state) {
-        const QList<richtext::Piece> pieces =
-            TConversations::Render(LineKind::Message, Nick(i), ChatText(i), style);
-        QByteArray written =
-            richtext::AppendLineToLog(cutEveryLine ? cutLog : log, font, TConversations::kMostLines,
-                                      TConversations::kLinesAfterCut, pieces);
-        benchmark::DoNotOptimize(written.data());
-        log = std::move(written);
+        if (lines.Count() > TConversations::kMostLines) {
+            lines.KeepNewest(TConversations::kLinesAfterCut);
+        }
+        lines.Append(TConversations::Render(LineKind::Message, Nick(i), ChatText(i), style), font);
+        if (!file.Write(path, lines.Text(), nullptr)) {
+            state.SkipWithError("the log could not be written");
+        }
         ++i;
     }
-    state.counters["log_bytes"] = static_cast<double>(log.size());
-    state.counters["log_lines"] = LogLines(log);
+    state.counters["log_lines"] = lines.Count();
 }
-BENCHMARK(AppendLineToLogAlone)->ArgName("cut")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LineToLogFileAlone)->Unit(benchmark::kMicrosecond);
 
-// One line to the shown room: into the pane (cut first when long), then the whole pane over the
-// log. With "paint" the pane's text area is painted after the line, as the next pass of the event
-// loop would. "codes" 1 gives lines with a few formatting codes, 2 lines coded throughout (see
+// One line to the shown room: into the pane (cut first when long) and into its log in memory. With
+// "paint" the pane's text area is painted after the line, as the next pass of the event loop would.
+// "codes" 1 gives lines with a few formatting codes, 2 lines coded throughout (see
 // ChatTextWithCodes); a coded line should cost at most half as much again as a plain one.
 void LineToShownRoom(benchmark::State& state) {
-    const bool cutEveryLine = state.range(0) != 0;
-    const bool paint = state.range(1) != 0;
-    const QByteArray& cutLog = ChatLog(kCutLines);
+    const bool paint = state.range(0) != 0;
     Window window;
-    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
-    window.JoinWithLog("#b", ChatLog(kWorkingLines - 1));
+    window.JoinWithLines("#a", kWorkingLines - 1);
+    window.JoinWithLines("#b", kWorkingLines - 1);
     window.Show("#a");
     QWidget* viewport = window.form->RoomFrame1->OutputArea->viewport();
     int i = 0;
     for (auto _ : state) {
-        if (cutEveryLine) {
-            state.PauseTiming();
-            window.WriteLog("#a", cutLog);
-            window.Show("#b");
-            window.Show("#a");
-            state.ResumeTiming();
-        }
-        window.form->Net().AddRoomMessage("#a", Nick(i), ChatTextWithCodes(i, state.range(2)));
+        window.form->Net().AddRoomMessage("#a", Nick(i), ChatTextWithCodes(i, state.range(1)));
         if (paint) {
             viewport->repaint();
         }
@@ -236,22 +194,20 @@ void LineToShownRoom(benchmark::State& state) {
     window.CheckErrorLog(state);
 }
 BENCHMARK(LineToShownRoom)
-    ->ArgNames({"cut", "paint", "codes"})
-    ->Args({0, 0, 0})
-    ->Args({0, 0, 1})
-    ->Args({0, 0, 2})
-    ->Args({1, 0, 0})
-    ->Args({1, 0, 2})
-    ->Args({0, 1, 0})
-    ->Args({0, 1, 1})
-    ->Args({0, 1, 2})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"paint", "codes"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond);
 
 // The pane's share of the line above: the line's pieces read from its text and put into the shown
 // pane, which lays it out; no log is written. "codes" as above.
 void LineIntoShownPane(benchmark::State& state) {
     Window window;
-    window.JoinWithLog("#a", ChatLog(kWorkingLines - 1));
+    window.JoinWithLines("#a", kWorkingLines - 1);
     window.Show("#a");
     const TSettings& settings = window.form->OptionsForm()->Settings();
     const TLineStyle style{settings.Colour("ColMyMsg"), settings.Colour("ColOtherMsg"),
@@ -279,12 +235,13 @@ BENCHMARK(LineIntoShownPane)
     ->Unit(benchmark::kMicrosecond);
 
 // A switch between two rooms with full logs, from the tab's click to the painted pane; each
-// switch loads the other room's log. Arg 0 leaves out the final paint, to show its share.
+// switch fills the pane from the other room's log in memory. Arg 0 leaves out the final paint, to
+// show its share.
 void SwitchToRoom(benchmark::State& state) {
     const bool paint = state.range(0) != 0;
     Window window;
-    window.JoinWithLog("#a", ChatLog(kFullLines - 1));
-    window.JoinWithLog("#b", ChatLog(kFullLines - 1));
+    window.JoinWithLines("#a", kFullLines - 1);
+    window.JoinWithLines("#b", kFullLines - 1);
     QToolButton* const tabs[] = {window.form->FindConversationTab("#a"),
                                  window.form->FindConversationTab("#b")};
     QWidget* viewport = window.form->RoomFrame1->OutputArea->viewport();

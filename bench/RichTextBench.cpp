@@ -1,9 +1,12 @@
 // The path taken for each line of a room that is not shown: read the 500-line log into an
 // off-screen document, append the line, write the log back.
 
+#include "LogFile.h"
+#include "LogLines.h"
 #include "RichText.h"
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -64,17 +67,24 @@ void AddLineToHiddenRoom(benchmark::State& state) {
 }
 BENCHMARK(AddLineToHiddenRoom)->Unit(benchmark::kMicrosecond);
 
-// The same path without a document in between: the bytes come out the same.
+// The same line kept in memory and written to the log's file in place, as the log writer does.
 void AddLineToHiddenRoomWithoutDocument(benchmark::State& state) {
-    const QByteArray log = FiveHundredLineLog();
-    const QFont font = RoomFont();
-    for (auto _ : state) {
-        const QByteArray written = richtext::AppendLineToLog(
-            log, font, 500, 400,
-            {{"<", kBlue}, {"user3", kOther}, {"> ", kBlue}, {"one more line", kOther}});
-        benchmark::DoNotOptimize(written.data());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    richtext::LogLines lines;
+    const QList<richtext::Piece> line = {
+        {"<", kBlue}, {"user3", kOther}, {"> ", kBlue}, {"one more line", kOther}};
+    for (int i = 0; i < 450; ++i) {
+        lines.Append(line, RoomFont());
     }
-    state.counters["log_bytes"] = static_cast<double>(log.size());
+    richtext::LogFile file;
+    for (auto _ : state) {
+        if (lines.Count() > 500) {
+            lines.KeepNewest(400);
+        }
+        lines.Append(line, RoomFont());
+        benchmark::DoNotOptimize(file.Write(path, lines.Text(), nullptr));
+    }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(AddLineToHiddenRoomWithoutDocument)->Unit(benchmark::kMicrosecond);

@@ -68,18 +68,6 @@ void ReadWriteRead(const QByteArray& bytes) {
     }
     Check(before == after, "lines and attributes");
     Check(richtext::WriteRtf(again) == rtf, "same bytes");
-
-    // Adding a line without a document gives the bytes of the document path.
-    const QList<richtext::Piece> line = {{"<", QColor(0, 0, 255)}, {"bob> hi", QColor()}};
-    QTextDocument appended;
-    richtext::Load(appended, bytes);
-    if (richtext::LineCount(appended) > 3) {
-        richtext::DeleteOldestLines(appended, 2);
-    }
-    richtext::AppendLine(appended, line);
-    Check(richtext::AppendLineToLog(bytes, appended.defaultFont(), 3, 2, line) ==
-              richtext::WriteRtf(appended),
-          "line appended without a document");
 }
 
 } // namespace

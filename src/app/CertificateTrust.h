@@ -2,15 +2,15 @@
 // What the user is asked when a server's certificate is refused. A certificate that no one the
 // system trusts vouches for, that names another host or that has expired may be trusted for
 // this one server: its fingerprint is pinned for host and port. A server whose certificate no
-// longer matches its pin is reported with both fingerprints, and the pin is replaced only when
-// the user says so against the default. Nothing is ever accepted for every server.
+// longer matches its pin is reported with both fingerprints. Every such question says No unless
+// the user says otherwise, and stays small whatever the certificate holds. Nothing is ever
+// accepted for every server.
 
 #include "IdTCPClient.h"
 
 #include <QString>
 
 struct TCertificateQuestion {
-    bool warning = false; // a warning with No the default rather than a plain question
     QString caption;
     QString text;
 };

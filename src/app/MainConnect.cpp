@@ -64,6 +64,10 @@ void TMainForm::GoConnect() {
         network.SetConnectButton(false, QStringLiteral("Connect"));
         return;
     }
+    ConnectAnother1Click();
+}
+
+void TMainForm::ConnectAnother1Click() {
     Login().Username->setText(optionsForm_->Settings().OfferedNickname());
     if (dialogs_.ExecModal(Login()) != QDialog::Accepted)
         return;
@@ -97,17 +101,13 @@ void TMainForm::ConnectToLink(const QString& host, quint16 port, const QString& 
 
 TConnectionRequest TMainForm::RequestFromDialog() {
     const TSettings& settings = optionsForm_->Settings();
+    const TConnectionTarget target = Login().Target();
     TConnectionRequest request;
-    request.host = TrimControls(Login().ServerHost->text());
+    request.host = target.host;
+    request.port = target.port;
+    request.tls = target.tls;
     request.nickname = TrimControls(Login().Username->text());
-    bool isNumber = false;
-    const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
-    // The dialog lets no port above 65535 through; a text that is no number means the default.
-    request.port =
-        static_cast<quint16>(isNumber && portNumber <= 65535 ? portNumber : kDefaultIrcPort);
-    request.tls = Login().UseTls();
     request.alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));
-    request.password = TrimControls(Login().Password->text());
     request.realName = TrimControls(settings.Text(QStringLiteral("RealName")));
     request.channel = TrimControls(Login().Channel->text());
     // What the user typed is kept for this server; a certificate trusted before stays pinned.
@@ -118,10 +118,27 @@ TConnectionRequest TMainForm::RequestFromDialog() {
     QString storeError;
     if (!serverLogins_.Store(request.host, request.port, login, &storeError))
         AppendErrorLog("SAVE ERROR - Error Saving " + serverLogins_.Path() + " " + storeError);
+    // Secrets go only where they may (see TLoginSecrets); what is held back is said.
+    const TLoginSecrets& secrets = Login().Secrets();
+    const QString serverPassword = TrimControls(Login().Password->text());
+    const bool passwordHeld = !serverPassword.isEmpty() && !secrets.ServerPasswordGoesTo(target);
+    // An account logs in while registering: by the client certificate when there is one, by its
+    // password otherwise.
+    const bool byCertificate = !login.certificate.isEmpty();
+    const bool accountHeld = !byCertificate && !login.account.isEmpty() &&
+                             !login.password.isEmpty() && !secrets.AccountPasswordGoesTo(target);
+    request.password = passwordHeld ? QString() : serverPassword;
     request.pin = login.pin;
-    request.account = login.account;
-    request.accountPassword = login.password;
+    request.account = accountHeld ? QString() : login.account;
+    request.accountPassword = accountHeld ? QString() : login.password;
     request.certificate = login.certificate;
+    if (passwordHeld)
+        request.notes << QStringLiteral("*** The server password is not sent: it was given for "
+                                        "another connection, and this one is not encrypted.");
+    if (accountHeld)
+        request.notes << "*** Not logging in as " + login.account +
+                             ": its password was saved or given for another connection, and this "
+                             "one is not encrypted.";
     return request;
 }
 

@@ -13,7 +13,6 @@
 
 #include <QButtonGroup>
 #include <QEvent>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -125,7 +124,7 @@ void TMainForm::ShowTabState(const TNetwork& network, const TConversationTab& ta
     button->setText(tab.unread > 0 ? caption + " (" + QString::number(tab.unread) + ")" : caption);
     SetTabPicture(button, tab.image);
     button->setProperty("flashing", tab.flashing);
-    panes::SetWholeHint(button, networks_.size() > 1 ? tab.hint + " (" + network.Name() + ")"
+    panes::SetWholeHint(button, networks_.size() > 1 ? tab.hint + " (" + NetworkCaption(network) + ")"
                                                      : tab.hint);
 }
 
@@ -161,7 +160,7 @@ void TMainForm::FillTabList(QMenu* menu) {
         // Each network's tabs under its name, when there are several.
         if (networks_.size() > 1 && TabNetwork(button) != group) {
             group = TabNetwork(button);
-            menu->addSection(group->Name());
+            menu->addSection(NetworkCaption(*group));
         }
         QAction* item = menu->addAction(button->text());
         auto picture = tabPictures_.find(tab->image);
@@ -206,10 +205,10 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         return;
     }
     TNetwork& network = *TabNetwork(tab);
-    // The panes are about to change and a log to be read: what waits is written first, the
-    // shown network's as the chosen one's.
-    shown_->FlushLogs();
-    network.FlushLogs();
+    // The panes are about to change: the lines waiting for them go first, the shown network's as
+    // the chosen one's.
+    shown_->ShowWaitingLines();
+    network.ShowWaitingLines();
     const QString caption = record->caption;
     StatusPanels[2]->setText(record->id == network.Conversations().StatusTab().id ? tab->text()
                                                                                     : caption);
@@ -251,12 +250,9 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
 }
 
 void TMainForm::LoadConversation(TNetwork& network, QTextEdit* output, const QString& name) {
+    // The lines are in memory: a switch reads no file, whatever the writer is doing.
     output->clear();
-    const QString path = network.LogStore().ConversationLogPath(name);
-    QString error;
-    if (QFile::exists(path) && !richtext::LoadFile(*output->document(), path, &error)) {
-        AppendErrorLog("LOAD ERROR - (ToolBtn Switch) Type: " + error + "\nFile: " + path);
-    }
+    network.Conversations().Logs().Show(name, *output->document());
     panes::ShowNewestLine(output);
 }
 

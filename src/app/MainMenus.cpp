@@ -53,6 +53,9 @@ void TMainForm::BuildMainMenu() {
 
     File1 = AddMenu(bar, "File1", "Connection", 'C');
     Connect1 = AddItem(File1, "Connect1", "&Connect", {}); // "&Disconnect" while connected
+    // Another network beside those there are, whatever the shown one is doing.
+    ConnectAnother1 = AddItem(File1, "ConnectAnother1", "Connect to Another Server...", 'A');
+    ConnectAnother1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     File1->addSeparator()->setObjectName("N3");
     Rooms1 = AddItem(File1, "Rooms1", "Rooms...", 'R');
     Rooms1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));

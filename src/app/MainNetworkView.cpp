@@ -17,6 +17,7 @@
 #include <QButtonGroup>
 #include <QLabel>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSystemTrayIcon>
 #include <QTextEdit>
 #include <QToolBar>
@@ -124,8 +125,15 @@ void TMainForm::TabRemoved(TNetwork& network, int id) {
     if (button == nullptr) {
         return;
     }
+    RemoveTabButton(button);
+}
+
+void TMainForm::RemoveTabButton(QToolButton* button) {
     tabKeys_.remove(button);
     TabGroup->removeButton(button);
+    if (button == StatusToolBtn) {
+        StatusToolBtn = nullptr;
+    }
     const QPointer<QToolButton> alive(button);
     for (QAction* place : ToolBar->actions()) {
         if (ToolBar->widgetForAction(place) == button) {
@@ -176,7 +184,7 @@ void TMainForm::AlertMention(TNetwork& network, const QString& room, const QStri
     if (!isActiveWindow() && ShowRoomAlerts1->isChecked()) {
         // With several networks the alert says which one the room is on.
         const QString title =
-            networks_.size() > 1 ? room + " (" + network.Name() + ")" : room;
+            networks_.size() > 1 ? room + " (" + NetworkCaption(network) + ")" : room;
         desktop_.ShowTrayMessage(*TrayIcon, title, line);
     }
 }
@@ -184,15 +192,15 @@ void TMainForm::AlertMention(TNetwork& network, const QString& room, const QStri
 QString TMainForm::AskToTrustCertificate(TNetwork&, const EIdCertificateRejected& refusal,
                                          const QString& host, quint16 port) {
     const QString fingerprint = QString::fromStdString(refusal.Fingerprint());
-    if (fingerprint.isEmpty()) {
-        return {}; // nothing to pin
+    // One question at a time, whatever the network: a refusal met while one is open is only
+    // reported.
+    if (fingerprint.isEmpty() || trustQuestionOpen_) {
+        return {};
     }
-    const TCertificateQuestion question =
-        CertificateQuestion(refusal.Why(), textcodec::FailureText(refusal), host, port, fingerprint);
-    const bool yes = question.warning
-                         ? dialogs_.AskYesNoWarning(this, question.caption, question.text)
-                         : dialogs_.AskYesNo(this, question.caption, question.text);
-    if (!yes) {
+    const TCertificateQuestion question = CertificateQuestion(
+        refusal.Why(), textcodec::FailureText(refusal), host, port, fingerprint);
+    const QScopedValueRollback open(trustQuestionOpen_, true);
+    if (!dialogs_.AskYesNoWarning(this, question.caption, question.text)) {
         return {};
     }
     // Kept for the server: the next connect to it accepts this certificate.

@@ -43,7 +43,8 @@ TNetwork& TMainForm::AddNetwork(const QString& logFolder) {
         button->setAutoRaise(true);
         TabGroup->addButton(button);
         ToolBar->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button] { StatusToolBtnClick(button); });
+        connect(button, &QToolButton::clicked, this,
+                [this, button] { StatusToolBtnClick(button); });
     }
     tabButtons_[&added].insert(status.id, button);
     tabKeys_.insert(button, {&added, status.id});
@@ -69,7 +70,7 @@ TNetwork* TMainForm::ReusableNetwork() const {
     }
     // Tabs of a network that never connected are of no server; those of one that did stay with it.
     return !network->EverConnected() || network->Conversations().Tabs().size() == 1 ? network
-                                                                                     : nullptr;
+                                                                                    : nullptr;
 }
 
 TNetwork& TMainForm::NetworkFor(const QString& host, quint16 port) {
@@ -94,11 +95,22 @@ QString TMainForm::LogFolderFor(const QString& host, quint16 port) const {
            QLatin1Char('/');
 }
 
+QString TMainForm::NetworkCaption(const TNetwork& network) const {
+    // Two networks of one host are told apart by their ports.
+    const QString name = network.Name();
+    for (const auto& other : networks_) {
+        if (other.get() != &network && other->Name().compare(name, Qt::CaseInsensitive) == 0) {
+            return name + ':' + QString::number(network.Request().port);
+        }
+    }
+    return name;
+}
+
 QString TMainForm::NetworkNames() const {
     QStringList names;
     for (const auto& network : networks_) {
         if (network->EverConnected()) {
-            names << network->Name();
+            names << NetworkCaption(*network);
         }
     }
     if (names.size() < 2) {
@@ -112,10 +124,9 @@ bool TMainForm::CloseNetwork(TNetwork& network, bool ask) {
     if (networks_.size() < 2) {
         return false;
     }
-    if (ask &&
-        !dialogs_.AskYesNo(this, QStringLiteral("Close Network"),
-                           "Disconnect from " + network.Name() +
-                               " and close its rooms and private chats?")) {
+    if (ask && !dialogs_.AskYesNo(this, QStringLiteral("Close Network"),
+                                  "Disconnect from " + NetworkCaption(network) +
+                                      " and close its rooms and private chats?")) {
         return false;
     }
     network.StopReconnecting();
@@ -134,19 +145,7 @@ bool TMainForm::CloseNetwork(TNetwork& network, bool ask) {
     }
     // Its buttons go first, then the network with its logs, then its folder when it is empty.
     for (QToolButton* button : tabButtons_.take(&network)) {
-        tabKeys_.remove(button);
-        TabGroup->removeButton(button);
-        for (QAction* place : ToolBar->actions()) {
-            if (ToolBar->widgetForAction(place) == button) {
-                ToolBar->removeAction(place);
-                delete place;
-            }
-        }
-        if (button != StatusToolBtn) {
-            delete button;
-        } else {
-            StatusToolBtn = nullptr;
-        }
+        RemoveTabButton(button);
     }
     if (QAction* start = groupStarts_.take(&network)) {
         ToolBar->removeAction(start);
@@ -183,7 +182,7 @@ void TMainForm::ShowStatusTabCaptions() {
         if (button == nullptr) {
             continue;
         }
-        const QString name = network->Name();
+        const QString name = NetworkCaption(*network);
         const QString caption = several && !name.isEmpty() ? name : QStringLiteral("Status");
         button->setText(TConversations::TabCaption(caption).replace('&', QStringLiteral("&&")));
         panes::SetWholeHint(button, several && !name.isEmpty()
@@ -203,8 +202,8 @@ void TMainForm::ShowNetworkMarks(const TNetwork& network) {
         }
         button->setProperty("disconnected", down);
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, down ? kDisconnectedText
-                                                    : ToolBar->palette().color(QPalette::ButtonText));
+        palette.setColor(QPalette::ButtonText,
+                         down ? kDisconnectedText : ToolBar->palette().color(QPalette::ButtonText));
         button->setPalette(palette);
     }
 }

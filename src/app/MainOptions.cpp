@@ -5,7 +5,11 @@
 #include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
+#include "SpellMarks.h"
 #include "StatusFrameUnit.h"
+#include "UserList.h"
+
+#include <QLabel>
 
 
 void TMainForm::CreateOptionsForm() {
@@ -21,6 +25,28 @@ void TMainForm::CreateOptionsForm() {
         });
     }
     OfferLastServer();
+    MarkMisspeltWords();
+}
+
+void TMainForm::MarkMisspeltWords() {
+    // The people and rooms a line names are no words of a dictionary.
+    const auto rules = [this](std::function<bool(QStringView)> named) {
+        return [this, named] {
+            return spelling::WordRules{shown_->ServerFeatures().RoomTypes(), named};
+        };
+    };
+    const auto isUs = [this](QStringView word) {
+        return shown_->ServerFeatures().SameName(word, shown_->CurrentNickname);
+    };
+    new panes::TSpellMarks(
+        RoomFrame1->InputArea, optionsForm_->SpellChecker(), rules([this, isUs](QStringView word) {
+            return isUs(word) || RoomFrame1->UserList->Find(word.toString()) != nullptr;
+        }));
+    new panes::TSpellMarks(PrivateFrame1->InputArea, optionsForm_->SpellChecker(),
+                           rules([this, isUs](QStringView word) {
+                               return isUs(word) || shown_->ServerFeatures().SameName(
+                                                        word, PrivateFrame1->Username->text());
+                           }));
 }
 
 void TMainForm::OfferLastServer() {

@@ -193,7 +193,7 @@ bool TMainForm::SendPastedLines(ConversationKind kind, const QString& text) {
     if (lines.size() > kPastedLinesWithoutQuestion &&
         !dialogs_.AskYesNo(this, QStringLiteral("Confirm Paste"),
                            "Send " + QString::number(lines.size()) + " lines to " +
-                               (kind == ConversationKind::Status ? shown_->Name() : target) + "?")) {
+                               (kind == ConversationKind::Status ? NetworkCaption(*shown_) : target) + "?")) {
         return false;
     }
     const bool action = type->currentIndex() == 1;
@@ -251,12 +251,14 @@ void TMainForm::ClearConversation(QTextEdit* output, const QString& name, const 
 }
 
 void TMainForm::ClearConversationText(QTextEdit* output, const QString& name) {
-    shown_->FlushLogs();
+    shown_->ShowWaitingLines(); // lines that came before the click go with the rest
     output->clear();
-    richtext::AppendLine(*output->document(),
-                         "Chat text cleared for " + name + " at " + TimeOfDay(), QColor());
+    const QList<richtext::Piece> line = {
+        {"Chat text cleared for " + name + " at " + TimeOfDay(), QColor()}};
+    richtext::AppendLine(*output->document(), line);
     QString error;
-    if (!shown_->LogStore().SaveLog(name, *output->document(), &error)) {
+    if (!shown_->Conversations().Logs().Replace(name, line, output->document()->defaultFont(),
+                                                &error)) {
         dialogs_.ShowMessage(this, "Error Saving File " +
                                        shown_->LogStore().ConversationLogPath(name) + "\n" + error);
     }

@@ -96,6 +96,7 @@ void TMainForm::BindServerCommands() {
     connect(GoConnectBtn, &QToolButton::clicked, this, &TMainForm::GoConnectBtnClick);
     connect(GoRoomsBtn, &QToolButton::clicked, this, &TMainForm::GoRoomsBtnClick);
     connect(Connect1, &QAction::triggered, this, &TMainForm::GoConnectBtnClick);
+    connect(ConnectAnother1, &QAction::triggered, this, &TMainForm::ConnectAnother1Click);
     connect(Rooms1, &QAction::triggered, this, [this] {
         if (GoRoomsBtn->isEnabled())
             GoRoomsBtnClick();

@@ -62,6 +62,9 @@ void TMainForm::PlaceWindow() {
 
 void TMainForm::OfferLink(const QString& text) {
     TrayIconDblClick(); // the window comes to the front to ask
+    if (trustQuestionOpen_) {
+        return; // the question about a certificate, now in front, is answered first
+    }
     const std::optional<platform::IrcLink> link = platform::ParseIrcLink(text);
     if (!link) {
         dialogs_.ShowMessage(this, platform::NotAnIrcLinkMessage(text));
@@ -79,7 +82,7 @@ void TMainForm::OfferLink(const QString& text) {
     TNetwork* existing = FindNetwork(link->host, link->port);
     const bool shows = existing != nullptr && existing->Busy();
     const bool adds = existing == nullptr && ReusableNetwork() == nullptr;
-    const QString question = shows  ? "Show the network " + existing->Name() + " (" + target + ")?"
+    const QString question = shows  ? "Show the network " + NetworkCaption(*existing) + " (" + target + ")?"
                              : adds ? "Connect to " + target + " as a network of its own, beside " +
                                           NetworkNames() + '?'
                                     : "Connect to " + target + '?';

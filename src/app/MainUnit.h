@@ -78,6 +78,8 @@ public:
     // never connected or holds nothing but its status view.
     TNetwork* ReusableNetwork() const;
     QString NetworkNames() const; // "a, b and c"
+    // The name a network is shown by: its name, with its port when another has the same.
+    QString NetworkCaption(const TNetwork& network) const;
     // Ends the network's connection, closes its tabs and deletes its logs; the last network is
     // never closed. After a question unless `ask` is false.
     bool CloseNetwork(TNetwork& network, bool ask = true);
@@ -90,6 +92,9 @@ public:
     // --- handlers ---
     void GoConnectBtnClick(); // connects the shown network, or ends its connection
     void GoConnect();
+    // The connect dialog, whatever the shown network is doing: a server not connected yet gets a
+    // network of its own.
+    void ConnectAnother1Click();
     // Connects to a server named by an irc:// or ircs:// link: at once with the default nickname,
     // or through the connect dialog, filled in, when there is none.
     void ConnectToLink(const QString& host, quint16 port, const QString& channel, bool tls = false);
@@ -97,7 +102,7 @@ public:
     void OfferLink(const QString& text);
     // Connects the favourites marked to connect at start, each on a network of its own.
     void ConnectAtStart();
-    void GoDisconnect(); // of the shown network; safe in any state
+    void GoDisconnect();     // of the shown network; safe in any state
     void ToolButton2Click(); // Favorites
     void ToolButton1Click(); // Servers
     void AddtoFavorites1Click();
@@ -115,7 +120,7 @@ public:
     void FormDestroy();
 
     // --- conversations: tabs and switching ---
-    void StatusToolBtnClick(QToolButton* tab); // every tab's click: shows its conversation
+    void StatusToolBtnClick(QToolButton* tab);     // every tab's click: shows its conversation
     void OpenConversationTab(const QString& name); // of the shown network
     // The tab of conversation `name` of the shown network; null when none.
     QToolButton* FindConversationTab(const QString& name);
@@ -200,7 +205,8 @@ public:
 
     QMenu* File1 = nullptr;
     QAction* Connect1 = nullptr;
-    QAction* Rooms1 = nullptr; // the Rooms button's twin
+    QAction* ConnectAnother1 = nullptr; // the connect dialog while connected: one more network
+    QAction* Rooms1 = nullptr;          // the Rooms button's twin
     QAction* Close2 = nullptr;
     QMenu* Favorites1 = nullptr;
     QAction* AddtoFavorites1 = nullptr;
@@ -242,13 +248,21 @@ private:
     void TabAdded(TNetwork& network, const TConversationTab& tab) override;
     void TabChanged(TNetwork& network, const TConversationTab& tab) override;
     void TabRemoved(TNetwork& network, int id) override;
+    // Takes a tab's button out of the row and the group and deletes it.
+    void RemoveTabButton(QToolButton* button);
     void ShowTab(TNetwork& network, int id) override;
     TShownUserList* ShownUserList(const TNetwork& network, const QString& room) override;
     TRoomListView* RoomList(const TNetwork& network) override;
     void StateChanged(TNetwork& network) override;
     void AlertMention(TNetwork& network, const QString& room, const QString& line) override;
+    // Asks whether to trust (or newly trust) the certificate the server was refused for, unless
+    // such a question is open already; the fingerprint to pin when the user says yes, else empty.
     QString AskToTrustCertificate(TNetwork& network, const EIdCertificateRejected& refusal,
                                   const QString& host, quint16 port) override;
+    bool TrustQuestionOpen() const override { return trustQuestionOpen_; }
+    QString PinnedCertificate(const QString& host, quint16 port) const override {
+        return serverLogins_.Find(host, port).pin;
+    }
 
     void BuildWindow();
     void PlaceWindow();
@@ -260,6 +274,7 @@ private:
     void BuildMainMenu();
     void BuildTray();
     void CreateOptionsForm();
+    void MarkMisspeltWords();
     void CreateServerDialogs();
     void CreateServerDialogsOnce();
     // The server dialogs, created on first use.
@@ -320,7 +335,7 @@ private:
     platform::Desktop& desktop_;
     TErrorLog errorLog_;
     std::vector<std::unique_ptr<TNetwork>> networks_; // in the order of their groups
-    TNetwork* shown_ = nullptr;                        // the network of the shown tab
+    TNetwork* shown_ = nullptr;                       // the network of the shown tab
     // Tab buttons by network and tab id, and the other way round.
     QHash<const TNetwork*, QHash<int, QToolButton*>> tabButtons_;
     struct TabKey {
@@ -328,16 +343,17 @@ private:
         int id = 0;
     };
     QHash<QToolButton*, TabKey> tabKeys_;
-    QHash<const TNetwork*, QAction*> groupStarts_; // the separator before each group but the first
-    QHash<int, QIcon> tabPictures_;                // by picture index, drawn once
-    bool flashPhase_ = false;                      // shared by the flashing tabs
+    QHash<const TNetwork*, QAction*> groupStarts_;  // the separator before each group but the first
+    QHash<int, QIcon> tabPictures_;                 // by picture index, drawn once
+    bool flashPhase_ = false;                       // shared by the flashing tabs
     std::unique_ptr<TShownUserList> shownUserList_; // the room pane's list, as the networks see it
     std::unique_ptr<TRoomListView> roomList_;       // the rooms dialog, as the networks see it
     const TNetwork* listingNetwork_ = nullptr;      // whose rooms the rooms dialog lists
-    QString pendingDescription_; // of the server list entry a connect comes from
+    QString pendingDescription_;                    // of the server list entry a connect comes from
     TInputHistory inputHistory_;                    // lines sent from the input boxes
     TOptionsForm* optionsForm_ = nullptr;           // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
-    TServerLogins serverLogins_{programFolder_}; // accounts, certificates and pins per server
+    TServerLogins serverLogins_{programFolder_};     // accounts, certificates and pins per server
     TStartupServers startupServers_{programFolder_}; // favourites that connect at start
+    bool trustQuestionOpen_ = false; // the user is asked whether to trust a certificate
 };

@@ -169,6 +169,12 @@ TLoginForm::TLoginForm(platform::Dialogs& dialogs, QWidget* parent)
     });
     for (QLineEdit* field : {ServerHost, ServerPort})
         connect(field, &QLineEdit::editingFinished, this, &TLoginForm::ShowServerLogin);
+    connect(Password, &QLineEdit::textChanged, this, [this] { secrets_.PasswordTyped(); });
+    for (QLineEdit* field : {Account, AccountPassword})
+        connect(field, &QLineEdit::textChanged, this, [this] {
+            if (!filling_)
+                secrets_.AccountTyped();
+        });
     ServerHost->setFocus();
 }
 
@@ -205,10 +211,21 @@ void TLoginForm::FillLogin(bool replaceTyped) {
         known ? logins_->Find(host, static_cast<quint16>(port)) : ServerLogin();
     if (login.IsEmpty() && loginKey_.isEmpty() && !replaceTyped)
         return;
+    filling_ = true;
     Account->setText(login.account);
     AccountPassword->setText(login.password);
     Certificate->setText(login.certificate);
+    filling_ = false;
+    secrets_.AccountFilled();
     loginKey_ = login.IsEmpty() ? QString() : key;
+}
+
+TConnectionTarget TLoginForm::Target() const {
+    bool isNumber = false;
+    const uint port = TrimControls(ServerPort->text()).toUInt(&isNumber);
+    // The dialog lets no port above 65535 through; a text that is no number means the default.
+    return {TrimControls(ServerHost->text()).toLower(),
+            static_cast<quint16>(isNumber && port <= 65535 ? port : kDefaultIrcPort), UseTls()};
 }
 
 bool TLoginForm::UseTls() const {
@@ -269,7 +286,30 @@ void TLoginForm::GoBtnClick() {
     // The field shows the number alone; a "+" from a list or a link is the TLS box.
     if (IsTlsPort(ServerPort->text()))
         SetPort(PortNumberText(ServerPort->text()), true);
+    if (!ConfirmPlainLogin())
+        return;
+    secrets_.Confirmed(Target());
     accept();
+}
+
+bool TLoginForm::ConfirmPlainLogin() {
+    const TConnectionTarget target = Target();
+    // A client certificate logs in by itself, and a saved password is not sent over this
+    // connection at all.
+    if (target.tls || !ClientCertificate().isEmpty() || SaslAccount().isEmpty() ||
+        SaslPassword().isEmpty() || !secrets_.AccountGivenFor(target))
+        return true;
+    const QString server = target.host + ':' + QString::number(target.port);
+    if (dialogs_.AskYesNoWarning(
+            this, QStringLiteral("Unencrypted Login"),
+            "The connection to " + server + " is not encrypted: the password of account " +
+                SaslAccount() +
+                " would be sent as plain text, which anyone on the way can read.\n\nSend it "
+                "unencrypted? To keep it safe, answer No and tick \"Secure connection (TLS)\" "
+                "if the server offers it."))
+        return true;
+    TlsChk->setFocus();
+    return false;
 }
 
 bool TLoginForm::CheckCertificate() {

@@ -3,6 +3,7 @@
 // password, the SASL account and the client certificate, checked before the dialog closes with
 // OK. Its fields keep their text between openings.
 
+#include "LoginSecrets.h"
 #include "ServerList.h"
 
 #include <QDialog>
@@ -49,10 +50,13 @@ public:
     void CertificateBtnClick();
 
     // What the dialog holds for the connection, trimmed but for the password.
+    TConnectionTarget Target() const; // a port that is no number is the default port
     bool UseTls() const;
     QString SaslAccount() const;
     QString SaslPassword() const;
     QString ClientCertificate() const;
+    // Whether the server password and the account password may go to a connection.
+    const TLoginSecrets& Secrets() const { return secrets_; }
 
     QLineEdit* ServerHost;
     QLineEdit* ServerPort;
@@ -78,9 +82,14 @@ private:
     void FillLogin(bool replaceTyped);
     // A client certificate named must be a file; false (the user told) when it is not.
     bool CheckCertificate();
+    // An account password typed for a plain connection goes in clear only when the user says so;
+    // false when he does not.
+    bool ConfirmPlainLogin();
 
     platform::Dialogs& dialogs_;
     TServersForm* browser_ = nullptr;
     const TServerLogins* logins_ = nullptr;
     QString loginKey_; // the server whose record filled the account fields; empty: none
+    TLoginSecrets secrets_;
+    bool filling_ = false; // the account fields are being filled from a record
 };

@@ -1,8 +1,12 @@
 #include "OptionsUnit.h"
 
 #include "Dialogs.h"
+#include "Dictionaries.h"
+#include "HighlightWordsBox.h"
+#include "IgnoreListPage.h"
 #include "Palette.h"
 #include "RichText.h"
+#include "SpellChecker.h"
 #include "TypingRules.h"
 
 #include <QCheckBox>
@@ -15,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -78,13 +83,17 @@ TOptionsForm::TOptionsForm(const QString& programFolder, platform::Dialogs& dial
                            PaneOutputs panes, std::function<void(const QString&)> appendErrorLog,
                            const QString& versionTag, QWidget* parent)
     : QDialog(parent), programFolder_(programFolder), dialogs_(dialogs), panes_(panes),
-      appendErrorLog_(std::move(appendErrorLog)), versionTag_(versionTag) {
+      appendErrorLog_(std::move(appendErrorLog)), versionTag_(versionTag),
+      ignoreList_(programFolder, appendErrorLog_),
+      spellChecker_(new spelling::TSpellChecker(programFolder, appendErrorLog_,
+                                                spelling::SystemDictionaryFolders(), this)) {
     BuildControls();
     connect(this, &QDialog::finished, this, [this] { FormClose(); });
     FormCreate();
     // A setting changed while the dialog is open is saved when it closes; one changed anywhere
     // else (the tray menu, the away prompt, a connection) is saved at once.
-    settings_.SetChangeListener([this](const QString&) {
+    settings_.SetChangeListener([this](const QString& key) {
+        ApplySetting(key);
         if (!open_) {
             SaveSettings();
         }
@@ -118,6 +127,8 @@ void TOptionsForm::BuildControls() {
     PageControl->addTab(BuildColoursPage(), "Colours");
     PageControl->addTab(BuildSoundsPage(), "Sounds");
     PageControl->addTab(BuildAdvancedPage(), "Advanced");
+    PageControl->addTab(BuildIgnorePage(), "Ignore");
+    PageControl->addTab(BuildAlertsPage(), "Alerts");
     // The raw-logging switches are changed only through config.ini.
     const int debugPage = PageControl->addTab(BuildDebugPage(), "Debug");
     PageControl->setTabVisible(debugPage, false);
@@ -150,8 +161,33 @@ QWidget* TOptionsForm::BuildGeneralPage() {
         row->addWidget(button);
         column->addWidget(Group(group.caption, row));
     }
+    column->addWidget(BuildSpellingGroup());
     column->addStretch();
     return Page("General Options ", column);
+}
+
+QGroupBox* TOptionsForm::BuildSpellingGroup() {
+    SpellLanguage = new QComboBox;
+    SpellLanguage->setObjectName("SpellLanguage");
+    const QStringList installed = spellChecker_->Languages();
+    const QString systemLanguage = spelling::LanguageForLocale(QLocale::system().name(), installed);
+    SpellLanguage->addItem(systemLanguage.isEmpty()
+                               ? QStringLiteral("System Language")
+                               : QStringLiteral("System Language (%1)").arg(systemLanguage),
+                           QString());
+    for (const QString& language : installed) {
+        SpellLanguage->addItem(spelling::LanguageCaption(language), language);
+    }
+    connect(SpellLanguage, &QComboBox::currentIndexChanged, this, [this](int index) {
+        settings_.SetText("SpellLanguage", SpellLanguage->itemData(index).toString());
+    });
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(6, 2, 6, 2);
+    row->addWidget(AddCheckBox("SpellCheckChk", "Check Spelling As I Type"));
+    row->addStretch();
+    row->addWidget(new QLabel("Language"));
+    row->addWidget(SpellLanguage);
+    return Group("Spell Checking ", row);
 }
 
 QComboBox* TOptionsForm::AddColourBox(const QString& key) {
@@ -271,6 +307,36 @@ QWidget* TOptionsForm::BuildAdvancedPage() {
     return Page("Advanced Settings ", column);
 }
 
+QWidget* TOptionsForm::BuildIgnorePage() {
+    ignorePage_ = new TIgnoreListPage(ignoreList_, dialogs_);
+    auto* column = Column();
+    column->addWidget(ignorePage_);
+    return Page("Ignore List ", column);
+}
+
+QWidget* TOptionsForm::BuildAlertsPage() {
+    highlightBox_ = new THighlightWordsBox;
+    connect(highlightBox_, &THighlightWordsBox::Edited, this, [this](const QStringList& words) {
+        settings_.SetText("HighlightWords", filters::THighlightWords::Join(words));
+    });
+    auto* column = Column();
+    column->addWidget(AddCheckBox("DesktopNotifyChk",
+                                  "Show desktop notifications for mentions and private messages"));
+    auto* note = new QLabel("The Tray Alerts switches of the tray menu apply to them too.");
+    note->setContentsMargins(20, 0, 0, 4);
+    column->addWidget(note);
+    auto* words = new QVBoxLayout;
+    words->setContentsMargins(0, 0, 0, 0);
+    auto* explanation = new QLabel("Lines holding one of these words (in any letter case) are "
+                                   "shown and alerted as if they named you.");
+    explanation->setWordWrap(true);
+    explanation->setContentsMargins(6, 2, 6, 0);
+    words->addWidget(explanation);
+    words->addWidget(highlightBox_, 1);
+    column->addWidget(Group("Highlight Words ", words), 1);
+    return Page("Alert Settings ", column);
+}
+
 QWidget* TOptionsForm::BuildDebugPage() {
     auto* column = Column();
     column->addWidget(AddCheckBox("DebugInChk", "Log Raw Incoming Messages"));
@@ -300,6 +366,22 @@ void TOptionsForm::ShowSettings() {
     for (auto it = numberBoxes_.cbegin(); it != numberBoxes_.cend(); ++it) {
         const QSignalBlocker quiet(it.value());
         it.value()->setValue(settings_.Number(it.key()));
+    }
+    {
+        const QSignalBlocker quiet(SpellLanguage);
+        SpellLanguage->setCurrentIndex(
+            std::max(0, SpellLanguage->findData(settings_.Text("SpellLanguage"))));
+    }
+    highlightBox_->SetWords(highlightWords_.Words());
+    ignorePage_->Refresh();
+}
+
+void TOptionsForm::ApplySetting(const QString& key) {
+    if (key == QLatin1String("SpellCheckChk") || key == QLatin1String("SpellLanguage")) {
+        spellChecker_->Configure(settings_.Switch("SpellCheckChk"),
+                                 settings_.Text("SpellLanguage"));
+    } else if (key == QLatin1String("HighlightWords")) {
+        highlightWords_.SetWords(filters::THighlightWords::Split(settings_.Text("HighlightWords")));
     }
 }
 
@@ -365,6 +447,9 @@ QString TOptionsForm::ConfigPath() const {
 void TOptionsForm::FormCreate() {
     // A file that cannot be read (on the first start there is none) leaves the initial values.
     settings_.LoadFile(ConfigPath());
+    ignoreList_.Load();
+    ApplySetting("SpellCheckChk");
+    ApplySetting("HighlightWords");
     ShowSettings();
 
     ApplyPaneBackground("ColStatusBg");

@@ -5,6 +5,8 @@
 // backgrounds to the panes and writes the welcome text. Every close saves config.ini, and so does
 // a change of a setting made anywhere else while the dialog is closed.
 
+#include "HighlightWords.h"
+#include "IgnoreList.h"
 #include "Settings.h"
 
 #include <QDialog>
@@ -14,15 +16,21 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QTabWidget;
 class QTextEdit;
+class TIgnoreListPage;
+class THighlightWordsBox;
 
 namespace platform {
 class Dialogs;
+}
+namespace spelling {
+class TSpellChecker;
 }
 
 // The output areas of the three panes.
@@ -43,6 +51,12 @@ public:
     // The current value of every setting.
     TSettings& Settings() { return settings_; }
     const TSettings& Settings() const { return settings_; }
+    // The ignore list, read from its file at creation; /ignore changes it too.
+    filters::TIgnoreList& IgnoreList() { return ignoreList_; }
+    // The highlight words of the settings, kept in step with them.
+    const filters::THighlightWords& HighlightWords() const { return highlightWords_; }
+    // The input boxes' spell checker, switched and set to its language by the settings.
+    spelling::TSpellChecker& SpellChecker() { return *spellChecker_; }
 
     // Shows the dialog modally; the settings are saved when it closes.
     void OptionsBtnClick();
@@ -62,6 +76,9 @@ private:
     QWidget* BuildSoundsPage();
     QWidget* BuildAdvancedPage();
     QWidget* BuildDebugPage();
+    QWidget* BuildIgnorePage();
+    QWidget* BuildAlertsPage();
+    QGroupBox* BuildSpellingGroup();
     QComboBox* AddColourBox(const QString& key);
     QCheckBox* AddCheckBox(const QString& key, const QString& caption);
     QLineEdit* AddTextBox(const QString& key, int maxLength, const QString& placeholder);
@@ -76,6 +93,7 @@ private:
     void ChangeFont(const QString& sampleName);
     void ApplyPaneFont(const QString& sampleName);
     void ApplyPaneBackground(const QString& key);
+    void ApplySetting(const QString& key);
     QString ConfigPath() const;
 
     QString programFolder_;
@@ -84,6 +102,9 @@ private:
     std::function<void(const QString&)> appendErrorLog_;
     QString versionTag_;
     TSettings settings_;
+    filters::TIgnoreList ignoreList_;
+    filters::THighlightWords highlightWords_;
+    spelling::TSpellChecker* spellChecker_ = nullptr;
     bool savedSinceOpen_ = false;
     bool open_ = false; // shown by OptionsBtnClick: changes are saved when it closes
 
@@ -93,4 +114,7 @@ private:
     QHash<QString, QCheckBox*> checkBoxes_;
     QHash<QString, QLineEdit*> textBoxes_;
     QHash<QString, QSpinBox*> numberBoxes_;
+    QComboBox* SpellLanguage = nullptr;
+    TIgnoreListPage* ignorePage_ = nullptr;
+    THighlightWordsBox* highlightBox_ = nullptr;
 };

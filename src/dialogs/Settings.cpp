@@ -81,6 +81,12 @@ constexpr Row kRows[] = {
     {"SendIntervalMs", Kind::Number, "SendIntervalMs", 2000, 2000, "", 60000},
     {"ReconnectChk", Kind::Switch, "ReconnectChk", 1, 1, ""},
     {"TimeStampsChk", Kind::Switch, "TimeStampsChk", 0, 0, ""},
+    // Words that make a line speak to the user, separated by commas.
+    {"HighlightWords", Kind::Text, "HighlightWords", 0, 0, ""},
+    {"DesktopNotifyChk", Kind::Switch, "DesktopNotifyChk", 1, 1, ""},
+    {"SpellCheckChk", Kind::Switch, "SpellCheckChk", 1, 1, ""},
+    // The dictionary's language ("en_US"); none for the system's language.
+    {"SpellLanguage", Kind::Text, "SpellLanguage", 0, 0, ""},
 };
 
 const Row* FindRow(const QString& key) {

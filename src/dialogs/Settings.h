@@ -26,7 +26,8 @@ public:
     // The keys in the order config.ini is read and written: the 33 the file has always held, then
     // the tray alert switches, the last connection's server, port and nickname, the mention colour,
     // the quit message, the most private chats others may open, the pace of sending, the switch
-    // that tries a lost connection again and the one that puts the time before chat lines.
+    // that tries a lost connection again, the one that puts the time before chat lines, the
+    // highlight words, the desktop notification switch, and spell checking with its language.
     static const QList<Key>& Keys();
 
     // Font style bits as config.ini stores them.

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -186,6 +187,18 @@ bool TServerFeatures::SameName(QStringView a, QStringView b) const {
         }
     }
     return true;
+}
+
+int TServerFeatures::CompareNames(QStringView a, QStringView b) const {
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = FoldChar(a[i], mapping_).unicode();
+        const char16_t y = FoldChar(b[i], mapping_).unicode();
+        if (x != y) {
+            return x < y ? -1 : 1;
+        }
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
 bool TServerFeatures::IsRoomName(QStringView name) const {

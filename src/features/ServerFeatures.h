@@ -32,11 +32,13 @@ public:
     // --- names ---
     CaseMapping Mapping() const { return mapping_; }
     // Whether the server has said how it compares names.
-    bool HasCaseMapping() const { return Value(QStringLiteral("CASEMAPPING")).has_value(); }
+    bool HasCaseMapping() const { return tokens_.contains(QStringLiteral("CASEMAPPING")); }
     // A name as the server compares names: A to Z in lower case, and with rfc1459 "[]\~" as
     // "{}|^" (strict-rfc1459: "[]\" as "{}|"); until the server says, A to Z alone.
     QString Fold(QStringView name) const;
     bool SameName(QStringView a, QStringView b) const;
+    // The order of Fold(a) and Fold(b), without making either: below, at or above zero.
+    int CompareNames(QStringView a, QStringView b) const;
 
     // --- rooms ---
     // The characters that begin a room's name; "#&" until the server says.

@@ -11,7 +11,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <poll.h>
+#include <string_view>
 #include <sys/socket.h>
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string SetUpFailed = "The secure connection could not be set up: ";
+constexpr char HexDigits[] = "0123456789ABCDEF";
 
 int RemainingMs(Clock::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -82,12 +85,16 @@ BIO_METHOD* SocketMethod() {
     return method;
 }
 
-// The first verification failure of the server's chain, in the order the verifier found them.
-// The handshake goes on whatever it finds: the decision follows it (see Accept).
+// What the check of the server's certificate found: the first verification failure of its
+// chain, in the order the verifier found them, and the refusal when the certificate was refused.
 struct VerifyRecord {
+    const TIdTlsSession::Settings* settings = nullptr;
     int error = X509_V_OK;
+    std::exception_ptr refusal;
 };
 
+// Notes the first failure and lets the verifier go on, so that the decision (see Accept) sees
+// the whole chain's verdict.
 int NoteVerifyFailure(int ok, X509_STORE_CTX* store) {
     if (ok == 0) {
         auto* ssl = static_cast<SSL*>(
@@ -137,12 +144,11 @@ std::string FingerprintOf(X509* certificate) {
     if (X509_digest(certificate, EVP_sha256(), digest, &length) != 1) {
         return {};
     }
-    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string text;
     for (unsigned int i = 0; i < length; ++i) {
         text += i > 0 ? ":" : "";
-        text += Hex[digest[i] >> 4];
-        text += Hex[digest[i] & 0xF];
+        text += HexDigits[digest[i] >> 4];
+        text += HexDigits[digest[i] & 0xF];
     }
     return text;
 }
@@ -170,10 +176,32 @@ std::string TimeText(const ASN1_TIME* time) {
     return Printed([time](BIO* out) { ASN1_TIME_print(out, time); });
 }
 
+// A name from the certificate as the user may see it: a certificate's names are ASCII, so any
+// other byte (a line break that would start a line of its own, say) is shown as \xHH, and a
+// long name is cut.
+std::string ShownName(std::string_view name) {
+    constexpr std::size_t Longest = 100;
+    std::string text;
+    for (const char ch : name.substr(0, Longest)) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte >= 0x20 && byte < 0x7F) {
+            text += ch;
+        } else {
+            text += "\\x";
+            text += HexDigits[byte >> 4];
+            text += HexDigits[byte & 0xF];
+        }
+    }
+    return name.size() > Longest ? text + "..." : text;
+}
+
 // The names the certificate was issued for: its alternative names (DNS names and addresses),
-// or its common name when it has none.
+// or its common name when it has none. A certificate may hold thousands: the first few are
+// named and the rest counted.
 std::string IssuedFor(X509* certificate) {
+    constexpr int Shown = 5;
     std::string names;
+    int count = 0;
     auto* alternatives = static_cast<GENERAL_NAMES*>(
         X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr));
     for (int i = 0; i < sk_GENERAL_NAME_num(alternatives); ++i) {
@@ -192,16 +220,19 @@ std::string IssuedFor(X509* certificate) {
                 text = address;
             }
         }
-        if (!text.empty()) {
-            names += names.empty() ? text : ", " + text;
+        if (!text.empty() && ++count <= Shown) {
+            names += (names.empty() ? "" : ", ") + ShownName(text);
         }
     }
     GENERAL_NAMES_free(alternatives);
+    if (count > Shown) {
+        names += " and " + std::to_string(count - Shown) + " more";
+    }
     if (names.empty()) {
         char common[256] = "";
-        X509_NAME_get_text_by_NID(X509_get_subject_name(certificate), NID_commonName, common,
-                                  sizeof common);
-        names = common;
+        const int length = X509_NAME_get_text_by_NID(X509_get_subject_name(certificate),
+                                                     NID_commonName, common, sizeof common);
+        names = ShownName(std::string_view(common, length > 0 ? std::size_t(length) : 0));
     }
     return names;
 }
@@ -248,6 +279,30 @@ void Accept(X509* certificate, long verifyError, const std::string& fingerprint,
     }
 }
 
+// Decides on the server's certificate while the handshake waits for the decision: a refused
+// certificate ends the handshake there, before our own certificate (which the server may have
+// asked for) is sent.
+int CheckServerCertificate(X509_STORE_CTX* store, void* argument) {
+    auto* record = static_cast<VerifyRecord*>(argument);
+    X509_verify_cert(store); // records the first failure through NoteVerifyFailure
+    X509* certificate = X509_STORE_CTX_get0_cert(store);
+    const int error = record->error != X509_V_OK ? record->error : X509_STORE_CTX_get_error(store);
+    try {
+        if (certificate == nullptr) {
+            throw EIdTlsError(SetUpFailed + "the server sent no certificate.");
+        }
+        Accept(certificate, error, FingerprintOf(certificate), *record->settings);
+        return 1;
+    } catch (...) {
+        record->refusal = std::current_exception();
+    }
+    // The alert the server gets names the failure.
+    if (X509_STORE_CTX_get_error(store) == X509_V_OK) {
+        X509_STORE_CTX_set_error(store, error != X509_V_OK ? error : X509_V_ERR_UNSPECIFIED);
+    }
+    return 0;
+}
+
 } // namespace
 
 TIdTlsSession::TIdTlsSession(ssl_ctx_st* context, ssl_st* ssl) : context_(context), ssl_(ssl) {}
@@ -284,6 +339,9 @@ std::unique_ptr<TIdTlsSession> TIdTlsSession::Handshake(int fd, const Settings& 
     SSL_set_default_read_buffer_len(ssl, 64 * 1024);
     // The system's trust store (or the one SSL_CERT_FILE / SSL_CERT_DIR name).
     SSL_CTX_set_default_verify_paths(context);
+    VerifyRecord record;
+    record.settings = &settings;
+    SSL_CTX_set_cert_verify_callback(context, CheckServerCertificate, &record);
     SSL_set_verify(ssl, SSL_VERIFY_PEER, NoteVerifyFailure);
     if (IsAddress(settings.host)) {
         X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(ssl), settings.host.c_str());
@@ -299,8 +357,12 @@ std::unique_ptr<TIdTlsSession> TIdTlsSession::Handshake(int fd, const Settings& 
                           TakeErrorText() + ").");
     }
 
-    VerifyRecord record;
+    // The record lives on this stack: nothing may reach it once the handshake is over.
     SSL_set_app_data(ssl, &record);
+    const auto forget = [ssl, context] {
+        SSL_set_app_data(ssl, nullptr);
+        SSL_CTX_set_cert_verify_callback(context, nullptr, nullptr);
+    };
     for (;;) {
         ERR_clear_error();
         errno = 0;
@@ -311,7 +373,11 @@ std::unique_ptr<TIdTlsSession> TIdTlsSession::Handshake(int fd, const Settings& 
         }
         const int error = SSL_get_error(ssl, rc);
         if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) {
-            SSL_set_app_data(ssl, nullptr);
+            forget();
+            if (record.refusal) {
+                ERR_clear_error();
+                std::rethrow_exception(record.refusal);
+            }
             throw EIdTlsError(SetUpFailed + HandshakeFailure(error, savedErrno));
         }
         const short events = error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT;
@@ -321,28 +387,25 @@ std::unique_ptr<TIdTlsSession> TIdTlsSession::Handshake(int fd, const Settings& 
             ready = ::poll(p, 2, RemainingMs(deadline));
         } while (ready < 0 && errno == EINTR);
         if (p[1].revents != 0 || stop.load()) {
-            SSL_set_app_data(ssl, nullptr);
+            forget();
             throw EIdConnectCancelled("Connect cancelled.");
         }
         if (ready <= 0) {
-            SSL_set_app_data(ssl, nullptr);
+            forget();
             throw EIdConnectTimeout(timeoutText);
         }
     }
-    SSL_set_app_data(ssl, nullptr);
+    forget();
 
+    // Accepted during the handshake (see CheckServerCertificate).
     X509* certificate = SSL_get0_peer_certificate(ssl);
     if (certificate == nullptr) {
         throw EIdTlsError(SetUpFailed + "the server sent no certificate.");
     }
-    const std::string fingerprint = FingerprintOf(certificate);
-    const long verifyError = record.error != X509_V_OK ? record.error : SSL_get_verify_result(ssl);
-    Accept(certificate, verifyError, fingerprint, settings);
-
     session->info_.Secure = true;
     session->info_.Protocol = SSL_get_version(ssl);
     session->info_.Cipher = SSL_get_cipher_name(ssl);
-    session->info_.Fingerprint = fingerprint;
+    session->info_.Fingerprint = FingerprintOf(certificate);
     return session;
 }
 

@@ -98,7 +98,7 @@ QString TConversationLogStore::ConversationLogPath(const QString& name) const {
     // "%7E" appears in no other conversation's file name but alone (the empty name) or after a
     // hash of 16 hex digits, and "log" holds letters that are no hex digits: these names are this
     // conversation's alone.
-    for (int n = 1; QFileInfo::exists(path) && !written_.contains(path); ++n) {
+    for (int n = 1; QFileInfo::exists(path) && !WasWritten(path); ++n) {
         path = folder_ + fileName + "%7Elog" + QString::number(n) + ".txt";
     }
     paths_.insert(name, path);
@@ -125,6 +125,7 @@ bool TConversationLogStore::RenameLog(const QString& oldName, const QString& new
     if (from == to || QFileInfo::exists(to) || !QFile::rename(from, to)) {
         return false;
     }
+    const QMutexLocker lock(&writtenMutex_);
     if (written_.remove(from)) {
         written_.insert(to);
     }
@@ -136,12 +137,19 @@ bool TConversationLogStore::DeleteLog(const QString& name) {
     if (!QFile::remove(path)) {
         return false;
     }
+    const QMutexLocker lock(&writtenMutex_);
     written_.remove(path);
     return true;
 }
 
 void TConversationLogStore::RecordWritten(const QString& path) {
+    const QMutexLocker lock(&writtenMutex_);
     written_.insert(path);
+}
+
+bool TConversationLogStore::WasWritten(const QString& path) const {
+    const QMutexLocker lock(&writtenMutex_);
+    return written_.contains(path);
 }
 
 int TConversationLogStore::RemoveInterruptedWrites() const {
@@ -170,6 +178,7 @@ int TConversationLogStore::RemoveInterruptedWrites() const {
 }
 
 void TConversationLogStore::DeleteWrittenLogs() {
+    const QMutexLocker lock(&writtenMutex_);
     for (const QString& path : std::as_const(written_)) {
         if (IsErrorLogName(QFileInfo(path).fileName())) {
             continue;

@@ -4,6 +4,7 @@
 // log is someone else's: that conversation keeps its log under another name for the whole run.
 
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QString>
 
@@ -32,9 +33,9 @@ public:
     bool RenameLog(const QString& oldName, const QString& newName);
     // Deletes a conversation's log; false when there was none or it could not be deleted.
     bool DeleteLog(const QString& name);
-    // Records a log file written by other means during this run.
+    // Records a log file written by other means during this run; safe from any thread.
     void RecordWritten(const QString& path);
-    bool WasWritten(const QString& path) const { return written_.contains(path); }
+    bool WasWritten(const QString& path) const;
 
     // Deletes every log this run wrote. Never deletes an error log (its name in any letter case)
     // or any file this run did not write; failures are ignored.
@@ -52,6 +53,7 @@ public:
 
 private:
     QString folder_;
+    mutable QMutex writtenMutex_; // the log writer's thread records what it wrote
     QSet<QString> written_;
     mutable QHash<QString, QString> paths_; // conversation name -> its log for this run
 };

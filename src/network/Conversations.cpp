@@ -1,15 +1,11 @@
 #include "Conversations.h"
 
-#include <QElapsedTimer>
-#include <QFile>
 #include <QLocale>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QTextDocumentFragment>
 #include <algorithm>
 #include <exception>
-#include <limits>
 
 namespace {
 
@@ -24,14 +20,15 @@ QString Described(const std::exception& e) {
 
 } // namespace
 
-TConversations::TConversations(TConversationLogStore& logs, ErrorSink errorLog,
+TConversations::TConversations(TConversationLogStore& store, ErrorSink errorLog,
                                const TServerFeatures* rules)
-    : logs_(logs), errorLog_(std::move(errorLog)), rules_(rules),
+    : errorLog_(std::move(errorLog)), rules_(rules),
       paneLines_(kMostLines, kLinesAfterCut,
                  [this](const TWaitingLines::Line& line, const std::exception& e) {
                      errorLog_(QString(line.operation) + " Exception (" + line.label +
                                "). Type: " + Described(e) + "\nMessage: " + line.text);
-                 }) {
+                 }),
+      logs_(store, errorLog_, kMostLines, kLinesAfterCut) {
     tabs_.push_back(
         TConversationTab{0, "Status", "View Status Information", tabimage::Status, false});
 }
@@ -137,45 +134,6 @@ bool TConversations::SamePrivateName(const QString& a, const QString& b) const {
     return Rules().HasCaseMapping() ? Rules().SameName(a, b) : a == b;
 }
 
-bool TConversations::JoinLogs(const QString& from, const QString& into,
-                              const QList<richtext::Piece>& note, const QFont& font) {
-    FlushLogs();
-    const QString fromPath = logs_.ConversationLogPath(from);
-    const QString intoPath = logs_.ConversationLogPath(into);
-    if (!QFile::exists(fromPath)) {
-        return true;
-    }
-    QTextDocument joined;
-    QTextDocument earlier;
-    joined.setDefaultFont(font);
-    earlier.setDefaultFont(font);
-    for (const auto& [doc, path] : {std::pair{&joined, intoPath}, std::pair{&earlier, fromPath}}) {
-        QString error;
-        if (QFile::exists(path) && !richtext::LoadFile(*doc, path, &error)) {
-            errorLog_("LOAD ERROR - Error Loading (NicknameChange) " + path + " Type: " + error);
-            return false;
-        }
-    }
-    richtext::AppendLine(joined, note);
-    if (richtext::LineCount(earlier) > 0) {
-        // The earlier lines keep their colours and styles: the whole text goes over as it is.
-        QTextCursor end(&joined);
-        end.movePosition(QTextCursor::End);
-        end.insertBlock(end.blockFormat(), QTextCharFormat());
-        end.insertFragment(QTextDocumentFragment(&earlier));
-    }
-    if (richtext::LineCount(joined) > kMostLines) {
-        richtext::DeleteOldestLines(joined, kLinesAfterCut);
-    }
-    // The joined log is written before the earlier one goes, so a failure loses no line.
-    if (!logs_.SaveLog(into, joined)) {
-        errorLog_("SAVE ERROR - Error Saving (NicknameChange) " + intoPath);
-        return false;
-    }
-    logs_.DeleteLog(from);
-    return true;
-}
-
 std::optional<QString> TConversations::ActionText(const QString& text) {
     if (!text.startsWith(kCtcpMark + QStringLiteral("ACTION")) &&
         !text.startsWith(QStringLiteral("ACTION"))) {
@@ -236,121 +194,28 @@ QList<richtext::Piece> TConversations::Render(LineKind kind, const QString& nick
 bool TConversations::WriteLine(ConversationKind kind, const char* operation, const QString& name,
                                const QList<richtext::Piece>& pieces, const QString& text,
                                QTextDocument* shownPane, const QFont& font) {
-    const bool room = kind == ConversationKind::Room;
-    if (shownPane != nullptr) {
-        return WriteShown(operation, room ? "Active Chat Room" : "Active Chat", name, pieces, text,
-                          *shownPane);
-    }
-    return WriteStored(operation, room ? "Inactive Chat Room" : "Inactive Private Chat", name,
-                       pieces, text, font);
+    static const QString kLabels[] = {
+        QStringLiteral("Active Chat Room"), QStringLiteral("Active Chat"),
+        QStringLiteral("Inactive Chat Room"), QStringLiteral("Inactive Private Chat")};
+    const QString& label =
+        kLabels[(shownPane != nullptr ? 0 : 2) + (kind == ConversationKind::Room ? 0 : 1)];
+    // The log always holds what the pane shows, so a switch never has to save anything.
+    logs_.Append(name, pieces, font, operation, label);
+    return shownPane == nullptr || WriteShown(operation, label, pieces, text, *shownPane);
 }
 
-bool TConversations::WriteShown(const char* operation, const QString& label, const QString& name,
+bool TConversations::WriteShown(const char* operation, const QString& label,
                                 const QList<richtext::Piece>& pieces, const QString& text,
                                 QTextDocument& pane) {
     TWaitingLines::Line line{pieces, operation, label, text};
     if (!batching_) {
-        const bool added = paneLines_.AddNow(pane, line);
-        // The log always holds what the pane shows, so a switch never has to save anything.
-        SaveShown(operation, label, name, pane);
-        return added;
+        return paneLines_.AddNow(pane, line);
     }
     if (paneLines_.Pane() != &pane) {
         ShowWaiting();
     }
     paneLines_.Add(pane, std::move(line));
-    PendingLog& pending = Pending(name);
-    pending.operation = operation;
-    pending.label = label;
-    pending.pane = &pane;
     return true;
-}
-
-bool TConversations::SaveShown(const QString& operation, const QString& label, const QString& name,
-                               const QTextDocument& pane) {
-    if (!logs_.SaveLog(name, pane)) {
-        errorLog_("SAVE ERROR - Error Saving (" + operation + " - " + label + ") " +
-                  logs_.ConversationLogPath(name));
-        return false;
-    }
-    return true;
-}
-
-bool TConversations::WriteStored(const char* operation, const QString& label, const QString& name,
-                                 const QList<richtext::Piece>& pieces, const QString& text,
-                                 const QFont& font) {
-    if (!batching_) {
-        return AppendStored(operation, label, name, {pieces}, text, font);
-    }
-    PendingLog* pending = &Pending(name);
-    if (!pending->lines.isEmpty() && pending->font != font) {
-        FlushPending(name); // lines of another font were not written in this one
-        pending = &Pending(name);
-    }
-    pending->operation = operation;
-    pending->label = label;
-    pending->font = font;
-    pending->lines.append(pieces);
-    pending->lastText = text;
-    return true;
-}
-
-bool TConversations::AppendStored(const QString& operation, const QString& label,
-                                  const QString& name, const QList<QList<richtext::Piece>>& lines,
-                                  const QString& text, const QFont& font) {
-    const QString path = logs_.ConversationLogPath(name);
-    QByteArray log;
-    QFile file(path);
-    if (file.exists()) {
-        const bool read = file.open(QIODevice::ReadOnly) &&
-                          ((log = file.readAll()), file.error() == QFileDevice::NoError);
-        if (!read) {
-            // A log that is there but cannot be read is kept as it is rather than replaced by
-            // these lines.
-            errorLog_("LOAD ERROR - Error Loading (" + operation + " - " + label + ") " + path);
-            return false;
-        }
-    }
-    QByteArray updated;
-    try {
-        updated = richtext::AppendLinesToLog(log, font, kMostLines, kLinesAfterCut, lines);
-    } catch (const std::exception& e) {
-        errorLog_(operation + " Exception (" + label + "). Type: " + Described(e) +
-                  "\nMessage: " + text);
-        return false;
-    }
-    if (!logs_.SaveLogBytes(name, updated)) {
-        errorLog_("SAVE ERROR - Error Saving (" + operation + " - " + label + ") " + path);
-        return false;
-    }
-    return true;
-}
-
-TConversations::PendingLog& TConversations::Pending(const QString& name) {
-    for (PendingLog& pending : pending_) {
-        if (pending.name == name) {
-            return pending;
-        }
-    }
-    pending_.push_back(PendingLog{name, {}, {}, nullptr, {}, {}, {}});
-    return pending_.back();
-}
-
-void TConversations::FlushPending(const QString& name) {
-    const auto found = std::find_if(pending_.begin(), pending_.end(),
-                                    [&](const PendingLog& p) { return p.name == name; });
-    if (found == pending_.end()) {
-        return;
-    }
-    // Taken off the list first: whatever the error log does below, it is written once.
-    const PendingLog taken = std::move(*found);
-    pending_.erase(found);
-    if (taken.pane != nullptr) {
-        SaveShown(taken.operation, taken.label, taken.name, *taken.pane);
-    } else if (!taken.lines.isEmpty()) {
-        AppendStored(taken.operation, taken.label, taken.name, taken.lines, taken.lastText,
-                     taken.font);
-    }
 }
 
 QTextDocument* TConversations::ShowWaiting(bool newestOnly) {
@@ -361,31 +226,15 @@ QTextDocument* TConversations::ShowWaiting(bool newestOnly) {
     return pane;
 }
 
-bool TConversations::FlushSomeLogs(qint64 budgetMs) {
-    QElapsedTimer spent;
-    spent.start();
-    bool moreToWrite = false;
-    for (auto next = pending_.begin(); next != pending_.end();) {
-        // A shown pane's log is written from the pane: it waits as long as lines wait for it.
-        if (next->pane != nullptr && next->pane == paneLines_.Pane()) {
-            ++next;
-            continue;
-        }
-        if (spent.elapsed() >= budgetMs) {
-            moreToWrite = true;
-            break;
-        }
-        const QString name = (next++)->name; // the record goes away while it is written
-        FlushPending(name);
-    }
-    if (pending_.empty()) {
+void TConversations::HandOverLogs() {
+    logs_.HandOver();
+    if (!HasWaitingLines()) {
         batching_ = false;
     }
-    return moreToWrite;
 }
 
 void TConversations::FlushLogs() {
-    // A pane is about to be read, changed or written out whole: everything waiting goes now.
     ShowWaiting(false);
-    FlushSomeLogs(std::numeric_limits<qint64>::max());
+    logs_.Sync();
+    batching_ = false;
 }

@@ -4,6 +4,7 @@
 // line of a room or a private chat into its pane or its log.
 
 #include "ConversationLogStore.h"
+#include "ConversationLogs.h"
 #include "RichText.h"
 #include "ServerFeatures.h"
 #include "WaitingLines.h"
@@ -58,7 +59,7 @@ public:
     using ErrorSink = std::function<void(const QString&)>;
     // `rules`: what the server of the connection advertises (how names compare, what makes a
     // room's name); null for the rules that hold before a server says its own.
-    TConversations(TConversationLogStore& logs, ErrorSink errorLog,
+    TConversations(TConversationLogStore& store, ErrorSink errorLog,
                    const TServerFeatures* rules = nullptr);
 
     // --- tabs ---
@@ -109,13 +110,6 @@ public:
     bool SamePrivateName(const QString& a, const QString& b) const;
     const TServerFeatures& Rules() const;
 
-    // Appends the log of `from` to the log of `into`, after the line `note`, and deletes the log
-    // of `from`; nothing happens when `from` has no log. A joined log longer than kMostLines
-    // keeps its last kLinesAfterCut lines. When a log cannot be read or the joined one written,
-    // both logs stay as they were, the failure goes to the error log and false is returned.
-    bool JoinLogs(const QString& from, const QString& into, const QList<richtext::Piece>& note,
-                  const QFont& font);
-
     // --- lines ---
     // A text that begins with 0x01 "ACTION" or with "ACTION" is an action: the text from its
     // first blank on, without its first 0x01. Other texts give nothing.
@@ -134,65 +128,39 @@ public:
     static QList<richtext::Piece> Render(LineKind kind, const QString& nickname,
                                          const QString& text, const TLineStyle& style);
 
-    // Writes one line of conversation `name`. With `shownPane` the line goes to the end of that
-    // document (cut first when it is long) and the document is written over the log; without,
-    // the line is appended to the log alone, in `font`. Failures go to the error log under
-    // `operation`'s name; nothing is thrown. Returns false when the line reached neither.
+    // Writes one line of conversation `name` to its log, in `font`, and with `shownPane` to the
+    // end of that document too (cut first when it is long). Failures go to the error log under
+    // `operation`'s name; nothing is thrown. Returns false when the line did not reach the pane.
     bool WriteLine(ConversationKind kind, const char* operation, const QString& name,
                    const QList<richtext::Piece>& pieces, const QString& text,
                    QTextDocument* shownPane, const QFont& font);
 
-    // Between BeginBatch and FlushLogs the panes take their lines at once, but the logs are
-    // written at the end: a shown pane's log once, and the lines of a conversation that is not
-    // shown appended to its log in one read and one write. The files then hold exactly what
-    // line-by-line writing gives. Anything that reads, renames or deletes a log, or puts other
-    // text into a pane, flushes first.
+    // Between BeginBatch and the end of the batch (see HandOverLogs) a shown pane's lines wait,
+    // and ShowWaiting gives them to the pane together (see TWaitingLines). Returns the pane's
+    // document, or null when none waited.
     void BeginBatch() { batching_ = true; }
-    void FlushLogs();
-    // Writes waiting logs, oldest first, until `budgetMs` has been spent; the batch stays open
-    // while any is left. A shown pane's log waits while lines wait for the pane. Returns true
-    // when the budget ran out before every log that could be written was.
-    bool FlushSomeLogs(qint64 budgetMs);
-    // Within a batch a shown pane's lines wait, and ShowWaiting gives them to the pane together
-    // (see TWaitingLines). Returns the pane's document, or null when none waited.
     QTextDocument* ShowWaiting(bool newestOnly = false);
     static constexpr int kNewestOnlyLines = TWaitingLines::kNewestOnlyLines;
     bool ShowsNewestOnly() const { return paneLines_.ShowsNewestOnly(); }
-    bool HasWaitingLogs() const { return !pending_.empty(); }
     bool HasWaitingLines() const { return paneLines_.Pane() != nullptr; }
+    // Hands the changed logs to their writer; the batch ends unless lines wait for the pane.
+    void HandOverLogs();
+    // Whatever waits goes now: the pane's lines, and the logs to their files, which are written
+    // when this returns. For whatever reads a log file.
+    void FlushLogs();
     // Called with a pane's document each time it has taken its waiting lines, so that the window
     // can show the newest of them.
     void SetPaneChangedHook(std::function<void(QTextDocument*)> hook) {
         paneChanged_ = std::move(hook);
     }
 
-    TConversationLogStore& Logs() { return logs_; }
+    // What each conversation's log holds, and its file.
+    TConversationLogs& Logs() { return logs_; }
 
 private:
-    // What a log of the batch still needs.
-    struct PendingLog {
-        QString name;
-        QString operation; // of the latest line, for the error log
-        QString label;
-        QTextDocument* pane = nullptr; // shown: written over the log as a whole
-        QFont font;                    // not shown: the lines to append, in this font
-        QList<QList<richtext::Piece>> lines;
-        QString lastText;
-    };
-
-    bool WriteShown(const char* operation, const QString& label, const QString& name,
+    bool WriteShown(const char* operation, const QString& label,
                     const QList<richtext::Piece>& pieces, const QString& text, QTextDocument& pane);
-    bool WriteStored(const char* operation, const QString& label, const QString& name,
-                     const QList<richtext::Piece>& pieces, const QString& text, const QFont& font);
-    bool SaveShown(const QString& operation, const QString& label, const QString& name,
-                   const QTextDocument& pane);
-    bool AppendStored(const QString& operation, const QString& label, const QString& name,
-                      const QList<QList<richtext::Piece>>& lines, const QString& text,
-                      const QFont& font);
-    PendingLog& Pending(const QString& name);
-    void FlushPending(const QString& name);
 
-    TConversationLogStore& logs_;
     ErrorSink errorLog_;
     const TServerFeatures* rules_;
     std::list<TConversationTab> tabs_; // newest first
@@ -201,5 +169,5 @@ private:
     bool batching_ = false;
     TWaitingLines paneLines_; // of the shown pane, within a batch
     std::function<void(QTextDocument*)> paneChanged_;
-    std::list<PendingLog> pending_; // in the order the batch first wrote them
+    TConversationLogs logs_; // last: its writer stops first
 };

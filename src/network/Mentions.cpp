@@ -16,13 +16,21 @@ bool Names(const QString& text, const QString& nickname, const TServerFeatures* 
         return false;
     }
     // The server's folding keeps every character in its place, so positions stay as they are.
+    // Every line said in a room is searched: the text is compared in place, not folded whole.
     const bool serverRule = rules != nullptr && rules->HasCaseMapping();
-    const QString haystack = serverRule ? rules->Fold(text) : text;
-    const QString needle = serverRule ? rules->Fold(nickname) : nickname;
-    const Qt::CaseSensitivity cs = serverRule ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    for (qsizetype at = haystack.indexOf(needle, 0, cs); at >= 0;
-         at = haystack.indexOf(needle, at + 1, cs)) {
-        const qsizetype after = at + needle.size();
+    const auto next = [&](qsizetype from) -> qsizetype {
+        if (!serverRule) {
+            return text.indexOf(nickname, from, Qt::CaseInsensitive);
+        }
+        for (qsizetype at = from; at + nickname.size() <= text.size(); ++at) {
+            if (rules->SameName(QStringView(text).mid(at, nickname.size()), nickname)) {
+                return at;
+            }
+        }
+        return -1;
+    };
+    for (qsizetype at = next(0); at >= 0; at = next(at + 1)) {
+        const qsizetype after = at + nickname.size();
         if ((at == 0 || !InNickname(text[at - 1])) &&
             (after >= text.size() || !InNickname(text[after]))) {
             return true;

@@ -21,13 +21,10 @@ constexpr qint64 kHandOffSliceMs = 2;
 // is the costliest part of a line, and a pane that takes many lines at once lays out only those
 // it keeps; 25 times a second still reads as a pane that moves with the talk.
 constexpr qint64 kPaneRefreshMs = 40;
-// How long lines may wait in the panes before their logs are written. Nothing reads a log without
-// writing what waits first, so the wait is invisible; under a flood it turns a write per slice
-// into a few writes a second.
+// How long a log's new lines wait before they go to the writer thread. Nothing reads a log file
+// without waiting for what waits, so the wait is invisible; under a flood it turns a write per
+// slice into a few writes a second.
 constexpr int kLogWriteDelayMs = 100;
-// How long one turn of log writing may take before the window's own work; a log takes about a
-// millisecond.
-constexpr qint64 kLogWriteBudgetMs = 2;
 
 } // namespace
 
@@ -122,9 +119,6 @@ void TNetwork::DrainHandOff() {
     slice.start();
     conversations_.BeginBatch();
     wholePaneTimer_.stop(); // the flood goes on
-    if (!logWriteTimer_.isActive()) {
-        logWriteTimer_.start(kLogWriteDelayMs);
-    }
     // Lines that have waited long enough are laid out first; the handlers have the rest of the
     // slice, so that laying out and handling never add up to a long slice.
     const bool linesWait = conversations_.HasWaitingLines() || statusLines_.Pane() != nullptr;
@@ -173,12 +167,9 @@ void TNetwork::ShowWaitingStatusLines(bool newestOnly) {
 }
 
 void TNetwork::WriteWaitingLogs() {
-    logWriteTimer_.stop();
-    // A few logs at a time, with the window's own work between them.
-    if (conversations_.FlushSomeLogs(kLogWriteBudgetMs)) {
-        logWriteTimer_.start(0);
-    } else if (conversations_.HasWaitingLogs()) {
-        logWriteTimer_.start(kLogWriteDelayMs); // the shown pane's log waits for its lines
+    conversations_.HandOverLogs();
+    if (conversations_.HasWaitingLines()) {
+        logWriteTimer_.start(kLogWriteDelayMs); // the batch ends once the pane has its lines
     }
 }
 
@@ -197,6 +188,11 @@ void TNetwork::BindEngineEvents() {
         // view's along: a handler's lines show together.
         if (!showingWaitingLines_) {
             ShowWaitingStatusLines(false);
+        }
+    });
+    conversations_.Logs().SetChangedHook([this] {
+        if (!logWriteTimer_.isActive()) {
+            logWriteTimer_.start(kLogWriteDelayMs);
         }
     });
     waitingShownAt_.start();

@@ -61,6 +61,7 @@ struct TConnectionRequest {
     QString account;
     QString accountPassword;
     QString certificate; // the client certificate's file
+    QStringList notes;   // status lines once the connect begins: what was held back, and why
 };
 
 // What the window shows of a network while one of its tabs is shown.

@@ -4,7 +4,6 @@
 #include "RoomTopic.h"
 #include "Settings.h"
 
-#include <QFile>
 
 namespace {
 
@@ -110,22 +109,19 @@ void TNetwork::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, co
     if (tab == nullptr || AOldNickname == ANewNickname) {
         return;
     }
-    conversations_.FlushLogs(); // a log that waits to be written is there all the same
     // The chat's log goes by the tab's caption, which may spell the name otherwise.
     const QString oldName = tab->caption;
     // A new spelling the server counts as the same name ("[bob]" to "{bob}") finds this chat.
     const TConversationTab* other = conversations_.FindConversationTab(ANewNickname);
-    if (other != tab &&
-        (other != nullptr || QFile::exists(logStore_.ConversationLogPath(ANewNickname)))) {
+    if (other != tab && (other != nullptr || conversations_.Logs().Has(ANewNickname))) {
         JoinPrivateChats(*tab, ANewNickname);
         return;
     }
     tab->caption = ANewNickname;
     tab->hint = "Switch to: " + ANewNickname;
     TabChanged(*tab);
-    if (!logStore_.RenameLog(oldName, ANewNickname) &&
-        QFile::exists(logStore_.ConversationLogPath(ANewNickname)) &&
-        QFile::exists(logStore_.ConversationLogPath(oldName))) {
+    if (!conversations_.Logs().Rename(oldName, ANewNickname) &&
+        conversations_.Logs().Has(ANewNickname) && conversations_.Logs().Has(oldName)) {
         // Both logs are kept; the tab now reads the new name's log.
         AppendErrorLog("RENAME ERROR - Log Kept (NicknameChange) " +
                        logStore_.ConversationLogPath(oldName) +
@@ -144,8 +140,8 @@ void TNetwork::JoinPrivateChats(TConversationTab& tab, const QString& newNicknam
                          "; the chat with " + oldNickname + " follows.";
     const QList<richtext::Piece> pieces =
         TConversations::Render(LineKind::Notice, kSystem, note, LineStyle());
-    if (!conversations_.JoinLogs(oldNickname, newNickname, pieces,
-                                 view_.PaneDocument(ConversationKind::Private)->defaultFont())) {
+    if (!conversations_.Logs().Join(oldNickname, newNickname, pieces,
+                                    view_.PaneDocument(ConversationKind::Private)->defaultFont())) {
         return;
     }
     TConversationTab* joined = conversations_.FindConversationTab(newNickname);

@@ -92,7 +92,7 @@ void TNetwork::EndConversation(const QString& name) {
     if (const TConversationTab* tab = conversations_.FindConversationTab(name)) {
         RemoveConversationTab(tab->id);
     }
-    if (!logStore_.DeleteLog(name)) {
+    if (!conversations_.Logs().Delete(name)) {
         AppendErrorLog("Warning - Error Deleting (May not exist) " +
                        logStore_.ConversationLogPath(name));
     }

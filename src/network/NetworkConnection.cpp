@@ -106,9 +106,13 @@ void TNetwork::Connect(const TConnectionRequest& request) {
         if (!reconnecting_) {
             statusDocument_.clear(); // a reconnect keeps the lines that tell its tries
         }
+        for (const QString& note : request.notes) {
+            AddStatusNotice(note);
+        }
         QCoreApplication::processEvents();
         secureNoted_ = false;
 
+        const bool retry = reconnecting_;
         QString trustNow;
         try {
             registrationWatch_.Start(IdIRC1->ConnectTimeout() + RegistrationGraceMs);
@@ -120,6 +124,9 @@ void TNetwork::Connect(const TConnectionRequest& request) {
             GoDisconnect();
             ShowConnectionText(QStringLiteral("Disconnected"));
         } catch (const EIdCertificateRejected& e) {
+            // No try of the back-off gets past a refused certificate: the tries stop until the
+            // user has answered, or connects again himself.
+            reconnect_.Forbid(TReconnectPlan::End::CertificateRefused);
             // A refused certificate is named in full in the log; the window says why in a line.
             ReportConnectFailure(host, port, FailureText(e),
                                  FailureText(e) + " (" +
@@ -128,10 +135,12 @@ void TNetwork::Connect(const TConnectionRequest& request) {
         } catch (const std::exception& e) {
             ReportConnectFailure(host, port, FailureText(e), FailureText(e));
         }
-        // Trusted now: the same server again at once, which accepts that certificate.
+        // Trusted now: the same server again at once, which accepts that certificate; a try of
+        // the back-off goes on as one, rejoining the rooms once welcomed.
         if (!trustNow.isEmpty()) {
             TConnectionRequest trusted = request_;
             trusted.pin = trustNow;
+            reconnecting_ = retry;
             Connect(trusted);
         }
     });

@@ -125,9 +125,9 @@ void TNetwork::WriteConversationLine(ConversationKind kind, LineKind line, const
         pieces.prepend(
             {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
     }
+    const QFont font = pane->defaultFont();
     if (!shown) {
-        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr,
-                                 pane->defaultFont());
+        conversations_.WriteLine(kind, operation, name, pieces, text, nullptr, font);
         if (room) {
             CountUnreadLine(name);
         }
@@ -139,10 +139,10 @@ void TNetwork::WriteConversationLine(ConversationKind kind, LineKind line, const
     }
     if (drainingEvents_) {
         // The line waits: the pane takes the slice's lines together, and repaints once for them.
-        conversations_.WriteLine(kind, operation, name, pieces, text, pane, {});
+        conversations_.WriteLine(kind, operation, name, pieces, text, pane, font);
         return;
     }
-    conversations_.WriteLine(kind, operation, name, pieces, text, pane, {});
+    conversations_.WriteLine(kind, operation, name, pieces, text, pane, font);
     ShowWaitingLines();
     view_.ShowNewestLine(pane);
 }

@@ -124,8 +124,9 @@ void TNetwork::StopReconnecting() {
 }
 
 void TNetwork::ReconnectTimerFired() {
-    if (connecting_) {
-        StartConnectionTimer(reconnectTimer_, kTickMs); // a connect of the user's is under way
+    if (connecting_ || view_.TrustQuestionOpen()) {
+        // A connect of the user's is under way, or a question about a certificate waits for him.
+        StartConnectionTimer(reconnectTimer_, kTickMs);
         return;
     }
     if (!reconnect_.TimerFired()) {
@@ -145,6 +146,7 @@ void TNetwork::ReconnectTimerFired() {
     AddStatusNotice("*** Reconnecting to " + textcodec::TrimControls(request_.host) + " (try " +
                     QString::number(reconnect_.Tries()) + ")...");
     // The same road as the connect dialog's OK, with what it gave.
+    request_.pin = view_.PinnedCertificate(request_.host, request_.port);
     Connect(request_);
 }
 
@@ -245,9 +247,8 @@ void TNetwork::KeepAliveTimerFired() {
         const QString limit = Seconds(keepAlive_.AnswerWithinMs());
         AddStatusNotice("*** No answer from the server for " + limit +
                         " s: the connection is lost.");
-        AppendErrorLog("CONNECTION LOST: Host: " + HostText() +
-                       " Port: " + QString::number(IdIRC1->Port()) + " Details: No answer for " +
-                       limit + " s");
+        AppendErrorLog("CONNECTION LOST: Host: " + HostText() + " Port: " +
+                       QString::number(IdIRC1->Port()) + " Details: No answer for " + limit + " s");
         EndLostConnection();
         return;
     }

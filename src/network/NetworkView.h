@@ -83,4 +83,9 @@ public:
     // when the user says yes (it is kept for the server by then), else empty.
     virtual QString AskToTrustCertificate(TNetwork& network, const EIdCertificateRejected& refusal,
                                           const QString& host, quint16 port) = 0;
+    // A question about a certificate waits for the user: no try of a reconnect starts meanwhile.
+    virtual bool TrustQuestionOpen() const = 0;
+    // The fingerprint of the certificate the user trusts for host and port now; empty for none.
+    // Each try of a reconnect reads it afresh, as the user may have changed it meanwhile.
+    virtual QString PinnedCertificate(const QString& host, quint16 port) const = 0;
 };

@@ -7,21 +7,47 @@ QString TNicknameCompletion::Folded(const QString& name) const {
     return rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(name) : name.toCaseFolded();
 }
 
-QString TNicknameCompletion::RoomKey(const QString& room) const {
-    return rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(room) : room.toLower();
+QString TNicknameCompletion::RoomKey(const QString& room) {
+    FollowRules();
+    if (room != lastRoom_) {
+        lastRoom_ = room;
+        lastRoomKey_ =
+            rules_ != nullptr && rules_->HasCaseMapping() ? rules_->Fold(room) : room.toLower();
+    }
+    return lastRoomKey_;
+}
+
+void TNicknameCompletion::FollowRules() {
+    if (rules_ == nullptr || rules_->Revision() == revision_) {
+        return;
+    }
+    revision_ = rules_->Revision();
+    QHash<QString, QList<Speaker>> refolded;
+    for (auto room = speakers_.cbegin(); room != speakers_.cend(); ++room) {
+        QList<Speaker>& speakers = refolded[RoomKey(room.key())];
+        for (const Speaker& speaker : *room) {
+            speakers.append(Speaker{speaker.nickname, Folded(speaker.nickname)});
+        }
+    }
+    speakers_ = std::move(refolded);
+    lastRoom_.clear();
 }
 
 void TNicknameCompletion::NoteSpeaker(const QString& room, const QString& nickname) {
-    QStringList& speakers = speakers_[RoomKey(room)];
+    QList<Speaker>& speakers = speakers_[RoomKey(room)];
     const QString folded = Folded(nickname);
-    speakers.removeIf([&](const QString& n) { return Folded(n) == folded; });
-    speakers.prepend(nickname);
+    if (!speakers.isEmpty() && speakers.front().folded == folded) {
+        speakers.front().nickname = nickname; // the one who spoke last speaks again
+        return;
+    }
+    speakers.removeIf([&](const Speaker& s) { return s.folded == folded; });
+    speakers.prepend(Speaker{nickname, folded});
     if (speakers.size() > kSpeakersKept)
         speakers.removeLast();
 }
 
 QStringList TNicknameCompletion::Matches(const QString& room, const QString& prefix,
-                                         const QStringList& users) const {
+                                         const QStringList& users) {
     const TServerFeatures fallback;
     const TServerFeatures& rules = rules_ != nullptr ? *rules_ : fallback;
     const QString foldedPrefix = Folded(prefix);
@@ -34,10 +60,10 @@ QStringList TNicknameCompletion::Matches(const QString& room, const QString& pre
     std::sort(candidates.begin(), candidates.end(),
               [&](const QString& a, const QString& b) { return Folded(a) < Folded(b); });
     QStringList matches;
-    for (const QString& speaker : speakers_.value(RoomKey(room))) {
-        const QString folded = Folded(speaker);
-        const auto found = std::find_if(candidates.begin(), candidates.end(),
-                                        [&](const QString& n) { return Folded(n) == folded; });
+    for (const Speaker& speaker : speakers_.value(RoomKey(room))) {
+        const auto found =
+            std::find_if(candidates.begin(), candidates.end(),
+                         [&](const QString& n) { return Folded(n) == speaker.folded; });
         if (found != candidates.end()) {
             matches << *found;
             candidates.erase(found);

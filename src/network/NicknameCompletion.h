@@ -33,13 +33,24 @@ public:
 private:
     static constexpr qsizetype kSpeakersKept = 100; // per room
 
-    QStringList Matches(const QString& room, const QString& prefix, const QStringList& users) const;
+    // A speaker with the name folded once: every line said in a room notes its speaker.
+    struct Speaker {
+        QString nickname;
+        QString folded;
+    };
+
+    QStringList Matches(const QString& room, const QString& prefix, const QStringList& users);
     QString Folded(const QString& name) const;
-    QString RoomKey(const QString& room) const;
+    QString RoomKey(const QString& room);
+    // Folds the names again when the server has changed how it compares them.
+    void FollowRules();
     Result Fill(int match) const;
 
     const TServerFeatures* rules_;
-    QHash<QString, QStringList> speakers_; // by room, letter case folded; the latest first
+    int revision_ = 0;                        // of the rules the names were folded by
+    QHash<QString, QList<Speaker>> speakers_; // by room, folded; the latest first
+    QString lastRoom_;                        // the room noted last, and its key
+    QString lastRoomKey_;
     // The last completion, which a Tab straight after it cycles.
     QString room_;
     Result last_;

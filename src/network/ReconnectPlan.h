@@ -2,7 +2,8 @@
 // When a connection that ended without the user asking is tried again: after 2, 4, 8, ...
 // seconds, at most five minutes apart, until a try is welcomed or the user stops it. Ends the
 // user asked for and ends the server meant (a kill of our own user, a ban, a wrong server
-// password) are never tried again. The caller gives the one-shot timer, so the plan runs in
+// password) are never tried again, nor a server whose certificate was refused: only the user
+// can decide to trust it. The caller gives the one-shot timer, so the plan runs in
 // tests without waiting.
 
 #include <QtGlobal>
@@ -15,7 +16,7 @@ public:
     static constexpr qint64 kLongestDelayMs = 5 * 60 * 1000;
 
     // Why a connection ended, as far as trying again is concerned.
-    enum class End { Lost, ByUser, Killed, Banned, WrongPassword };
+    enum class End { Lost, ByUser, Killed, Banned, WrongPassword, CertificateRefused };
 
     using Clock = std::function<qint64()>;           // milliseconds, never going back
     using Arm = std::function<void(qint64 delayMs)>; // sets the caller's one-shot timer

@@ -11,7 +11,9 @@ void TWireNames::Note(const QString& name, bool windows1252) {
             return;
         }
     }
-    bytes_.remove(Key(name));
+    if (!bytes_.isEmpty()) { // as a rule: names come in UTF-8, and none needs folding here
+        bytes_.remove(Key(name));
+    }
 }
 
 QString TWireNames::Key(const QString& name) const {
@@ -19,7 +21,7 @@ QString TWireNames::Key(const QString& name) const {
 }
 
 std::string TWireNames::Bytes(const QString& name) const {
-    if (const QByteArray* bytes = bytes_.object(Key(name))) {
+    if (const QByteArray* bytes = bytes_.isEmpty() ? nullptr : bytes_.object(Key(name))) {
         return bytes->toStdString();
     }
     return name.toStdString();

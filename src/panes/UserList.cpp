@@ -18,17 +18,27 @@ const TServerFeatures& DefaultRules() {
     return rules;
 }
 
+// How many status signs an entry begins with.
+qsizetype SignCount(const TServerFeatures& rules, QStringView entry) {
+    const QString& signs = rules.StatusSigns();
+    qsizetype count = 0;
+    while (count < entry.size() && signs.contains(entry[count])) {
+        ++count;
+    }
+    return count;
+}
+
+// Sorting a big room compares often: nothing is copied here.
 bool LessUnder(const TServerFeatures& rules, const QString& a, const QString& b) {
-    const QString signsA = rules.LeadingSigns(a);
-    const QString signsB = rules.LeadingSigns(b);
-    const qsizetype rankA = signsA.isEmpty() ? rules.StatusSigns().size() : rules.RankOf(signsA[0]);
-    const qsizetype rankB = signsB.isEmpty() ? rules.StatusSigns().size() : rules.RankOf(signsB[0]);
+    const qsizetype signsA = SignCount(rules, a);
+    const qsizetype signsB = SignCount(rules, b);
+    const qsizetype rankA = signsA == 0 ? rules.StatusSigns().size() : rules.RankOf(a[0]);
+    const qsizetype rankB = signsB == 0 ? rules.StatusSigns().size() : rules.RankOf(b[0]);
     if (rankA != rankB) {
         return rankA < rankB;
     }
-    const QString foldedA = rules.Fold(QStringView(a).mid(signsA.size()));
-    const QString foldedB = rules.Fold(QStringView(b).mid(signsB.size()));
-    return foldedA != foldedB ? foldedA < foldedB : a < b;
+    const int order = rules.CompareNames(QStringView(a).mid(signsA), QStringView(b).mid(signsB));
+    return order != 0 ? order < 0 : a < b;
 }
 
 } // namespace

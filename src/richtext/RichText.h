@@ -51,16 +51,6 @@ QString PlainText(const QTextDocument& doc);
 // could be read.
 void Load(QTextDocument& doc, const QByteArray& bytes);
 
-// Adds a line to a log without building a document. The result is byte for byte what this gives:
-// load `log` into a document whose default font is `font`; when it holds more than `maxLines`
-// lines, DeleteOldestLines(doc, keep); AppendLine(doc, pieces); WriteRtf(doc).
-QByteArray AppendLineToLog(const QByteArray& log, const QFont& font, int maxLines, int keep,
-                           const QList<Piece>& pieces);
-// Adds several lines in one go: byte for byte what AppendLineToLog gives when called for each
-// line in turn, with the cut applied before each line as that would.
-QByteArray AppendLinesToLog(const QByteArray& log, const QFont& font, int maxLines, int keep,
-                            const QList<QList<Piece>>& lines);
-
 // Whole-file helpers. Load reads the file and replaces the document; it returns false (leaving
 // the document untouched) when the file cannot be read. Saves go through QSaveFile, so a failed
 // write leaves the old file intact. `error`, when given, receives the failure's description.

@@ -1,6 +1,6 @@
 #pragma once
 // Composes RTF from lines of runs with their effective attributes. Both the document writer and
-// the log appender go through it, so the same text in the same attributes gives the same bytes.
+// the log file go through it, so the same text in the same attributes gives the same bytes.
 
 #include "RunFormat.h"
 
@@ -9,12 +9,18 @@
 #include <QHash>
 #include <QList>
 #include <QStringView>
+#include <utility>
 
 namespace richtext {
+
+// What closes every file the composer writes.
+inline constexpr char kRtfEnd[] = "}\n";
 
 class RtfComposer {
 public:
     explicit RtfComposer(const QFont& defaultFont);
+    // `base`: the attributes of the default font, as FormatOfFont gives them.
+    explicit RtfComposer(const RunFormat& base);
 
     // Names `format` by `key`: the runs added under that key take it.
     void Define(int key, const RunFormat& format);
@@ -25,6 +31,13 @@ public:
     void EndLine();
     // The whole file: header, font and colour tables, then the lines.
     QByteArray Finish() const;
+    // The file's start: header, font and colour tables as the lines so far need them.
+    QByteArray Header() const;
+    // The lines added since the last call, leaving the composer where it was.
+    QByteArray TakeBody() { return std::exchange(body_, {}); }
+    // Fonts and colours the tables hold: the header changes only when this grows.
+    qsizetype TableSize() const { return fonts_.size() + colours_.size(); }
+    const RunFormat& Base() const { return base_; }
 
 private:
     // A run's attributes with the table entries they use.

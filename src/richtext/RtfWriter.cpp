@@ -78,7 +78,9 @@ void AppendEscaped(QByteArray& out, QStringView text) {
 
 } // namespace
 
-RtfComposer::RtfComposer(const QFont& defaultFont) : base_(FormatOfFont(defaultFont)) {
+RtfComposer::RtfComposer(const QFont& defaultFont) : RtfComposer(FormatOfFont(defaultFont)) {}
+
+RtfComposer::RtfComposer(const RunFormat& base) : base_(base) {
     baseState_.format = base_;
     baseState_.font = FontOf(base_.family);
 }
@@ -167,8 +169,11 @@ void RtfComposer::AppendStateChange(const Resolved& from, const Resolved& to) {
 }
 
 QByteArray RtfComposer::Finish() const {
+    return Header() + body_ + kRtfEnd;
+}
+
+QByteArray RtfComposer::Header() const {
     QByteArray out;
-    out.reserve(body_.size() + 256);
     out += "{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl";
     for (int i = 0; i < fonts_.size(); ++i) {
         out += "{\\f";
@@ -201,8 +206,6 @@ QByteArray RtfComposer::Finish() const {
     out += base_.underline ? "\\ul" : "";
     out += base_.strikeOut ? "\\strike" : "";
     out += '\n';
-    out += body_;
-    out += "}\n";
     return out;
 }
 

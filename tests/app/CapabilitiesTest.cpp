@@ -112,11 +112,14 @@ TEST_F(CapabilitiesTest, AccountLoginShowsItsResultAndRegistrationGoesOn) {
         form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true);
         dialogs.AnswerModal([&](QDialog&) {
             FillLogin("127.0.0.1", QString::number(server.Port()), "", "alice");
+            // Leaving the port field puts away the account of the last case's server.
+            form->LoginForm->ShowServerLogin();
             form->LoginForm->Account->setText("acct");
             form->LoginForm->AccountPassword->setText("secret");
             form->LoginForm->GoBtnClick();
             return form->LoginForm->result();
         });
+        dialogs.AnswerYesNoWarning(true); // the password may go unencrypted
         form->GoConnectBtnClick();
         ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
         ASSERT_TRUE(WaitForStatusLine("*** Welcome to the test net alice"));

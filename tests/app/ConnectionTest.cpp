@@ -268,7 +268,7 @@ TEST_F(ConnectionTest, ARefusedCertificateIsToldPlainlyAndLoggedInFull) {
         form->LoginForm->GoBtnClick();
         return form->LoginForm->result();
     });
-    dialogs.AnswerYesNo(false); // not trusted on the user's word either
+    dialogs.AnswerYesNoWarning(false); // not trusted on the user's word either
     form->GoConnectBtnClick();
 
     const QString reason = "The server's certificate is not trusted: self-signed certificate";

@@ -69,8 +69,9 @@ protected:
     QStringList StatusLines() const { return PaneLines(form->StatusFrame1->OutputArea); }
     QStringList UserList() const { return form->RoomFrame1->UserList->Entries(); }
 
-    // A conversation's log on disk, read back as a pane would show it.
+    // A conversation's log on disk, read back as a pane would show it, once written.
     QStringList LogLines(const QString& name) const {
+        form->Net().Conversations().FlushLogs();
         QTextDocument doc;
         const QString path = form->Net().LogStore().ConversationLogPath(name);
         if (!richtext::LoadFile(doc, path)) {

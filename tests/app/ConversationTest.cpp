@@ -217,39 +217,42 @@ TEST_F(ConversationTest, APaneAndALogAreCutTo400LinesAbove500) {
     EXPECT_EQ(RoomPane(), LogLines("#shown"));
 }
 
-TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnreadableLogIsKept) {
-    // A folder appears where this run keeps a log: it can be neither read nor replaced.
+TEST_F(ConversationTest, FailuresAreLoggedWithTheOperationsTextAndAnUnwritableLogIsKept) {
+    // A folder appears where this run keeps a log: it cannot be replaced.
     const QString roomLog = form->Net().LogStore().ConversationLogPath("#dir");
     const QString privateLog = form->Net().LogStore().ConversationLogPath("pat");
     ASSERT_EQ(roomLog, folder.FilePath("#dir.txt"));
     form->Net().IdIRC1Join(nullptr, "me", "h", "#dir"); // a tab, not shown
+    form->Net().Conversations().FlushLogs();
     ASSERT_TRUE(QFile::remove(roomLog));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("#dir.txt"));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("pat.txt"));
-    form->Net().AddRoomMessage("#dir", "bob", "lost");
-    form->Net().AddPrivateNotice("pat", "SYSTEM", "lost");
+    form->Net().AddRoomMessage("#dir", "bob", "kept");
+    form->Net().AddPrivateNotice("pat", "SYSTEM", "kept");
+    form->Net().Conversations().FlushLogs();
     EXPECT_EQ(
         ErrorLogMessages(),
-        (QStringList{"LOAD ERROR - Error Loading (AddRoomMessage - Inactive Chat Room) " + roomLog,
-                     "LOAD ERROR - Error Loading (AddPrivateNotice - Inactive Private Chat) " +
+        (QStringList{"SAVE ERROR - Error Saving (AddRoomMessage - Inactive Chat Room) " + roomLog,
+                     "SAVE ERROR - Error Saving (AddPrivateNotice - Inactive Private Chat) " +
                          privateLog}));
 
-    // Shown: the line stays in the pane, the save failure is logged.
-    form->Net().IdIRC1Join(nullptr, "me", "h", "#dir");
+    // The lines are kept in memory all the same: a switch shows them and reads no file.
     Click("#dir");
-    const QStringList switchError = ErrorLogMessages().mid(3);
-    ASSERT_EQ(switchError.size(), 2);
-    EXPECT_TRUE(switchError[0].startsWith("LOAD ERROR - (ToolBtn Switch) Type: "));
-    EXPECT_EQ(switchError[1], "File: " + roomLog);
+    EXPECT_EQ(RoomPane(), (QStringList{"*** You have joined room #dir", "<bob> kept"}));
     form->Net().AddRoomAction("#dir", "bob", "stays");
     EXPECT_EQ(RoomPane().last(), "* bob stays");
-    EXPECT_TRUE(ErrorLogMessages().contains(
-        "SAVE ERROR - Error Saving (AddRoomAction - Active Chat Room) " + roomLog));
     form->OpenConversationTab("pat");
+    EXPECT_EQ(PrivatePane(), QStringList{"kept"});
     form->Net().AddPrivateMessage("pat", "me", "stays too");
-    EXPECT_TRUE(ErrorLogMessages().contains(
-        "SAVE ERROR - Error Saving (AddPrivateMessage - Active Chat) " + privateLog));
+    form->Net().Conversations().FlushLogs();
+    const QStringList errors = ErrorLogMessages();
+    EXPECT_EQ(errors.size(), 4);
+    EXPECT_TRUE(
+        errors.contains("SAVE ERROR - Error Saving (AddRoomAction - Active Chat Room) " + roomLog));
+    EXPECT_TRUE(errors.contains("SAVE ERROR - Error Saving (AddPrivateMessage - Active Chat) " +
+                                privateLog));
     EXPECT_TRUE(QFileInfo(roomLog).isDir());
+    EXPECT_TRUE(QFileInfo(privateLog).isDir());
 }
 
 TEST_F(ConversationTest, ServerTextThatLooksLikeMarkupReadsBackAsTheSameText) {
@@ -318,6 +321,7 @@ TEST_F(ConversationTest, TheShownRoomsListFollowsJoinsPartsAndModeLines) {
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for bob +o"));
     EXPECT_TRUE(RoomPane().contains("*** Mode changed for +m "));
     // A room without a tab keeps no log: the line is seen in the status view.
+    form->Net().Conversations().FlushLogs();
     EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("#other")));
     EXPECT_EQ(StatusLines().last(), "[#other] *** Mode changed for carol +o");
 
@@ -386,6 +390,7 @@ TEST_F(ConversationTest, NicknameChangesFollowTheUserTheListAndPrivateChats) {
     form->Net().IdIRC1Join(nullptr, "carol", "h", "#a");
     form->Net().ApplyUserModeChange("MODE #a +v carol");
     form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "psst");
+    form->Net().Conversations().FlushLogs();
     ASSERT_TRUE(folder.Exists("carol.txt"));
 
     form->Net().IdIRC1NicknameChange(nullptr, "carol", "h", "carla");
@@ -449,6 +454,7 @@ TEST_F(ConversationTest, NoticesGoToTheStatusARoomOrAPrivateChat) {
             EXPECT_EQ(StatusLineColour(line), Setting("ColRemoteStatus")) << line.toStdString();
         }
     }
+    form->Net().Conversations().FlushLogs();
     EXPECT_FALSE(QFile::exists(form->Net().LogStore().ConversationLogPath("#a")));
     EXPECT_EQ(LogLines("irc.test"), QStringList{"server notice ()"});
     EXPECT_EQ(LogLines("NickServ"), QStringList{"This nickname is registered (services@host)"});

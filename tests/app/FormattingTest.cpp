@@ -67,6 +67,7 @@ TEST_F(ConversationTest, FormattingCodesShowInPanesLogsAndSavedRtfAndNotInPlainT
     EXPECT_EQ(StatusLines().last(), "status " + kShown);
     ExpectCodedFormats(*form->StatusFrame1->OutputArea->document(), int(StatusLines().size()) - 1,
                        Setting("ColRemoteStatus"));
+    form->Net().Conversations().FlushLogs();
     for (const QString room : {"#a", "#b"}) {
         QTextDocument log;
         ASSERT_TRUE(richtext::LoadFile(log, form->Net().LogStore().ConversationLogPath(room)));

@@ -38,6 +38,7 @@ TEST_F(ConversationTest, LeavingAsksFirstThenRemovesTheTabAndTheLog) {
     dialogs.AnswerYesNo(false);
     form->RoomFrame1->LeaveBtn->click();
     EXPECT_TRUE(form->RoomFrame1->isVisible());
+    form->Net().Conversations().FlushLogs();
     EXPECT_TRUE(folder.Exists("#a.txt"));
 
     dialogs.AnswerYesNo(true);
@@ -104,6 +105,7 @@ TEST_F(ConversationTest, ClearingLeavesOneLineInThePaneAndTheLog) {
 
     form->Net().IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "x");
     Click("carol");
+    form->Net().Conversations().FlushLogs();
     ASSERT_TRUE(QFile::remove(folder.FilePath("carol.txt")));
     ASSERT_TRUE(QDir(folder.Path()).mkdir("carol.txt")); // the log cannot be written
     dialogs.AnswerYesNo(true);

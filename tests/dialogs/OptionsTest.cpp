@@ -1,7 +1,9 @@
 // The options dialog: loading at creation, what its controls change at once, saving at close.
 
 #include "Dialogs.h"
+#include "Dictionaries.h"
 #include "OptionsUnit.h"
+#include "SpellChecker.h"
 
 #include "ScriptedDialogs.h"
 
@@ -12,6 +14,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
@@ -133,7 +138,9 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
          << "SendBurstLines"
          << "SendIntervalMs"
          << "ReconnectChk"
-         << "TimeStampsChk"; // added later
+         << "TimeStampsChk"
+         << "DesktopNotifyChk"
+         << "SpellCheckChk"; // added later
     // Closing the window saves; so does a modal run that ends without a close.
     for (const bool closeWindow : {true, false}) {
         SCOPED_TRACE(closeWindow ? "window closed" : "modal run ended");
@@ -279,15 +286,17 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
     for (int i = 0; i < pages->count(); ++i) {
         tabs << pages->tabText(i);
     }
-    EXPECT_EQ(tabs, (QStringList{"General", "Colours", "Sounds", "Advanced", "Debug"}));
-    EXPECT_FALSE(pages->isTabVisible(4));
+    EXPECT_EQ(tabs, (QStringList{"General", "Colours", "Sounds", "Advanced", "Ignore", "Alerts",
+                                 "Debug"}));
+    EXPECT_FALSE(pages->isTabVisible(6));
     QStringList frames;
     for (const QGroupBox* group : form->findChildren<QGroupBox*>()) {
         frames << group->title();
     }
     for (const char* frame :
          {"General Options ", "Status Messages Font ", "Colour Settings ", "Sound Settings ",
-          "Advanced Settings ", "Defaults ", "Debug Settings "}) {
+          "Advanced Settings ", "Defaults ", "Ignore List ", "Alert Settings ", "Highlight Words ",
+          "Spell Checking ", "Debug Settings "}) {
         EXPECT_TRUE(frames.contains(frame)) << frame;
     }
 
@@ -342,6 +351,131 @@ TEST_F(OptionsDialog, WindowLayoutAndControlsShowTheFile) {
     EXPECT_TRUE(lines.contains("DebugInChk=1"));
     EXPECT_TRUE(lines.contains("DefaultNickname=" + longNickname)); // the limit bounds typing only
     EXPECT_EQ(form->findChild<QLineEdit*>("DefaultNickname")->text(), longNickname);
+}
+
+TEST_F(OptionsDialog, IgnorePageEditsTheIgnoreFile) {
+    auto form = Create();
+    // Changed by /ignore before the dialog opens.
+    ASSERT_TRUE(form->IgnoreList().Set("eve!*@*", filters::IgnoreType::Joins));
+    const auto box = [](QDialog& dialog, const char* name) {
+        return dialog.findChild<QCheckBox*>(name);
+    };
+    ScriptOpening([&](QDialog& dialog) {
+        auto* view = dialog.findChild<QTreeWidget*>("IgnoreListView");
+        auto* mask = dialog.findChild<QLineEdit*>("IgnoreMask");
+        auto* add = dialog.findChild<QPushButton*>("IgnoreAddBtn");
+        ASSERT_TRUE(view && mask && add);
+        ASSERT_EQ(view->topLevelItemCount(), 1);
+        EXPECT_EQ(view->topLevelItem(0)->text(0), "eve!*@*");
+        EXPECT_EQ(view->topLevelItem(0)->text(1), "joins");
+
+        mask->setText("bob");
+        box(dialog, "IgnoreCtcp")->setChecked(false);
+        box(dialog, "IgnoreInvites")->setChecked(false);
+        add->click();
+        ASSERT_EQ(view->topLevelItemCount(), 2);
+        EXPECT_EQ(view->topLevelItem(1)->text(0), "bob!*@*");
+        EXPECT_EQ(view->topLevelItem(1)->text(1), "messages, notices, private, joins");
+
+        // A chosen entry shows in the editor, where its kinds change.
+        view->setCurrentItem(view->topLevelItem(0));
+        EXPECT_EQ(mask->text(), "eve!*@*");
+        EXPECT_FALSE(box(dialog, "IgnoreMessages")->isChecked());
+        EXPECT_TRUE(box(dialog, "IgnoreJoins")->isChecked());
+        box(dialog, "IgnoreInvites")->setChecked(true);
+        add->click();
+        EXPECT_EQ(view->topLevelItem(0)->text(1), "invites, joins");
+
+        view->setCurrentItem(view->topLevelItem(1));
+        dialog.findChild<QPushButton*>("IgnoreRemoveBtn")->click();
+        EXPECT_EQ(view->topLevelItemCount(), 1);
+
+        // A wrong mask, or no kind of line: the user is told and nothing changes.
+        mask->setText("a@b!c");
+        add->click();
+        mask->setText("carol");
+        for (QCheckBox* type : dialog.findChildren<QCheckBox*>(QRegularExpression("^Ignore"))) {
+            type->setChecked(false);
+        }
+        add->click();
+        EXPECT_EQ(view->topLevelItemCount(), 1);
+    });
+    form->OptionsBtnClick();
+    EXPECT_EQ(dialogs.Messages(),
+              (QStringList{"Please enter a nickname or a mask such as nick!user@host.",
+                           "Please choose at least one kind of line to ignore."}));
+    QFile file(dir.filePath("ignore.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "eve!*@* invites,joins\r\n");
+    EXPECT_EQ(Create()->IgnoreList().Entries(), form->IgnoreList().Entries()); // the next run
+}
+
+TEST_F(OptionsDialog, AlertsPageKeepsHighlightWordsAndTheNotificationSwitch) {
+    auto form = Create();
+    EXPECT_TRUE(form->Settings().Switch("DesktopNotifyChk"));
+    ScriptOpening([&](QDialog& dialog) {
+        auto* word = dialog.findChild<QLineEdit*>("HighlightWord");
+        auto* list = dialog.findChild<QListWidget*>("HighlightWordsList");
+        ASSERT_TRUE(word && list);
+        word->setText("norvale, Release Day");
+        QTest::keyClick(word, Qt::Key_Return);
+        word->setText("NORVALE, pathwick ");
+        dialog.findChild<QPushButton*>("HighlightAddBtn")->click();
+        ASSERT_EQ(list->count(), 3); // each word once, in any letter case
+        EXPECT_TRUE(word->text().isEmpty());
+        EXPECT_TRUE(form->HighlightWords().Matches(u"the RELEASE DAY is near"));
+
+        list->item(0)->setSelected(true);
+        dialog.findChild<QPushButton*>("HighlightRemoveBtn")->click();
+        EXPECT_FALSE(form->HighlightWords().Matches(u"norvale"));
+        EXPECT_TRUE(form->HighlightWords().Matches(u"pathwick!"));
+        dialog.findChild<QCheckBox*>("DesktopNotifyChk")->setChecked(false);
+    });
+    form->OptionsBtnClick();
+    const QStringList lines = ConfigLines();
+    EXPECT_TRUE(lines.contains("HighlightWords=Release Day, pathwick"));
+    EXPECT_TRUE(lines.contains("DesktopNotifyChk=0"));
+
+    auto again = Create();
+    EXPECT_EQ(again->HighlightWords().Words(), (QStringList{"Release Day", "pathwick"}));
+    ScriptOpening([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QListWidget*>("HighlightWordsList")->count(), 2);
+        EXPECT_FALSE(dialog.findChild<QCheckBox*>("DesktopNotifyChk")->isChecked());
+    });
+    again->OptionsBtnClick();
+}
+
+TEST_F(OptionsDialog, SpellingSwitchAndLanguageSetTheChecker) {
+    if (!spelling::InstalledLanguages(spelling::SystemDictionaryFolders()).contains("en_US")) {
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    }
+    auto form = Create();
+    spelling::TSpellChecker& checker = form->SpellChecker();
+    EXPECT_EQ(checker.Language(),
+              spelling::LanguageForLocale(QLocale::system().name(), checker.Languages()));
+    ScriptOpening([&](QDialog& dialog) {
+        auto* language = dialog.findChild<QComboBox*>("SpellLanguage");
+        ASSERT_TRUE(language);
+        EXPECT_TRUE(language->itemText(0).startsWith("System Language"));
+        language->setCurrentIndex(language->findData("en_US"));
+        EXPECT_EQ(language->currentText(), "English (United States) - en_US");
+        EXPECT_EQ(checker.Language(), "en_US");
+        dialog.findChild<QCheckBox*>("SpellCheckChk")->setChecked(false);
+        EXPECT_EQ(checker.Language(), "");
+    });
+    form->OptionsBtnClick();
+    const QStringList lines = ConfigLines();
+    EXPECT_TRUE(lines.contains("SpellCheckChk=0"));
+    EXPECT_TRUE(lines.contains("SpellLanguage=en_US"));
+
+    auto again = Create();
+    EXPECT_EQ(again->SpellChecker().Language(), "");
+    ScriptOpening([](QDialog& dialog) {
+        EXPECT_EQ(dialog.findChild<QComboBox*>("SpellLanguage")->currentData(), "en_US");
+        dialog.findChild<QCheckBox*>("SpellCheckChk")->setChecked(true);
+    });
+    again->OptionsBtnClick();
+    EXPECT_EQ(again->SpellChecker().Language(), "en_US");
 }
 
 } // namespace

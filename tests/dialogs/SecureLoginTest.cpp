@@ -1,5 +1,6 @@
-// The connect dialog's TLS box, account fields and client certificate, and "+port" entries in
-// the server dialogs.
+// The connect dialog's TLS box, account fields and client certificate, where its secrets may
+// go, and "+port" entries in the server dialogs.
+#include "LoginSecrets.h"
 #include "LoginUnit.h"
 #include "NewServerUnit.h"
 #include "ServerLogins.h"
@@ -153,6 +154,84 @@ TEST(SecureLogin, TheCertificateIsChosenThroughTheFileQuestionAndMustExist) {
     EXPECT_EQ(d.dialogs.Messages(), QStringList{"The Client Certificate File Was Not Found:\n" +
                                                 d.folder.FilePath("gone.pem")});
     EXPECT_EQ(d.login.focusWidget(), d.login.Certificate);
+}
+
+TEST(SecureLogin, ASecretGoesOverTlsOrToThePlainConnectionItWasGivenFor) {
+    const TConnectionTarget secure{"irc.a.net", 6697, true};
+    const TConnectionTarget plain{"irc.a.net", 6697, false};
+    const TConnectionTarget other{"irc.b.net", 6667, false};
+    TLoginSecrets secrets;
+    EXPECT_TRUE(secrets.ServerPasswordGoesTo(secure));
+    EXPECT_FALSE(secrets.ServerPasswordGoesTo(plain));
+
+    // The server password: given for a secure connection, it never goes in clear, even to the
+    // same port; given for a plain one, it goes there and to no other plain one.
+    secrets.PasswordTyped();
+    secrets.Confirmed(secure);
+    EXPECT_FALSE(secrets.ServerPasswordGoesTo(plain));
+    secrets.PasswordTyped();
+    secrets.Confirmed(plain);
+    EXPECT_TRUE(secrets.ServerPasswordGoesTo(plain));
+    secrets.Confirmed(other); // the dialog closed for another server, the password untouched
+    EXPECT_FALSE(secrets.ServerPasswordGoesTo(other));
+    EXPECT_TRUE(secrets.ServerPasswordGoesTo(plain));
+
+    // The account: a saved record's goes over TLS alone; one typed goes where it was given.
+    secrets.AccountFilled();
+    EXPECT_FALSE(secrets.AccountGivenFor(plain));
+    EXPECT_FALSE(secrets.AccountPasswordGoesTo(plain));
+    EXPECT_TRUE(secrets.AccountPasswordGoesTo(secure));
+    secrets.AccountTyped();
+    EXPECT_TRUE(secrets.AccountGivenFor(plain));
+    secrets.Confirmed(plain);
+    EXPECT_TRUE(secrets.AccountPasswordGoesTo(plain));
+    EXPECT_FALSE(secrets.AccountPasswordGoesTo(other));
+    EXPECT_TRUE(secrets.AccountGivenFor(plain)); // asked about again at the next Connect
+    secrets.AccountFilled();                     // another server's record replaces it
+    EXPECT_FALSE(secrets.AccountPasswordGoesTo(plain));
+}
+
+// The dialog warns before an account password goes unencrypted, No by default; a saved one is
+// never offered for a plain connection.
+TEST(SecureLogin, AnAccountPasswordForAPlainConnectionIsSentOnlyWhenTheUserSaysSo) {
+    SecureDialogs d;
+    ASSERT_TRUE(d.logins.Store("irc.a.net", 6697, {"carol", "saved pw", "", ""}));
+    d.login.show();
+    d.login.Username->setText("alice");
+    d.login.ApplyServerEntry({"irc.a.net", "6697", "--", "--"});
+    const TConnectionTarget plain{"irc.a.net", 6697, false};
+    const auto connect = [&] {
+        d.login.setResult(QDialog::Rejected);
+        d.login.GoBtnClick();
+        const bool accepted = d.login.result() == QDialog::Accepted;
+        d.login.show(); // opened again, as for the next connect
+        return accepted;
+    };
+
+    // The saved account, TLS unticked: no question, for it will not be sent.
+    d.login.TlsChk->setChecked(false);
+    EXPECT_TRUE(connect());
+    EXPECT_TRUE(d.dialogs.Calls().isEmpty());
+    EXPECT_FALSE(d.login.Secrets().AccountPasswordGoesTo(plain));
+
+    // Typed for this plain connection: asked; No keeps the dialog open at the TLS box.
+    d.TypeInto(d.login.AccountPassword, "typed pw");
+    d.dialogs.AnswerYesNoWarning(false);
+    EXPECT_FALSE(connect());
+    ASSERT_EQ(d.dialogs.Calls().size(), 1);
+    EXPECT_EQ(d.dialogs.Calls()[0].caption, "Unencrypted Login");
+    EXPECT_TRUE(d.dialogs.Calls()[0].text.startsWith(
+        "The connection to irc.a.net:6697 is not encrypted: the password of account carol"));
+    EXPECT_EQ(d.login.focusWidget(), d.login.TlsChk);
+    EXPECT_FALSE(d.login.Secrets().AccountPasswordGoesTo(plain));
+    d.dialogs.AnswerYesNoWarning(true);
+    EXPECT_TRUE(connect());
+    EXPECT_TRUE(d.login.Secrets().AccountPasswordGoesTo(plain));
+
+    // Over TLS nothing is asked.
+    d.login.TlsChk->setChecked(true);
+    EXPECT_TRUE(connect());
+    EXPECT_EQ(d.dialogs.Calls().size(), 2);
 }
 
 TEST(SecureLogin, TheAddServerDialogTakesAMarkedPortAndTheBrowserShowsItAsStored) {

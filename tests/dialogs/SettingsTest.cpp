@@ -56,7 +56,9 @@ const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "SendBurstLines=5\r\n"
                               "SendIntervalMs=2000\r\n"
                               "ReconnectChk=1\r\n"
-                              "TimeStampsChk=0\r\n";
+                              "TimeStampsChk=0\r\n"
+                              "DesktopNotifyChk=1\r\n"
+                              "SpellCheckChk=1\r\n";
 
 QByteArray Utf16WithBom(const QString& text, QStringConverter::Encoding encoding) {
     QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
@@ -132,7 +134,23 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
                                               "SendBurstLines=5\r\n"
                                               "SendIntervalMs=2000\r\n"
                                               "ReconnectChk=1\r\n"
-                                              "TimeStampsChk=0\r\n"));
+                                              "TimeStampsChk=0\r\n"
+                                              "DesktopNotifyChk=1\r\n"
+                                              "SpellCheckChk=1\r\n"));
+         }},
+        {"highlight words, notifications and spelling as the file holds them",
+         "SpellLanguage=de_DE\r\nHighlightWords=norvale, c++\r\nSpellCheckChk=0\r\n"
+         "DesktopNotifyChk=0\r\n",
+         {{"HighlightWords", "norvale, c++"},
+          {"SpellCheckChk", "0"},
+          {"SpellLanguage", "de_DE"},
+          {"DesktopNotifyChk", "0"}},
+         [](const TSettings& s) {
+             EXPECT_TRUE(s.ToBytes().endsWith("TimeStampsChk=0\r\n"
+                                              "HighlightWords=norvale, c++\r\n"
+                                              "DesktopNotifyChk=0\r\n"
+                                              "SpellCheckChk=0\r\n"
+                                              "SpellLanguage=de_DE\r\n"));
          }},
         {"the quit message as the file holds it; one left empty is written empty, not dropped",
          "QuitMessage= Gone fishing \r\nColMentionMsg=3\r\n",

@@ -1,17 +1,24 @@
 // The main window on a real server (ngircd on loopback) that is stopped and started again on the
-// same port: the window reconnects, goes back into its rooms, and a second client talks to it.
+// same port: the window reconnects, goes back into its rooms, and a second client talks to it;
+// a server that comes back with a certificate no longer trusted is asked about once.
 #include "ConnectionFixture.h"
 
 #include "NgircdServer.h"
 #include "RawIrcClient.h"
 #include "RoomFrameUnit.h"
+#include "TestCertificates.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QScopeGuard>
+#include <cstdlib>
 
 namespace {
 
 using norvale::test::NgircdServer;
 using norvale::test::RawIrcClient;
+using norvale::test::ServerTls;
+using norvale::test::TestCertificates;
 
 class ReconnectE2E : public ConnectionTest {
 protected:
@@ -105,6 +112,48 @@ TEST_F(ReconnectE2E, DisconnectWhileTheServerIsDownStopsTheTries) {
     ASSERT_TRUE(server->Start()) << server->Log();
     EXPECT_FALSE(form->Net().WaitingToReconnect());
     EXPECT_FALSE(form->Net().IdIRC1->Connected());
+}
+
+TEST_F(ReconnectE2E, ACertificateNoLongerTrustedIsAskedAboutOnceAndStopsTheTries) {
+    const TestCertificates& certificates = TestCertificates::Get();
+    const auto trust = [](const std::string& file) {
+        ASSERT_EQ(::setenv("SSL_CERT_FILE", file.c_str(), 1), 0);
+    };
+    const auto trustAgain =
+        qScopeGuard([&] { ::setenv("SSL_CERT_FILE", certificates.caFile.c_str(), 1); });
+    trust(certificates.caFile);
+    NgircdServer::Options options;
+    options.tls = ServerTls{certificates.server.certificate, certificates.server.key,
+                            certificates.dhParameters};
+    server = std::make_unique<NgircdServer>(options);
+    ASSERT_TRUE(server->Start()) << server->Log();
+    form->Net().SpeedUpConnectionTimers(10); // the waits of 2, 4, 8 ... s pass ten times faster
+    dialogs.AnswerModal([&](QDialog&) {
+        FillLogin("127.0.0.1", QString::number(server->TlsPort()), "#one", "alice");
+        form->LoginForm->TlsChk->setChecked(true);
+        form->LoginForm->GoBtnClick();
+        return form->LoginForm->result();
+    });
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForStatusLine("*** You have joined room #one")) << server->Log();
+
+    // Down for two tries; back with a certificate the system no longer trusts.
+    server->Stop();
+    ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 4 s (try 2)...", 10000));
+    trust(certificates.selfSigned.certificate);
+    bool waitingWhileAsked = true;
+    dialogs.AnswerYesNoWarning([&] {
+        waitingWhileAsked = form->Net().WaitingToReconnect();
+        return false;
+    });
+    ASSERT_TRUE(server->Start()) << server->Log();
+    ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }, 15000))
+        << StatusLines().join('\n').toStdString();
+    EXPECT_FALSE(waitingWhileAsked);
+    EXPECT_EQ(dialogs.Calls().back().caption, "Certificate Not Trusted");
+    EXPECT_FALSE(form->Net().WaitingToReconnect());
+    EXPECT_EQ(form->GoConnectBtn->text(), "  Connect  ");
+    EXPECT_EQ(form->StatusPanels[1]->text(), "Disconnected");
 }
 
 } // namespace

@@ -149,7 +149,7 @@ TEST_F(IdIRCTls, WritesOfSeveralThreadsAndAFloodInStayWhole) {
 }
 
 // A refused certificate ends the connect with the reason the user reads; the server never
-// gets a line.
+// gets a line, nor the client certificate it asked for: the handshake ends at the refusal.
 TEST_F(IdIRCTls, RefusedCertificatesNameTheirReasonAndSendNothing) {
     using Reason = EIdCertificateRejected::Reason;
     struct Case {
@@ -168,6 +168,11 @@ TEST_F(IdIRCTls, RefusedCertificatesNameTheirReasonAndSendNothing) {
         {&c.changed, c.selfSigned.fingerprint, Reason::Changed,
          "The server's certificate has changed: it was " + c.selfSigned.fingerprint +
              ", it is now " + c.changed.fingerprint + ". The connection was refused."},
+        // A few of its names are told, on one line: a line break in one is shown as bytes.
+        {&c.crowded, "", Reason::WrongHost,
+         "The server's certificate was issued for spoof.example\\x0D\\x0AServer: 127.0.0.1, "
+         "name2.example, name3.example, name4.example, name5.example and " +
+             std::to_string(TestCertificates::CrowdedNames - 5) + " more, not 127.0.0.1"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.message);
@@ -175,6 +180,7 @@ TEST_F(IdIRCTls, RefusedCertificatesNameTheirReasonAndSendNothing) {
         TIdIRC irc;
         Prepare(irc, server.Port());
         irc.SetPinnedFingerprint(test.pin);
+        irc.SetClientCertificate(c.client.certificate);
         try {
             irc.Connect();
             ADD_FAILURE() << "connected";
@@ -189,14 +195,17 @@ TEST_F(IdIRCTls, RefusedCertificatesNameTheirReasonAndSendNothing) {
             }
         }
         EXPECT_FALSE(irc.Connected());
-        EXPECT_TRUE(server.WaitForClientGone());
+        // Once the server has taken the client, it has read all the handshake brought.
+        EXPECT_TRUE(server.WaitForClient() && server.WaitForClientGone());
+        EXPECT_NE(server.HandshakeError(), "");
+        EXPECT_EQ(server.ClientFingerprint(), "");
         EXPECT_EQ(server.Received().Count(), 0u);
         EXPECT_EQ(inbound.Count(), 0u);
     }
 }
 
-// A pin lets through the one certificate that fails verification; a certificate that verifies
-// needs no pin and is not refused for an old one.
+// A pin lets through the one certificate that fails verification, and the client certificate
+// goes to it; a certificate that verifies needs no pin and is not refused for an old one.
 TEST_F(IdIRCTls, APinAcceptsItsCertificateAndAVerifiedOneNeedsNone) {
     const TestCertificates& c = Certificates();
     const std::pair<const CertificateFiles*, std::string> cases[] = {
@@ -208,9 +217,11 @@ TEST_F(IdIRCTls, APinAcceptsItsCertificateAndAVerifiedOneNeedsNone) {
         TIdIRC irc;
         Prepare(irc, server.Port());
         irc.SetPinnedFingerprint(pin);
+        irc.SetClientCertificate(c.client.certificate);
         irc.Connect();
         EXPECT_TRUE(server.Received().WaitForLine("USER al 0 * :Alice"));
         EXPECT_EQ(irc.TlsInfo().Fingerprint, served->fingerprint);
+        EXPECT_EQ(server.ClientFingerprint(), c.client.fingerprint);
         irc.Disconnect();
     }
 }

@@ -88,9 +88,11 @@ std::string FakeIrcServer::HandshakeError() const {
 
 bool FakeIrcServer::Secure(int fd) {
     std::string error;
-    std::unique_ptr<TlsSession> session = TlsSession::Accept(*tls_, fd, wakePipe_[0], error);
+    std::string fingerprint;
+    std::unique_ptr<TlsSession> session =
+        TlsSession::Accept(*tls_, fd, wakePipe_[0], error, fingerprint);
     std::lock_guard<std::mutex> lock(mutex_);
-    clientFingerprint_ = session ? session->ClientFingerprint() : std::string();
+    clientFingerprint_ = fingerprint;
     handshakeError_ = session ? std::string() : error;
     session_ = std::move(session);
     return session_ != nullptr;

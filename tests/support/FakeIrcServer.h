@@ -58,7 +58,8 @@ public:
     bool WaitForClientGone(std::chrono::milliseconds timeout = 5000ms);
 
     // TLS mode: SHA-256 of the certificate the latest client sent ("AB:CD:..."), empty when it
-    // sent none; and why its handshake failed, empty when it did not.
+    // sent none (even in a handshake that failed afterwards); and why its handshake failed, empty
+    // when it did not.
     std::string ClientFingerprint() const;
     std::string HandshakeError() const;
 

@@ -43,7 +43,7 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
     const std::string includes = process_->Folder() + "/conf.d";
     ::mkdir(includes.c_str(), 0755);
     ::chmod(includes.c_str(), 0755);
-    // Started again after a stop, the server comes back on the port it had, as a restarted
+    // Started again after a stop, the server comes back on the ports it had, as a restarted
     // server does for its clients.
     if (port_ == 0) {
         port_ = FreeLoopbackPort();
@@ -72,9 +72,9 @@ bool NgircdServer::Start(std::chrono::milliseconds timeout) {
            << "Name = " << kOperatorName << "\n"
            << "Password = " << kOperatorPassword << "\n";
     if (options_.tls) {
-        do {
+        while (tlsPort_ == 0 || tlsPort_ == port_) {
             tlsPort_ = FreeLoopbackPort();
-        } while (tlsPort_ == port_);
+        }
         config << "[SSL]\n"
                << "CertFile = " << options_.tls->certificate << "\n"
                << "KeyFile = " << options_.tls->key << "\n"

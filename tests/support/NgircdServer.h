@@ -42,7 +42,7 @@ public:
     static bool Available();
 
     // Starts the server and waits until it accepts connections; started again after Stop, it
-    // listens on the same port. False on failure (see Log).
+    // listens on the same ports. False on failure (see Log).
     bool Start(std::chrono::milliseconds timeout = 10000ms);
     // Ends the server with SIGTERM and waits for it.
     void Stop();

@@ -64,13 +64,16 @@ public:
     }
 
     // A certificate for the names in `extension`, signed by the test authority; `dates` sets its
-    // validity.
+    // validity; `sections` are further sections of the extension file that `extension` names.
     CertificateFiles Signed(const std::string& name, const std::string& subject,
-                            const std::string& extension, const std::string& dates) const {
+                            const std::string& extension, const std::string& dates,
+                            const std::string& sections = {}) const {
         Run(std::string("req -new ") + NewKey + " -keyout " + name + ".key -out " + name +
             ".csr -subj " + subject);
-        WriteWhole(Path(name + ".ext"), extension + "\nbasicConstraints=CA:FALSE\n"
-                                                    "extendedKeyUsage=serverAuth\n");
+        WriteWhole(Path(name + ".ext"), extension +
+                                            "\nbasicConstraints=CA:FALSE\n"
+                                            "extendedKeyUsage=serverAuth\n" +
+                                            sections);
         Run("ca -batch -notext -config ca.cnf -cert ca.pem -keyfile ca.key -in " + name +
             ".csr -out " + name + ".pem -extfile " + name + ".ext " + dates);
         return Files(name);
@@ -112,6 +115,13 @@ TestCertificates::TestCertificates() {
     server = make.Signed("server", "/CN=localhost", LocalNames, "-days 3650");
     wrongHost = make.Signed("wronghost", "/CN=irc.example.org",
                             "subjectAltName=DNS:irc.example.org", "-days 3650");
+    // The extension file reads \r\n in a value as CR LF.
+    std::string crowdedNames = "[names]\nDNS.1 = spoof.example\\r\\nServer: 127.0.0.1\n";
+    for (int i = 2; i <= CrowdedNames; ++i) {
+        crowdedNames += "DNS." + std::to_string(i) + " = name" + std::to_string(i) + ".example\n";
+    }
+    crowded =
+        make.Signed("crowded", "/CN=crowded", "subjectAltName=@names", "-days 3650", crowdedNames);
     expired = make.Signed("expired", "/CN=localhost", LocalNames,
                           "-startdate 20200101000000Z -enddate 20200201000000Z");
     selfSigned = make.SelfSigned("selfsigned", "/CN=localhost", LocalNames);

@@ -27,6 +27,10 @@ public:
     CertificateFiles server;
     // Signed by the test authority for irc.example.org only.
     CertificateFiles wrongHost;
+    // Signed by the test authority for CrowdedNames names, none of them ours; the first holds
+    // CR LF ("spoof.example\r\nServer: 127.0.0.1").
+    static constexpr int CrowdedNames = 1200;
+    CertificateFiles crowded;
     // Signed by the test authority for 127.0.0.1 and localhost, valid only in 2020.
     CertificateFiles expired;
     // Self-signed for 127.0.0.1 and localhost.

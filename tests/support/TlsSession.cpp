@@ -86,7 +86,20 @@ TlsServerContext::TlsServerContext(const std::string& certificateFile, const std
         SSL_CTX_free(context_);
         throw std::runtime_error("fake server: " + certificateFile + ": " + error);
     }
-    SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, [](int, X509_STORE_CTX*) { return 1; });
+    // Any client certificate is taken, and noted as soon as it arrives: a client that ends the
+    // handshake afterwards has still sent it.
+    SSL_CTX_set_verify(context_, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_cert_verify_callback(
+        context_,
+        [](X509_STORE_CTX* store, void*) {
+            auto* ssl = static_cast<SSL*>(
+                X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+            if (auto* noted = static_cast<std::string*>(SSL_get_app_data(ssl))) {
+                *noted = FingerprintOf(X509_STORE_CTX_get0_cert(store));
+            }
+            return 1;
+        },
+        nullptr);
     SSL_CTX_set_mode(context_, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
 }
 
@@ -123,17 +136,20 @@ TlsClientContext::~TlsClientContext() {
 }
 
 std::unique_ptr<TlsSession> TlsSession::Accept(const TlsServerContext& context, int fd, int wakeFd,
-                                               std::string& error) {
-    return Handshake(context.Get(), fd, wakeFd, true, error);
+                                               std::string& error, std::string& clientFingerprint) {
+    clientFingerprint.clear();
+    return Handshake(context.Get(), fd, wakeFd, &clientFingerprint, error);
 }
 
 std::unique_ptr<TlsSession> TlsSession::Connect(const TlsClientContext& context, int fd,
                                                 std::string& error) {
-    return Handshake(context.Get(), fd, -1, false, error);
+    return Handshake(context.Get(), fd, -1, nullptr, error);
 }
 
 std::unique_ptr<TlsSession> TlsSession::Handshake(ssl_ctx_st* context, int fd, int wakeFd,
-                                                  bool server, std::string& error) {
+                                                  std::string* clientFingerprint,
+                                                  std::string& error) {
+    const bool server = clientFingerprint != nullptr;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     SSL* ssl = SSL_new(context);
     if (ssl == nullptr || SSL_set_fd(ssl, fd) != 1) {
@@ -142,6 +158,8 @@ std::unique_ptr<TlsSession> TlsSession::Handshake(ssl_ctx_st* context, int fd, i
         return nullptr;
     }
     std::unique_ptr<TlsSession> session(new TlsSession(ssl, fd));
+    SSL_set_app_data(ssl, clientFingerprint);
+    const auto forget = [ssl] { SSL_set_app_data(ssl, nullptr); };
     for (;;) {
         int rc;
         {
@@ -149,13 +167,12 @@ std::unique_ptr<TlsSession> TlsSession::Handshake(ssl_ctx_st* context, int fd, i
             rc = server ? SSL_accept(ssl) : SSL_connect(ssl);
         }
         if (rc == 1) {
-            X509* certificate = SSL_get1_peer_certificate(ssl);
-            session->clientFingerprint_ = server ? FingerprintOf(certificate) : std::string();
-            X509_free(certificate);
+            forget();
             return session;
         }
         const int sslError = SSL_get_error(ssl, rc);
         if (!session->WaitFor(sslError, wakeFd)) {
+            forget();
             error = ErrorText();
             if (error.empty()) {
                 error = "handshake ended (" + std::to_string(sslError) + ")";

@@ -52,8 +52,10 @@ class TlsSession {
 public:
     // Runs the handshake on the connected socket fd (it becomes non-blocking; the caller still
     // owns it). Null when the handshake fails or wakeFd becomes readable first; error says why.
+    // clientFingerprint: SHA-256 of the certificate the client sent ("AB:CD:..."), empty when it
+    // sent none, whether or not the handshake went on to its end.
     static std::unique_ptr<TlsSession> Accept(const TlsServerContext& context, int fd, int wakeFd,
-                                              std::string& error);
+                                              std::string& error, std::string& clientFingerprint);
     // The same from the client's side, without a wake-up.
     static std::unique_ptr<TlsSession> Connect(const TlsClientContext& context, int fd,
                                                std::string& error);
@@ -65,22 +67,20 @@ public:
     bool SendAll(std::string_view bytes);
     // As ReadLines in SocketLines.h, over TLS.
     void ReadLines(int wakeFd, const std::function<void(std::string line)>& onLine);
-    // SHA-256 of the certificate the client sent, "AB:CD:...", or empty when it sent none.
-    const std::string& ClientFingerprint() const { return clientFingerprint_; }
 
 private:
     TlsSession(ssl_st* ssl, int fd);
-    // Runs a handshake step (accept or connect) until it is done; false with error when it
-    // fails or wakeFd becomes readable.
+    // Runs a handshake step (accept, with clientFingerprint, or connect) until it is done; null
+    // with error when it fails or wakeFd becomes readable.
     static std::unique_ptr<TlsSession> Handshake(ssl_ctx_st* context, int fd, int wakeFd,
-                                                 bool server, std::string& error);
+                                                 std::string* clientFingerprint,
+                                                 std::string& error);
     // Waits until fd is ready for what the last call wanted; false on a wake-up or an error.
     bool WaitFor(int sslError, int wakeFd) const;
 
     ssl_st* ssl_;
     int fd_;
     std::mutex mutex_; // one TLS call at a time, never held while waiting
-    std::string clientFingerprint_;
 };
 
 } // namespace norvale::test

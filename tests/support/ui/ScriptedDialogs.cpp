@@ -11,31 +11,34 @@ ScriptedDialogs::~ScriptedDialogs() {
 }
 
 void ScriptedDialogs::AnswerConfirm(bool ok) {
-    answers_.push_back({"Confirm", ok, {}, {}, {}, {}});
+    answers_.push_back({"Confirm", ok, {}, {}, {}, {}, {}});
 }
 void ScriptedDialogs::AnswerYesNo(bool yes) {
-    answers_.push_back({"AskYesNo", yes, {}, {}, {}, {}});
+    answers_.push_back({"AskYesNo", yes, {}, {}, {}, {}, {}});
 }
 void ScriptedDialogs::AnswerYesNoWarning(bool yes) {
-    answers_.push_back({"AskYesNoWarning", yes, {}, {}, {}, {}});
+    answers_.push_back({"AskYesNoWarning", yes, {}, {}, {}, {}, {}});
+}
+void ScriptedDialogs::AnswerYesNoWarning(std::function<bool()> decide) {
+    answers_.push_back({"AskYesNoWarning", false, {}, {}, {}, {}, std::move(decide)});
 }
 void ScriptedDialogs::AnswerInput(const QString& text) {
-    answers_.push_back({"InputQuery", false, text, {}, {}, {}});
+    answers_.push_back({"InputQuery", false, text, {}, {}, {}, {}});
 }
 void ScriptedDialogs::AnswerInputCancelled() {
-    answers_.push_back({"InputQuery", false, std::nullopt, {}, {}, {}});
+    answers_.push_back({"InputQuery", false, std::nullopt, {}, {}, {}, {}});
 }
 void ScriptedDialogs::AnswerFont(std::optional<QFont> font) {
-    answers_.push_back({"ChooseFont", false, {}, std::move(font), {}, {}});
+    answers_.push_back({"ChooseFont", false, {}, std::move(font), {}, {}, {}});
 }
 void ScriptedDialogs::AnswerSaveFile(std::optional<platform::SaveFileChoice> choice) {
-    answers_.push_back({"ChooseSaveFile", false, {}, {}, std::move(choice), {}});
+    answers_.push_back({"ChooseSaveFile", false, {}, {}, std::move(choice), {}, {}});
 }
 void ScriptedDialogs::AnswerOpenFile(std::optional<QString> path) {
-    answers_.push_back({"ChooseOpenFile", false, std::move(path), {}, {}, {}});
+    answers_.push_back({"ChooseOpenFile", false, std::move(path), {}, {}, {}, {}});
 }
 void ScriptedDialogs::AnswerModal(std::function<int(QDialog&)> fill) {
-    answers_.push_back({"ExecModal", false, {}, {}, {}, std::move(fill)});
+    answers_.push_back({"ExecModal", false, {}, {}, {}, std::move(fill), {}});
 }
 
 QStringList ScriptedDialogs::Messages() const {
@@ -92,6 +95,9 @@ bool ScriptedDialogs::AskYesNo(QWidget*, const QString& caption, const QString& 
 bool ScriptedDialogs::AskYesNoWarning(QWidget*, const QString& caption, const QString& text) {
     calls_.append({"AskYesNoWarning", caption, text});
     const auto answer = Next("AskYesNoWarning");
+    if (answer && answer->decide) {
+        return answer->decide();
+    }
     return answer && answer->yes;
 }
 

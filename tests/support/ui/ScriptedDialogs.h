@@ -26,6 +26,9 @@ public:
     void AnswerConfirm(bool ok);
     void AnswerYesNo(bool yes);
     void AnswerYesNoWarning(bool yes);
+    // The answer is what `decide` returns; it runs while the question is open, as long as a person
+    // takes to answer (it may run the event loop).
+    void AnswerYesNoWarning(std::function<bool()> decide);
     void AnswerInput(const QString& text);
     // The text prompt's Cancel: InputQuery gives its default, AskText nothing.
     void AnswerInputCancelled();
@@ -66,6 +69,7 @@ private:
         std::optional<QFont> font;
         std::optional<platform::SaveFileChoice> save;
         std::function<int(QDialog&)> modal;
+        std::function<bool()> decide;
     };
     // The next answer, which must be of `kind`; records a test failure otherwise.
     std::optional<Answer> Next(const QString& kind);
