@@ -193,9 +193,11 @@ void TMainForm::RawNames(const QString& line) {
     }
 }
 
-// The server's rules come before any room is joined; a list already shown is sorted by them.
+// The server's rules come before any room is joined; a list already shown is sorted by them,
+// again only when a line changed them.
 void TMainForm::RawServerFeatures(const QString& line) {
-    if (features_.ReadIsupport(line)) {
+    const int rules = features_.RulesRevision();
+    if (features_.ReadIsupport(line) && features_.RulesRevision() != rules) {
         RoomFrame1->UserList->RulesChanged();
     }
 }

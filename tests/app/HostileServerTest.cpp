@@ -489,4 +489,33 @@ TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChat
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
+// A server that never stops advertising, with values that make no sense among its tokens: the
+// flood goes through, and private chats and rooms keep their lines.
+TEST_F(HostileServerTest, AnEndlessAdvertisementOfSenselessValuesMovesNoLine) {
+    Send(":me!u@h JOIN :#room");
+    Send(":me!u@h JOIN :##room");
+    // A letter as a room sign would make "me" a room; a "#" as a status sign would make "##room"
+    // the operators of "#room".
+    Send(":irc.test 005 me CHANTYPES=#abcdefghijklmnopqrstuvwxyz STATUSMSG=#@ PREFIX=(ov)@+ "
+         "NETWORK=\\x00evil :are supported by this server");
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = ":irc.test 005 me";
+        for (int t = 0; t < 13; ++t) {
+            line += " X" + std::to_string(i) + "T" + std::to_string(t) + "=v";
+        }
+        Send(line + " :are supported by this server");
+    }
+    Send(":alice!u@h PRIVMSG me :hello me");
+    Send(":bob!u@h PRIVMSG ##room :hello double");
+    Send(":bob!u@h PRIVMSG @#room :hello ops");
+    Flush();
+    EXPECT_EQ(LogLines("alice"), QStringList{"<alice> hello me"});
+    EXPECT_EQ(LogLines("##room"),
+              (QStringList{"*** You have joined room ##room", "<bob> hello double"}));
+    EXPECT_EQ(LogLines("#room"),
+              (QStringList{"*** You have joined room #room", "<bob> [@#room] hello ops"}));
+    EXPECT_EQ(form->ServerFeatures().Value("NETWORK"), std::nullopt);
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
 } // namespace
