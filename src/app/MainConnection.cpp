@@ -367,12 +367,17 @@ void TMainForm::IdIRC1Disconnected(TIdContext*) {
 }
 
 void TMainForm::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
-    if (!nicknames_.Registered()) {
-        // No 001 came first: the server took the nickname we registered with.
-        nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
-        registrationWatch_.Stop();
-        StartSendQueue();
+    if (nicknames_.Registered()) {
+        return; // the welcome was 001; a 004 starts nothing a second time
     }
+    // No 001 came first: the server took the nickname we registered with.
+    nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
+    Welcomed();
+}
+
+void TMainForm::Welcomed() {
+    registrationWatch_.Stop();
+    StartSendQueue();
     CurrentNickname = nicknames_.Current();
     GoRoomsBtn->setEnabled(true);
     if (ConnectionWelcomed()) {
@@ -407,14 +412,15 @@ void TMainForm::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& 
 }
 
 void TMainForm::RawFirstWelcome(const QString& line) {
+    RawWelcomeLine(line);
+    if (nicknames_.Registered()) {
+        return; // a second 001 names no nickname of ours and starts nothing again
+    }
     // The reply's first parameter is the nickname the server registered us with: perhaps one
     // of the tries, not the one the user chose.
     nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
-    registrationWatch_.Stop();
     NoteOwnPrefix(line);
-    StartSendQueue();
-    CurrentNickname = nicknames_.Current();
-    RawWelcomeLine(line);
+    Welcomed();
 }
 
 void TMainForm::NicknameRefused(const QString& line, const QString& serverText) {

@@ -179,6 +179,7 @@ public:
     void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
+    // 004: the welcome of a server that sent no 001; otherwise nothing.
     void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
     // An account login at registration: its result in the status view.
     void IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
@@ -457,6 +458,9 @@ private:
     // A nickname error from the server: another try while registering, else only shown.
     void NicknameRefused(const QString& line, const QString& serverText);
     void RegistrationTimerFired();
+    // Once per connection, at its first welcome: the send queue starts, Rooms is enabled, and
+    // the dialog's room is joined (or a reconnect's rooms again).
+    void Welcomed();
     // Staying connected (MainReconnect.cpp).
     void BindStayConnected();
     void ConnectionTryStarting(); // a connect begins: the user's own, or a try of the back-off

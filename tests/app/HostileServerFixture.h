@@ -214,6 +214,14 @@ protected:
         }
     }
 
+    // Every line the server has received, once the window's own writes so far have arrived.
+    std::vector<std::string> WireLines() {
+        const std::string marker = "PING :wire " + std::to_string(++syncs_);
+        form->IdIRC1->SendLine(marker);
+        EXPECT_TRUE(server.Received().WaitForLine(marker)) << marker;
+        return server.Received().Lines();
+    }
+
     QStringList ErrorLogEntries() const {
         QStringList entries = ErrorLogMessages();
         entries.removeFirst(); // the earlier run's

@@ -95,6 +95,27 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
+// --- the welcome ---
+
+// The welcome comes once: a stray 004 or 001 later neither joins the connect dialog's room
+// again nor makes us known by the nickname it names.
+TEST_F(HostileServerTest, AStrayWelcomeMidSessionStartsNothingAgain) {
+    form->LoginForm->Channel->setText("#auto"); // read again at every welcome
+    Send(":irc.test 004 me irc.test v1 iosw biklmnopstv");
+    Send(":irc.test 001 evil :Welcome again");
+    Send(":irc.test 004 evil irc.test v1 iosw biklmnopstv");
+    Flush();
+    EXPECT_EQ(form->CurrentNickname, "me");
+    const QStringList status = StatusLines();
+    EXPECT_TRUE(status.contains("*** Welcome again"));
+    EXPECT_FALSE(status.contains("*** Auto Joining Room/Channel: #auto"));
+    EXPECT_EQ(status.filter("Click the 'Rooms' button").size(), 1); // the first welcome's
+    for (const std::string& line : WireLines()) {
+        EXPECT_NE(line.rfind("JOIN", 0), 0u) << line;
+    }
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
 // --- texts ---
 
 const QChar kMark(0x01); // frames a CTCP request

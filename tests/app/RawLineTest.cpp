@@ -20,7 +20,11 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
     SetSwitch("SndErrorChk", true);
     form->IdIRC1->SetHost("irc.test");
     const RawCase cases[] = {
-        {"001 me :Welcome to the net", {"*** Welcome to the net"}, "ColRemoteStatus"},
+        // The welcome: the program's hint follows the server's line.
+        {"001 me :Welcome to the net",
+         {"*** Welcome to the net",
+          "*** Click the 'Rooms' button for a list of available Rooms/Channels. "},
+         "ColLocalStatus"},
         {"002 me no colon here", {"*** 002 me no colon here"}, "ColRemoteStatus"},
         {"003 me :made: today", {"*** made: today"}, "ColRemoteStatus"},
         {"306 me :You have been marked as being away",

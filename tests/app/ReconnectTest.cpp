@@ -102,6 +102,22 @@ TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithGrowingWaitsAndComesBackInt
     EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
 }
 
+// A server that welcomes with 001 alone, without 004: the dialog's room is joined, the keep-alive
+// runs, and a lost connection is tried again.
+TEST_F(ReconnectTest, AWelcomeWithoutItsServerInfoStillJoinsKeepsAliveAndReconnects) {
+    form->SetKeepAliveLimits(200, 60000);
+    server.SetGreeting({":irc.test 001 alice :Welcome to the test network"});
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "#room");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForWire(server, "JOIN #room"));
+    EXPECT_TRUE(form->GoRoomsBtn->isEnabled());
+    ASSERT_TRUE(WaitForWire(server, "PING :norvale-1"));
+    server.CloseClient();
+    ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 2 s (try 1)..."));
+    ASSERT_TRUE(WaitFor([&] { return WireCount("NICK alice") == 2; }));
+    EXPECT_EQ(WireCount("JOIN #room"), 1u);
+}
+
 TEST_F(ReconnectTest, DisconnectWhileWaitingStopsTheTries) {
     form->SpeedUpConnectionTimers(1); // a wait long enough to press the button in
     ConnectWelcomed(server.Port());
