@@ -200,8 +200,8 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         RoomFrame1->InputArea->setFocus();
         // Painted before the names are asked for; the reply fills the emptied list.
         RoomFrame1->repaint();
-        if (const std::string room = NameBytes(caption); IdIRC1->IsChannelName(room)) {
-            QueueLine("NAMES " + room, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+        if (const std::optional<std::string> room = RoomNameForCommand(caption)) {
+            QueueLine("NAMES " + *room, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
         }
         return;
     }

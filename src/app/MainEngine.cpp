@@ -4,6 +4,7 @@
 #include "IdIRC.h"
 #include "PaneParts.h"
 #include "PrivateFrameUnit.h"
+#include "RawLineMask.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
 
@@ -183,6 +184,20 @@ void TMainForm::BindEngineEvents() {
             const QScopedValueRollback encoding(rawLineInWindows1252_, line.windows1252);
             IdIRC1Raw(context, in, line.text);
         });
+    };
+    // A line the server's close cut off is no message; the raw log still shows what came.
+    IdIRC1->OnUnterminatedLine = [this](TIdContext*, const std::string& line) {
+        RunOnUiThread([this, text = handoff::ToUi(line)] {
+            if (SettingOn(QStringLiteral("DebugInChk"))) {
+                AppendErrorLog("[Raw IN]: (cut off by the close, dropped) " + MaskedForLog(text));
+            }
+        });
+    };
+    // The engine's last guard: a line it had to cut means a line built too long here.
+    IdIRC1->OnLineCut = [this](const std::string& line, std::size_t bytes) {
+        AppendErrorLog("LINE CUT (SendLine) " + QString::number(bytes) + " bytes, sent " +
+                       QString::number(line.size()) + ": " +
+                       MaskedForLog(textcodec::DecodeWireText(line)));
     };
     HandOff(IdIRC1->OnWallops, &TMainForm::IdIRC1Wallops);
     HandOff(IdIRC1->OnInvite, &TMainForm::IdIRC1Invite, handoff::NamesAt<1, 3, 4>{});

@@ -268,9 +268,9 @@ void TMainForm::LeaveBtnClick() {
 void TMainForm::LeaveRoom(const QString& room, const QString& reason) {
     AddStatusNotice("*** You have left room " + room);
     ShowConversation(StatusToolBtn);
-    const std::string name = NameBytes(room);
-    if (IdIRC1->IsChannelName(name)) {
-        QueueLine(reason.isEmpty() ? "PART " + name : "PART " + name + " :" + reason.toStdString(),
+    if (const std::optional<std::string> name = RoomNameForCommand(room)) {
+        QueueLine(reason.isEmpty() ? "PART " + *name
+                                   : "PART " + *name + " :" + reason.toStdString(),
                   "CONNECTION ERROR (Leave Room [" + room + "]) ");
     }
     EndConversation(room);

@@ -146,7 +146,8 @@ void TMainForm::RawBeginRoomList(const QString&) {
 }
 
 // "322 <recipient> <room> <users> :<description>"; the name and the count keep the blank after
-// them, as the list shows and joins them.
+// them, as the list shows and joins them. A name that a JOIN would read as something else
+// (several rooms, or one too long) is no room to offer.
 void TMainForm::RawRoomRow(const QString& line) {
     const auto takeWithBlank = [](QString& rest) {
         const qsizetype blank = rest.indexOf(QLatin1Char(' '));
@@ -158,7 +159,8 @@ void TMainForm::RawRoomRow(const QString& line) {
     const QString name = takeWithBlank(rest);
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('#')) &&
+        RoomNameForCommand(name.trimmed())) {
         wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
         Rooms().AddRoomRow(name, users, description);
     } else {

@@ -180,9 +180,17 @@ void TMainForm::RejoinRooms() {
             rooms << tab.caption;
         }
     }
+    QStringList notRejoined;
+    const std::vector<TRejoinRoom> rejoin =
+        roomsToRejoin_.Rejoin(rooms, std::size_t(features_.RoomNameLimit()), notRejoined);
     // Lines the user caused, in effect: they take their turn with the rest.
-    for (std::string& line : RejoinLines(roomsToRejoin_.Rejoin(rooms))) {
+    for (std::string& line : RejoinLines(rejoin)) {
         QueueLine(std::move(line), QStringLiteral("CONNECTION ERROR (Rejoin Rooms) "), {});
+    }
+    for (const QString& room : notRejoined) {
+        AddRoomNotice(room, kSystem,
+                      QStringLiteral("*** Not joined again: the server gave this room a name "
+                                     "that cannot be sent back to it."));
     }
 }
 

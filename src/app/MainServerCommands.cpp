@@ -62,6 +62,14 @@ void TMainForm::JoinRoom(const QString& room, const QString& key) {
     }
 }
 
+std::optional<std::string> TMainForm::RoomNameForCommand(const QString& room) const {
+    std::string name = NameBytes(room);
+    if (!TIdIRC::IsValidChannelName(name, std::size_t(features_.RoomNameLimit()))) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 TLoginForm& TMainForm::Login() {
     CreateServerDialogsOnce();
     return *LoginForm;

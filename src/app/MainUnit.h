@@ -246,6 +246,10 @@ public:
     void GoRoomsBtnClick();
     void SearchRooms(const QString& text); // the rooms dialog, searched for `text`
     void JoinRoom(const QString& room, const QString& key);
+    // The bytes that name a room in a command, when they can: a valid room name within the
+    // server's length (see TIdIRC::IsValidChannelName). Nothing for a name the server gave that
+    // would change what the line says, or make it too long.
+    std::optional<std::string> RoomNameForCommand(const QString& room) const;
 
     // --- pane commands ---
     void RoomSendBtnClick();

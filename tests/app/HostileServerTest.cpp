@@ -116,6 +116,89 @@ TEST_F(HostileServerTest, AStrayWelcomeMidSessionStartsNothingAgain) {
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
+// Rooms the server forced us into under names a command would read otherwise (several rooms, a
+// key, or a line too long for any server): no NAMES or PART names them, and the reconnect joins
+// only the others again, each JOIN a line a server reads whole; the rest are told in their tabs.
+TEST_F(HostileServerTest, ForcedRoomNamesNeverChangeOrStretchALineOfOurs) {
+    form->SpeedUpConnectionTimers(100); // the wait before the reconnect
+    form->SetKeepAliveLimits(3600000, 3600000);
+    const QStringList forced = {"#a,#evil", "#sp ace key", "#" + QString(700, 'l')};
+    std::set<std::string> rejoined = {"#fine"};
+    for (const QString& room : forced) {
+        Send(":me!u@h JOIN :" + room.toStdString());
+    }
+    Send(":me!u@h JOIN :#fine");
+    for (int i = 0; i < 6; ++i) { // long, but good: they take two lines
+        rejoined.insert("#" + std::string(100, char('a' + i)));
+        Send(":me!u@h JOIN :#" + std::string(100, char('a' + i)));
+    }
+    Flush();
+    Click("#sp ace key");
+    Click("#a,#evil");
+    form->RoomFrame1->InputArea->setText("/part");
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Return);
+    ASSERT_EQ(TabButton("#a,#evil"), nullptr);
+    Click("#fine");
+
+    server.CloseClient(); // lost: the client comes back
+    ASSERT_TRUE(WaitWithoutPause([&] { return server.ClientCount() == 2; }, 20000))
+        << StatusLines().join('\n').toStdString();
+    server.SendLine(":irc.test 001 me :Welcome back");
+    std::set<std::string> joined;
+    const auto joinedAll = [&] {
+        joined.clear();
+        for (const std::string& line : server.Received().Lines()) {
+            if (line.rfind("JOIN ", 0) == 0) {
+                std::string names = line.substr(5, line.find(' ', 5) - 5);
+                for (std::size_t comma; (comma = names.find(',')) != std::string::npos;) {
+                    joined.insert(names.substr(0, comma));
+                    names.erase(0, comma + 1);
+                }
+                joined.insert(names);
+            }
+        }
+        return joined == rejoined;
+    };
+    EXPECT_TRUE(WaitWithoutPause(joinedAll, 20000))
+        << joined.size() << " rooms joined of " << rejoined.size();
+    for (const std::string& line : WireLines()) {
+        EXPECT_LE(line.size(), 510u) << line.substr(0, 40);
+        EXPECT_EQ(line.find("#sp"), std::string::npos) << line;
+        EXPECT_EQ(line.find("#a,#evil"), std::string::npos) << line;
+        EXPECT_EQ(line.find("lll"), std::string::npos) << line.substr(0, 40);
+    }
+    form->Conversations().FlushLogs();
+    for (const QString& room : {forced[1], forced[2]}) {
+        EXPECT_EQ(LogLines(room).last(), "*** Not joined again: the server gave this room a name "
+                                         "that cannot be sent back to it.")
+            << room.left(20).toStdString();
+    }
+    EXPECT_EQ(ErrorLogEntries().filter("LINE CUT"), QStringList());
+}
+
+// A server that closes in the middle of a line: the half line is no message. With raw logging
+// on, the error log names it as dropped.
+TEST_F(HostileServerTest, AHalfLineCutOffByTheCloseIsNoMessage) {
+    SetSwitchForThisCase("DebugInChk", true);
+    SetSwitchForThisCase("ReconnectChk", false);
+    Send(":bob!u@h PRIVMSG me :a whole line");
+    Flush();
+    server.SendRaw(":bob!u@h PRIVMSG me :half a li");
+    server.CloseClient();
+    ASSERT_TRUE(
+        WaitWithoutPause([&] { return StatusLines().contains("*** Disconnected."); }, 20000));
+    form->Conversations().FlushLogs();
+    EXPECT_EQ(LogLines("bob"),
+              (QStringList{"<bob> a whole line", "*** Disconnected from the server."}));
+    const QStringList logged = ErrorLogEntries().filter("half a li");
+    EXPECT_EQ(logged, QStringList{"[Raw IN]: (cut off by the close, dropped) :bob!u@h PRIVMSG me "
+                                  ":half a li"});
+    // The raw lines are private: the log they went into is its owner's alone.
+    EXPECT_EQ(QFileInfo(folder.FilePath("ERRORLOG.TXT")).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther),
+              0);
+}
+
 // --- texts ---
 
 const QChar kMark(0x01); // frames a CTCP request

@@ -133,6 +133,10 @@ TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
         "322 me",
         "322 me #quiet 0 :",
         "322 me #nodesc 4",
+        // Names a JOIN would read as several rooms, or that are too long for one
+        "322 me #a,#evil 5 :two rooms in one",
+        "322 me #bell\a 1 :",
+        "322 me #" + QString(200, 'x') + " 1 :",
         "323 me :End of LIST",
     };
     form->IdIRC1Raw(nullptr, true, lines[0]);

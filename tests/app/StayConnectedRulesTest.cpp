@@ -185,6 +185,10 @@ TEST(RejoinLinesTest, KeyedRoomsFirstAndEveryLineWithinTheLimit) {
     // The keyed rooms travel with their keys in the first line.
     EXPECT_EQ(lines.front().rfind("JOIN #room-number-0,#room-number-10,", 0), 0u);
     EXPECT_NE(lines.front().find(" key,key,key,key,key,key,key,key,key,key"), std::string::npos);
+    // A room that no line can take whole is left out, never sent in a longer line.
+    const std::string huge = "#" + std::string(504, 'h');
+    EXPECT_EQ(RejoinLines({{huge + "h", ""}, {"#a", ""}, {huge, ""}, {"#b", "k"}}),
+              (std::vector<std::string>{"JOIN #b,#a k", "JOIN " + huge}));
 }
 
 TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
@@ -193,7 +197,12 @@ TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
     rooms.NoteJoinSent("#a");             // joined again without one: the key stays
     rooms.NoteJoinSent("#d");
     rooms.NoteJoined("#\u00e9t\u00e9", "#\xe9t\xe9"); // a name the server sent in Windows-1252
-    const auto rejoin = rooms.Rejoin({"#A", "#b", "#c", "#\u00e9t\u00e9", "#new"});
+    // Names the server forced on us that a JOIN would read as several rooms, a key or nothing.
+    const QStringList forced = {"#a,#evil", "#sp ace key", "#bell\a", "#" + QString(200, 'x')};
+    QStringList notRejoined;
+    const auto rejoin = rooms.Rejoin(
+        QStringList{"#A", "#b", "#c", "#\u00e9t\u00e9", "#new"} + forced, 200, notRejoined);
+    EXPECT_EQ(notRejoined, forced);
     ASSERT_EQ(rejoin.size(), 5u);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"#A", "k1"}, {"#b", "k2"}, {"#c", ""}, {"#\xe9t\xe9", ""}, {"#new", ""}};
@@ -207,7 +216,7 @@ TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
     EXPECT_FALSE(rooms.TakeRejoined("#d"));
     rooms.Clear();
     EXPECT_FALSE(rooms.TakeRejoined("#b"));
-    EXPECT_EQ(rooms.Rejoin({"#a"}).front().key, "");
+    EXPECT_EQ(rooms.Rejoin({"#a"}, 200, notRejoined).front().key, "");
 }
 
 } // namespace
