@@ -214,10 +214,6 @@ bool TMainForm::TakeConnectionLine(bool in, const QString& line) {
         }
         return false;
     }
-    if (line.isEmpty()) {
-        return false; // the engine's read time-out, not a line from the server
-    }
-    keepAlive_.LineArrived();
     if (word == QLatin1String("PONG")) {
         if (!keepAlive_.PongArrived(LastParameter(line))) {
             return false;

@@ -617,7 +617,7 @@ private:
         [this](qint64 delayMs) { StartConnectionTimer(reconnectTimer_, delayMs); },
         [this] { reconnectTimer_.stop(); }};
     TKeepAlive keepAlive_{
-        [this] { return ConnectionNow(); },
+        [this] { return ConnectionNow(); }, [this] { return quint64(IdIRC1->LinesRead()); },
         [this](qint64 delayMs) { StartConnectionTimer(keepAliveTimer_, delayMs); },
         [this] { keepAliveTimer_.stop(); }};
     TRoomsToRejoin roomsToRejoin_;

@@ -238,6 +238,29 @@ TEST_F(ReconnectTest, AConnectionThatGoesSilentIsEndedAndTriedAgain) {
         " Details: No answer for 3 s"));
 }
 
+// The answer to our PING has reached the client, but the window has not run it when the
+// answer's time is up (its events wait behind a flood, or the timer runs before the queued
+// answer): the connection is alive, and the keep-alive goes on to its next PING.
+TEST_F(ReconnectTest, AnAnswerTheWindowHasNotRunYetKeepsTheConnection) {
+    form->SpeedUpConnectionTimers(1);
+    form->SetKeepAliveLimits(500, 2000);
+    server.AddReply("PING :norvale-1", {":irc.test PONG irc.test :norvale-1"});
+    // The reader hands the answer over only once the next PING has gone out, well after the
+    // answer's time: the window runs nothing of the server's in between.
+    const TIdRawEvent handOver = form->IdIRC1->OnRaw;
+    form->IdIRC1->OnRaw = [this, handOver](TIdContext* context, bool in, const std::string& line) {
+        if (in && line.find("norvale-1") != std::string::npos) {
+            server.Received().WaitForLine("PING :norvale-2", std::chrono::milliseconds(20000));
+        }
+        handOver(context, in, line);
+    };
+    ConnectWelcomed(server.Port());
+    ASSERT_TRUE(WaitForWire(server, "PING :norvale-2", 20000));
+    EXPECT_FALSE(StatusLineStarts("*** No answer"));
+    EXPECT_TRUE(form->IdIRC1->Connected());
+    EXPECT_EQ(server.ClientCount(), 1u);
+}
+
 // A connection whose path goes dead without a close: the keep-alive notices the silence and the
 // client comes back through the same path once it carries bytes again.
 TEST_F(ReconnectTest, AHalfOpenConnectionIsFoundOutAndReconnectedThroughTheProxy) {

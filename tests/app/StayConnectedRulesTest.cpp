@@ -99,7 +99,8 @@ TEST(ReconnectPlanTest, TheUserOrTheSwitchStopsAWaitUnderWay) {
 
 struct KeepAliveFixture : ::testing::Test {
     TestTimer t;
-    TKeepAlive alive{t.Clock(), t.Arm(), t.Disarm()};
+    quint64 linesRead = 0; // by the connection, whether or not the window has run them yet
+    TKeepAlive alive{t.Clock(), [this] { return linesRead; }, t.Arm(), t.Disarm()};
     // Moves the clock to the timer's end and fires it.
     TKeepAlive::Step Fire() {
         t.now += t.armed.back();
@@ -121,8 +122,8 @@ TEST_F(KeepAliveFixture, AnyLineCountsAsLifeAndTheAnswerGivesTheRoundTrip) {
     const QString token = alive.Token();
     t.now += 120;
     EXPECT_FALSE(alive.PongArrived("someone-else")); // not ours: shown as any PONG
+    ++linesRead;
     EXPECT_TRUE(alive.PongArrived(token));
-    alive.LineArrived();
     EXPECT_EQ(alive.LagMs(), 120);
     EXPECT_FALSE(alive.PongArrived(token)); // answered once only
 
@@ -134,9 +135,21 @@ TEST_F(KeepAliveFixture, AnyLineCountsAsLifeAndTheAnswerGivesTheRoundTrip) {
 
     // No answer, but other lines keep coming: alive, and the wait shows as the lag.
     t.now += 7000;
-    alive.LineArrived();
+    ++linesRead;
     EXPECT_EQ(alive.LagMs(), 7000);
     EXPECT_EQ(Fire(), TKeepAlive::Step::Wait);
+}
+
+// A line counts as life by its number, not by the time the window ran it: an answer read in the
+// very millisecond of our PING, and still waiting for the window when the answer's time is up,
+// is no silence.
+TEST_F(KeepAliveFixture, ALineReadSinceOurPingIsLifeWhetherOrNotTheWindowRanIt) {
+    alive.Start();
+    ASSERT_EQ(Fire(), TKeepAlive::Step::SendPing);
+    ++linesRead; // the clock has not moved
+    EXPECT_EQ(Fire(), TKeepAlive::Step::Wait);
+    ASSERT_EQ(Fire(), TKeepAlive::Step::SendPing);
+    EXPECT_EQ(Fire(), TKeepAlive::Step::Dead); // nothing at all is still silence
 }
 
 TEST_F(KeepAliveFixture, ATimerThatFiresLateAfterASleepGivesAFreshPingItsFullTime) {
