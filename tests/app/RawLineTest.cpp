@@ -1,10 +1,12 @@
 // The server's replies read from raw lines: what each one shows, ticks, lists or ends.
 #include "ConversationFixture.h"
 
+#include "ErrorLog.h"
 #include "IdIRC.h"
 #include "RoomsListUnit.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 namespace {
 
@@ -93,6 +95,29 @@ TEST_F(ConversationTest, RawLinesAreEchoedToTheErrorLogWithoutPasswords) {
         (QStringList{"[Raw IN]: PING :x", "[Raw OUT]: PASS ****", "[Raw OUT]: OPER admin ****",
                      "[Raw OUT]: 001 me :not a rule for outbound lines"}));
     EXPECT_FALSE(StatusLines().contains("*** not a rule for outbound lines"));
+}
+
+// With raw logging on, a server that never stops talking cannot fill the disk: the error log is
+// cut at its limit with one older file kept, and both are their owner's alone.
+TEST_F(ConversationTest, RawLoggingOfAnEndlessServerKeepsTheErrorLogBounded) {
+    SetSwitch("DebugInChk", true);
+    const QString line = ":irc.test 999 me :" + QString(80, 'c');
+    const qint64 most = TErrorLog::kMostBytes;
+    for (qint64 logged = 0; logged < most + most / 4; logged += line.size()) {
+        form->IdIRC1Raw(nullptr, true, line);
+    }
+    const QFileInfo log(folder.FilePath("ERRORLOG.TXT"));
+    const QFileInfo older(folder.FilePath("ERRORLOG.OLD.TXT"));
+    ASSERT_TRUE(older.exists());
+    EXPECT_LE(log.size(), most);
+    EXPECT_LE(older.size(), most);
+    EXPECT_GT(log.size() + older.size(), most);
+    for (const QFileInfo& file : {log, older}) {
+        EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+            << file.fileName().toStdString();
+    }
+    EXPECT_TRUE(
+        ErrorLogMessages().first().endsWith("its earlier entries are in ERRORLOG.OLD.TXT."));
 }
 
 TEST_F(ConversationTest, ARoomsNamesOverSeveralRepliesMakeOneList) {
