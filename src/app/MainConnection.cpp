@@ -304,6 +304,7 @@ void TMainForm::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
+    whoIsTimer_.stop();
     // The tabs are told of the end under the rules of the server that ended. A try of the
     // reconnect that was never welcomed took the rooms nowhere: they were told already that the
     // server is gone.

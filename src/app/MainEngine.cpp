@@ -156,6 +156,11 @@ void TMainForm::BindEngineEvents() {
     connect(&logWriteTimer_, &QTimer::timeout, this, &TMainForm::WriteWaitingLogs);
     strayNoteTimer_.setSingleShot(true);
     connect(&strayNoteTimer_, &QTimer::timeout, this, &TMainForm::ShowDroppedStrayLines);
+    whoIsTimer_.setSingleShot(true);
+    connect(&whoIsTimer_, &QTimer::timeout, this, [this] {
+        replyBlocks_.CheckWhoIsTime();
+        FollowWhoIs();
+    });
     registrationTimer_.setSingleShot(true);
     connect(&registrationTimer_, &QTimer::timeout, this, &TMainForm::RegistrationTimerFired);
     // A reader held back by a full queue must not keep a disconnect waiting.

@@ -61,6 +61,17 @@ void TMainForm::IdIRC1WhoIs(TIdContext*, const QStringList&) {
     AddStatusBlock(" --- Who Is Results ---", replyBlocks_.TakeWhoIs());
 }
 
+void TMainForm::FollowWhoIs() {
+    if (const QStringList unfinished = replyBlocks_.TakeUnfinishedWhoIs(); !unfinished.isEmpty()) {
+        AddStatusBlock(" --- Who Is Results ---", unfinished);
+    }
+    if (const std::optional<qint64> left = replyBlocks_.WhoIsTimeLeftMs()) {
+        StartConnectionTimer(whoIsTimer_, *left);
+    } else if (whoIsTimer_.isActive()) {
+        whoIsTimer_.stop();
+    }
+}
+
 void TMainForm::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
     AddStatusBlock("--- Who Was Results ---", AWhoWasResults);
 }

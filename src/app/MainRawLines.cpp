@@ -100,7 +100,12 @@ void TMainForm::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     if (TakeConnectionLine(AIn, AMessage)) {
         return;
     }
-    if (!AIn || replyBlocks_.Take(AMessage) || RawRoomListRefused(AMessage)) {
+    if (!AIn) {
+        return;
+    }
+    const bool inBlock = replyBlocks_.Take(AMessage);
+    FollowWhoIs(); // an answer this line ended unfinished shows before the line's own effect
+    if (inBlock || RawRoomListRefused(AMessage)) {
         return;
     }
     for (const RawRule& rule : kRawRules) {

@@ -518,6 +518,9 @@ private:
     bool TakeCtcpReply(const QString& from, const QString& text);
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
+    // Shows a WHOIS answer that ended without its end reply, and keeps the timer that ends one
+    // running while an answer is under way.
+    void FollowWhoIs();
     void BindPaneCommands();
     void SendFromPane(ConversationKind kind);
     void BindInputKeys();
@@ -578,7 +581,8 @@ private:
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
-    TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
+    TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
+    QTimer whoIsTimer_;                          // ends a WHOIS answer that never ends
     TRequestedJoins requestedJoins_{&features_}; // rooms the user asked to join, not yet joined
     TInputHistory inputHistory_;                 // lines sent from the input boxes
     TNicknameCompletion nicknameCompletion_{&features_}; // Tab in the input boxes

@@ -199,6 +199,45 @@ TEST_F(HostileServerTest, AHalfLineCutOffByTheCloseIsNoMessage) {
               0);
 }
 
+// --- answers that never end ---
+
+// A WHOIS answer without its end reply: the next reply that is no part of it, or its time, ends
+// it and shows what came; the user's away reply afterwards reaches his private chat as always.
+TEST_F(HostileServerTest, AWhoIsAnswerThatNeverEndsSwallowsNoLaterReply) {
+    form->SpeedUpConnectionTimers(100); // its 30 s pass in 0.3 s
+    form->SetKeepAliveLimits(3600000, 3600000);
+    Send(":bob!u@h PRIVMSG me :hi");
+    Send(":irc.test 311 me bob ~b h * :Bob");
+    Send(":irc.test 312 me bob irc.test :Test server");
+    Send(":irc.test 421 me FOO :Unknown command");
+    Send(":irc.test 301 me bob :gone fishing");
+    Send(":irc.test 311 me carol ~c h * :Carol"); // nothing more: its time ends it
+    Flush();
+    const QStringList bob = {" --- Who Is Results ---",
+                             "Nickname: bob",
+                             "Host: ~b@h",
+                             "Real Name: Bob",
+                             "Server: irc.test (Test server)",
+                             "(the server never ended this answer)",
+                             "*** Command Error - 421 me FOO :Unknown command",
+                             "*** IS AWAY - 301 me bob :gone fishing"};
+    QStringList status = StatusLines();
+    const qsizetype at = status.indexOf(bob.first());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(status.mid(at, bob.size()), bob);
+    EXPECT_EQ(LogLines("bob"), (QStringList{"<bob> hi", "[Away] gone fishing"}));
+
+    const QStringList carol = {" --- Who Is Results ---", "Nickname: carol", "Host: ~c@h",
+                               "Real Name: Carol", "(the server never ended this answer)"};
+    ASSERT_TRUE(WaitWithoutPause([&] { return StatusLines().count(carol.last()) == 2; }, 20000));
+    status = StatusLines();
+    EXPECT_EQ(status.mid(status.lastIndexOf(carol.first()), carol.size()), carol);
+    Send(":irc.test 301 me carol :away too");
+    Flush();
+    EXPECT_EQ(LogLines("carol"), QStringList{"[Away] away too"});
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
 // --- texts ---
 
 const QChar kMark(0x01); // frames a CTCP request
