@@ -123,39 +123,19 @@ const char* const kCases[] = {"window", "record"};
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> sizes;
-    int runs = 1;
-    std::string childCase;
-    std::vector<std::string> cases;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--lines" && hasValue) {
-            sizes.push_back(std::max(1, std::atoi(argv[++i])));
-        } else if (arg == "--rows" && hasValue) {
-            ++i; // passed to every case by RunInChild; unused here
-        } else if (arg == "--runs" && hasValue) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--case" && hasValue) {
-            childCase = argv[++i];
-        } else if (std::find(std::begin(kCases), std::end(kCases), arg) != std::end(kCases)) {
-            cases.push_back(arg);
-        } else {
-            std::fprintf(stderr, "usage: %s [--lines N]... [--runs N] [window] [record]\n",
-                         argv[0]);
-            return 2;
-        }
+    CaseArguments arguments;
+    if (!ReadCaseArguments(argc, argv, "--lines", {std::begin(kCases), std::end(kCases)},
+                           arguments)) {
+        std::fprintf(stderr, "usage: %s [--lines N]... [--runs N] [window] [record]\n", argv[0]);
+        return 2;
     }
-    if (sizes.empty()) {
-        sizes = {3000, 6000};
-    }
-    if (!childCase.empty()) {
+    const std::vector<int> sizes =
+        arguments.sizes.empty() ? std::vector<int>{3000, 6000} : arguments.sizes;
+    if (!arguments.childCase.empty()) {
         return RunAsChild(argc, argv, [&] {
-            return childCase == "record" ? RunRecord(sizes.front()) : RunWindow(sizes.front());
+            return arguments.childCase == "record" ? RunRecord(sizes.front())
+                                                   : RunWindow(sizes.front());
         });
-    }
-    if (cases.empty()) {
-        cases.assign(std::begin(kCases), std::end(kCases));
     }
     std::printf("005 lines of %d new tokens each; the window shows a room of %d users.\n",
                 kTokensPerLine, kUsers);
@@ -165,9 +145,9 @@ int main(int argc, char** argv) {
                 "wall ms", "cpu ms", "gap max", "gap p99", "rss before", "rss after", "peak MiB",
                 "check");
     int failures = 0;
-    for (const std::string& name : cases) {
+    for (const std::string& name : arguments.cases) {
         for (const int size : sizes) {
-            for (int run = 1; run <= runs; ++run) {
+            for (int run = 1; run <= arguments.runs; ++run) {
                 std::string error;
                 const Figures f = RunInChild(name, size, 0, error);
                 failures += error.empty() ? 0 : 1;
