@@ -197,41 +197,23 @@ const char* const kCases[] = {"split-shown", "split-hidden", "names-modes"};
 } // namespace
 
 int main(int argc, char** argv) {
-    int users = 5000;
-    int runs = 1;
-    std::string childCase;
-    std::vector<std::string> cases;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if ((arg == "--users" || arg == "--lines") && hasValue) {
-            users = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--rows" && hasValue) {
-            ++i; // passed to every case by RunInChild; unused here
-        } else if (arg == "--runs" && hasValue) {
-            runs = std::max(1, std::atoi(argv[++i]));
-        } else if (arg == "--case" && hasValue) {
-            childCase = argv[++i];
-        } else if (std::find(std::begin(kCases), std::end(kCases), arg) != std::end(kCases)) {
-            cases.push_back(arg);
-        } else {
-            std::fprintf(stderr,
-                         "usage: %s [--users N] [--runs N] [split-shown] [split-hidden] "
-                         "[names-modes]\n",
-                         argv[0]);
-            return 2;
-        }
+    CaseArguments arguments;
+    if (!ReadCaseArguments(argc, argv, "--users", {std::begin(kCases), std::end(kCases)},
+                           arguments)) {
+        std::fprintf(stderr,
+                     "usage: %s [--users N] [--runs N] [split-shown] [split-hidden] "
+                     "[names-modes]\n",
+                     argv[0]);
+        return 2;
     }
-
+    const int users = arguments.sizes.empty() ? 5000 : arguments.sizes.back();
+    const int runs = arguments.runs;
+    const std::string& childCase = arguments.childCase;
     if (!childCase.empty()) {
         return RunAsChild(argc, argv, [&] {
             return childCase == "names-modes" ? RunNamesModes(2 * users)
                                               : RunSplit(users, childCase == "split-shown");
         });
-    }
-
-    if (cases.empty()) {
-        cases.assign(std::begin(kCases), std::end(kCases));
     }
     std::printf("Netsplit of %d users; names and modes of %d users.\n", users, 2 * users);
     std::printf("Load average before: %s; %ld processors.\n", LoadAverage().c_str(),
@@ -240,7 +222,7 @@ int main(int argc, char** argv) {
                 "lines", "settle ms", "wall ms", "cpu ms", "gap max", "gap p99", "peak MiB",
                 "check");
     int failures = 0;
-    for (const std::string& name : cases) {
+    for (const std::string& name : arguments.cases) {
         for (int run = 1; run <= runs; ++run) {
             std::string error;
             const Figures f = RunInChild(name, users, 0, error);

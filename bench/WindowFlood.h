@@ -561,6 +561,41 @@ inline Figures RunInChild(const std::string& name, int lines, int rows, std::str
     return figures;
 }
 
+// The command line of a benchmark that runs each case in a process of its own: the sizes given
+// with `sizeOption` or with --lines (which RunInChild passes on), --runs, the case a child process
+// runs (--case), and the cases named among `known`. False for anything else.
+struct CaseArguments {
+    std::vector<int> sizes;
+    int runs = 1;
+    std::string childCase;
+    std::vector<std::string> cases;
+};
+
+inline bool ReadCaseArguments(int argc, char** argv, const std::string& sizeOption,
+                              const std::vector<std::string>& known, CaseArguments& read) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if ((arg == sizeOption || arg == "--lines") && hasValue) {
+            read.sizes.push_back(std::max(1, std::atoi(argv[++i])));
+        } else if (arg == "--rows" && hasValue) {
+            ++i; // passed to every case by RunInChild
+        } else if (arg == "--runs" && hasValue) {
+            read.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--case" && hasValue) {
+            read.childCase = argv[++i];
+        } else if (std::find(known.begin(), known.end(), arg) != known.end()) {
+            read.cases.push_back(arg);
+        } else {
+            return false;
+        }
+    }
+    if (read.cases.empty()) {
+        read.cases = known;
+    }
+    return true;
+}
+
 inline std::string Cell(const Figures& figures, const char* key, const char* format) {
     const auto found = figures.find(key);
     if (found == figures.end()) {

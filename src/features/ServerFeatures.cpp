@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <tuple>
 
 namespace {
 
@@ -17,6 +18,8 @@ const QString kLegacySigns = QStringLiteral("@%+");
 // Where the server names no channel modes: the usual lists, key and limit.
 const QStringList kFallbackChannelModes = {QStringLiteral("beI"), QStringLiteral("k"),
                                            QStringLiteral("l")};
+// The signs that may begin a room's name: a letter among them would make people's names rooms.
+const QString kRoomSigns = QStringLiteral("#&+!");
 
 // "\xHH" stands for the byte HH; a backslash not followed by two hex digits stays as it is.
 QString Unescaped(const QString& value) {
@@ -37,6 +40,32 @@ QString Unescaped(const QString& value) {
         out.append(bytes[i]);
     }
     return QString::fromUtf8(out);
+}
+
+bool HoldsControl(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// The characters of `text` that `allowed` holds, each once, in their order.
+QString OnlyOf(const QString& text, const QString& allowed) {
+    QString kept;
+    for (const QChar c : text) {
+        if (allowed.contains(c) && !kept.contains(c)) {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+bool IsAsciiLetter(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// A sign of a room's users: a printable character that is no letter, digit or blank.
+bool IsStatusSign(QChar c) {
+    return c.unicode() > 0x20 && c.unicode() < 0x7F && !IsAsciiLetter(c) && !c.isDigit();
 }
 
 QChar FoldChar(QChar c, CaseMapping mapping) {
@@ -64,26 +93,27 @@ QChar FoldChar(QChar c, CaseMapping mapping) {
 } // namespace
 
 TServerFeatures::TServerFeatures() {
-    Reset();
+    Apply(~0u);
 }
 
 void TServerFeatures::Clear() {
     tokens_.clear();
+    characters_ = 0;
     ++revision_;
-    Reset();
+    Apply(~0u);
 }
 
-void TServerFeatures::Reset() {
-    mapping_ = CaseMapping::Ascii;
-    roomTypes_ = kFallbackRoomTypes;
-    statusMessageSigns_.clear();
-    modes_ = kFallbackModes;
-    signs_ = kFallbackSigns;
-    legacyModes_ = kLegacyModes;
-    legacySigns_ = kLegacySigns;
-    listModes_ = kFallbackChannelModes[0];
-    keyModes_ = kFallbackChannelModes[1];
-    setParamModes_ = kFallbackChannelModes[2];
+unsigned TServerFeatures::RuleOf(const QString& token) {
+    static const QHash<QString, unsigned> rules = {
+        {QStringLiteral("CASEMAPPING"), CaseMappingRule},
+        {QStringLiteral("CHANTYPES"), RoomTypesRule},
+        {QStringLiteral("CHANNELLEN"), RoomNameLimitRule},
+        // The status message signs are those of PREFIX: a change of PREFIX reads them again.
+        {QStringLiteral("PREFIX"), PrefixRule | StatusMessageRule},
+        {QStringLiteral("STATUSMSG"), StatusMessageRule},
+        {QStringLiteral("CHANMODES"), ChannelModesRule},
+    };
+    return rules.value(token, 0);
 }
 
 bool TServerFeatures::ReadIsupport(const QString& line) {
@@ -92,75 +122,130 @@ bool TServerFeatures::ReadIsupport(const QString& line) {
         return false;
     }
     bool changed = false;
+    unsigned rules = 0;
     // The first parameter is our own nickname; the text after ":" says what the tokens are.
     for (qsizetype i = 2; i < words.size() && !words[i].startsWith(QLatin1Char(':')); ++i) {
         const QString& token = words[i];
         const bool removal = token.startsWith(QLatin1Char('-'));
-        const QString name = (removal ? token.mid(1) : token.section(QLatin1Char('='), 0, 0));
-        if (name.isEmpty()) {
+        const qsizetype equals = removal ? -1 : token.indexOf(QLatin1Char('='));
+        const QString name = (removal ? token.mid(1) : token.left(equals)).toUpper();
+        if (name.isEmpty() || HoldsControl(name)) {
             continue;
         }
-        if (removal) {
-            changed = tokens_.remove(name.toUpper()) > 0 || changed;
-        } else {
-            const qsizetype equals = token.indexOf(QLatin1Char('='));
-            tokens_.insert(name.toUpper(),
-                           equals < 0 ? QString() : Unescaped(token.mid(equals + 1)));
+        const bool tokenChanged =
+            removal ? Remove(name)
+                    : Store(name, equals < 0 ? QString() : Unescaped(token.mid(equals + 1)));
+        if (tokenChanged) {
             changed = true;
+            rules |= RuleOf(name);
         }
     }
     if (changed) {
         ++revision_;
-        Reset();
-        for (auto it = tokens_.cbegin(); it != tokens_.cend(); ++it) {
-            Apply(it.key());
-        }
+    }
+    if (rules != 0) {
+        Apply(rules);
     }
     return true;
 }
 
-// Reads one token into the rules; a value the program cannot read leaves the rule as it was.
-void TServerFeatures::Apply(const QString& token) {
-    const QString value = tokens_.value(token);
-    if (token == QLatin1String("CASEMAPPING")) {
-        const QString name = value.toLower();
-        if (name == QLatin1String("rfc1459")) {
-            mapping_ = CaseMapping::Rfc1459;
-        } else if (name == QLatin1String("strict-rfc1459")) {
-            mapping_ = CaseMapping::StrictRfc1459;
-        }
-    } else if (token == QLatin1String("CHANTYPES")) {
+bool TServerFeatures::Store(const QString& name, const QString& value) {
+    if (HoldsControl(value)) {
+        return false;
+    }
+    const auto found = tokens_.constFind(name);
+    const qsizetype before = found == tokens_.cend() ? 0 : name.size() + found->size();
+    if (found != tokens_.cend() && *found == value) {
+        return false;
+    }
+    if (found == tokens_.cend() && tokens_.size() >= kMostTokens) {
+        return false;
+    }
+    const qsizetype characters = characters_ - before + name.size() + value.size();
+    if (characters > kMostCharacters) {
+        return false;
+    }
+    tokens_.insert(name, value);
+    characters_ = characters;
+    return true;
+}
+
+bool TServerFeatures::Remove(const QString& name) {
+    const auto found = tokens_.constFind(name);
+    if (found == tokens_.cend()) {
+        return false;
+    }
+    characters_ -= name.size() + found->size();
+    tokens_.erase(found);
+    return true;
+}
+
+// Each rule is read from its token alone; a value the program cannot read (or a token the server
+// has not named) leaves the rule as it is before the server says anything.
+void TServerFeatures::Apply(unsigned rules) {
+    const auto value = [this](const char* token) { return Value(QLatin1String(token)); };
+    const auto now = [this] {
+        return std::tuple(mapping_, roomTypes_, roomNameLimit_, statusMessageSigns_, modes_, signs_,
+                          listModes_, keyModes_, setParamModes_, legacyModes_);
+    };
+    const auto before = now();
+    if (rules & CaseMappingRule) {
+        const QString name = value("CASEMAPPING").value_or(QString()).toLower();
+        mapping_ = name == QLatin1String("rfc1459")          ? CaseMapping::Rfc1459
+                   : name == QLatin1String("strict-rfc1459") ? CaseMapping::StrictRfc1459
+                                                             : CaseMapping::Ascii;
+    }
+    if (rules & RoomTypesRule) {
         // A server without any room would leave nothing to show: an empty list is not taken.
-        if (!value.isEmpty()) {
-            roomTypes_ = value;
-        }
-    } else if (token == QLatin1String("STATUSMSG")) {
-        statusMessageSigns_ = value;
-    } else if (token == QLatin1String("PREFIX")) {
+        const QString types = OnlyOf(value("CHANTYPES").value_or(QString()), kRoomSigns);
+        roomTypes_ = types.isEmpty() ? kFallbackRoomTypes : types;
+    }
+    if (rules & RoomNameLimitRule) {
+        bool number = false;
+        const qsizetype limit = value("CHANNELLEN").value_or(QString()).toLongLong(&number);
+        roomNameLimit_ =
+            number && limit > 0 ? std::min(limit, kMostRoomNameBytes) : kMostRoomNameBytes;
+    }
+    if (rules & PrefixRule) {
         // "(qaohv)~&@%+": letters and signs in step, highest first. "PREFIX=" names none.
-        const qsizetype close = value.indexOf(QLatin1Char(')'));
-        if (value.isEmpty()) {
+        const std::optional<QString> prefix = value("PREFIX");
+        modes_ = kFallbackModes;
+        signs_ = kFallbackSigns;
+        legacyModes_ = kLegacyModes;
+        legacySigns_ = kLegacySigns;
+        const qsizetype close = prefix ? prefix->indexOf(QLatin1Char(')')) : -1;
+        const QString modes = close > 0 ? prefix->mid(1, close - 1) : QString();
+        const QString signs = close > 0 ? prefix->mid(close + 1) : QString();
+        if (prefix && prefix->isEmpty()) {
             modes_.clear();
             signs_.clear();
             legacyModes_.clear();
             legacySigns_.clear();
-        } else if (value.startsWith(QLatin1Char('(')) && close > 0 &&
-                   close - 1 == value.size() - close - 1) {
-            modes_ = value.mid(1, close - 1);
-            signs_ = value.mid(close + 1);
+        } else if (prefix && prefix->startsWith(QLatin1Char('(')) && close > 0 &&
+                   modes.size() == signs.size() &&
+                   std::all_of(modes.cbegin(), modes.cend(), IsAsciiLetter) &&
+                   std::all_of(signs.cbegin(), signs.cend(), IsStatusSign)) {
+            modes_ = modes;
+            signs_ = signs;
             legacyModes_.clear();
             legacySigns_.clear();
         }
-    } else if (token == QLatin1String("CHANMODES")) {
-        const QStringList kinds = value.split(QLatin1Char(','));
-        if (kinds.size() >= 3) {
-            listModes_ = kinds[0];
-            keyModes_ = kinds[1];
-            setParamModes_ = kinds[2];
-        }
+    }
+    if (rules & StatusMessageRule) {
+        // Only signs of the room's users: a room sign here would read a room as someone's.
+        statusMessageSigns_ = OnlyOf(value("STATUSMSG").value_or(QString()), signs_);
+    }
+    if (rules & ChannelModesRule) {
+        const QStringList kinds = value("CHANMODES").value_or(QString()).split(QLatin1Char(','));
+        const QStringList& use = kinds.size() >= 3 ? kinds : kFallbackChannelModes;
+        listModes_ = use[0];
+        keyModes_ = use[1];
+        setParamModes_ = use[2];
+    }
+    if (now() != before) {
+        ++rulesRevision_;
     }
 }
-
 std::optional<QString> TServerFeatures::Value(const QString& token) const {
     const auto found = tokens_.constFind(token.toUpper());
     if (found == tokens_.cend()) {

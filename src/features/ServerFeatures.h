@@ -14,11 +14,21 @@ enum class CaseMapping { Ascii, Rfc1459, StrictRfc1459 };
 
 class TServerFeatures {
 public:
+    // What is kept of a server that never stops advertising: at most this many tokens, of at most
+    // this many characters in all (names and values). Real servers name a few dozen.
+    static constexpr qsizetype kMostTokens = 200;
+    static constexpr qsizetype kMostCharacters = 16384;
+    // The longest room name the program puts into a command: the protocol's own limit, or the
+    // server's CHANNELLEN when that is less.
+    static constexpr qsizetype kMostRoomNameBytes = 200;
+
     TServerFeatures();
 
     // Reads the raw line "005 <nick> TOKEN TOKEN=value -TOKEN ... :are supported by this server"
     // (without the sender). Tokens add up over several lines; a later value replaces an earlier
-    // one and "-TOKEN" takes one back. False, and nothing changes, for any other line.
+    // one and "-TOKEN" takes one back. A token whose name or value holds a control byte is not
+    // taken, nor a new one past the limits above. Only the rules a line changes are read again.
+    // False, and nothing changes, for any other line.
     bool ReadIsupport(const QString& line);
     // The connection has ended: the next server says its own.
     void Clear();
@@ -26,8 +36,10 @@ public:
     // The value of a token as the server wrote it, \xHH escapes read; an empty text for a token
     // without a value; nothing for a token the server has not named.
     std::optional<QString> Value(const QString& token) const;
-    // Grows by one with every line that changed anything, so a user of the rules can tell.
+    // Grows by one with every line that changed anything, so a user of the tokens can tell.
     int Revision() const { return revision_; }
+    // Grows by one with every line that changed a rule below (names, rooms, signs, modes).
+    int RulesRevision() const { return rulesRevision_; }
 
     // --- names ---
     CaseMapping Mapping() const { return mapping_; }
@@ -41,12 +53,15 @@ public:
     int CompareNames(QStringView a, QStringView b) const;
 
     // --- rooms ---
-    // The characters that begin a room's name; "#&" until the server says.
+    // The characters that begin a room's name; "#&" until the server says. Only the room signs
+    // of the protocol ("#&+!") are taken from the server.
     QString RoomTypes() const { return roomTypes_; }
     bool IsRoomName(QStringView name) const;
+    // The longest room name, in bytes, that a command of ours may carry.
+    qsizetype RoomNameLimit() const { return roomNameLimit_; }
     // A message target made of status signs and a room ("@#room", to the room's operators): the
     // signs and the room. Nothing for any other target; nothing at all until the server says it
-    // takes such targets.
+    // takes such targets. Only signs of the room's users count as such.
     struct StatusTarget {
         QString signs;
         QString room;
@@ -69,13 +84,30 @@ public:
     bool TakesParameter(QChar mode, bool adding) const;
 
 private:
-    void Reset(); // every rule as it is before the server says anything
-    void Apply(const QString& token);
+    // The rules read from tokens, one bit each, in the order they are read: the status message
+    // signs are checked against the signs PREFIX gives.
+    enum Rule : unsigned {
+        CaseMappingRule = 1,
+        RoomTypesRule = 2,
+        RoomNameLimitRule = 4,
+        PrefixRule = 8,
+        StatusMessageRule = 16,
+        ChannelModesRule = 32,
+    };
+    static unsigned RuleOf(const QString& token);
+    // Stores or takes back one token; false when nothing changed.
+    bool Store(const QString& name, const QString& value);
+    bool Remove(const QString& name);
+    // Reads the rules again from the tokens (a rule without its token falls back).
+    void Apply(unsigned rules);
 
     QHash<QString, QString> tokens_; // by token name
+    qsizetype characters_ = 0;       // of the names and values in tokens_
     int revision_ = 0;
+    int rulesRevision_ = 0;
     CaseMapping mapping_ = CaseMapping::Ascii;
     QString roomTypes_;
+    qsizetype roomNameLimit_ = kMostRoomNameBytes;
     QString statusMessageSigns_;
     QString modes_;
     QString signs_;

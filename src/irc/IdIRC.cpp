@@ -330,6 +330,14 @@ bool TIdIRC::IsChannelName(std::string_view AName) {
     return !AName.empty() && std::strchr("&#+!", AName.front()) != nullptr && AName.front() != 0;
 }
 
+bool TIdIRC::IsValidChannelName(std::string_view AName, std::size_t AMostBytes) {
+    return IsChannelName(AName) && AName.size() <= AMostBytes &&
+           std::none_of(AName.begin(), AName.end(), [](char c) {
+               const auto code = static_cast<unsigned char>(c);
+               return c == ' ' || c == ',' || code < 0x20 || code == 0x7F;
+           });
+}
+
 std::string TIdIRC::UserModeText() const {
     if (userMode_.empty()) {
         return "0";
@@ -434,6 +442,15 @@ void TIdIRC::ReaderLoop() {
             line = {}; // a read time-out yields the empty line
         } else if (result == TIdReadResult::Stopped) {
             break;
+        } else if (result == TIdReadResult::Unterminated) {
+            if (OnUnterminatedLine) {
+                try {
+                    OnUnterminatedLine(&context_, std::string(line));
+                } catch (const std::exception& e) {
+                    ReportFailure(std::string("OnUnterminatedLine: ") + e.what());
+                }
+            }
+            continue; // the close comes next
         } else if (result != TIdReadResult::Line) {
             // An orderly close by the peer and a failed read both end the connection.
             if (open_.exchange(false)) {
@@ -443,6 +460,9 @@ void TIdIRC::ReaderLoop() {
                                  : "Disconnected.");
             }
             break;
+        }
+        if (result == TIdReadResult::Line) {
+            linesRead_.fetch_add(1, std::memory_order_relaxed);
         }
         try {
             DispatchLine(line);
@@ -596,12 +616,33 @@ void TIdIRC::SetUsername(std::string AUsername) {
     }
 }
 
+void TIdIRC::MakeWritable(std::string& ALine) {
+    MakeSingleLine(ALine);
+    if (ALine.size() <= kMostIrcLineBytes) {
+        return;
+    }
+    // What the server would read of it anyway, without half a character at the end.
+    const std::size_t bytes = ALine.size();
+    std::size_t cut = kMostIrcLineBytes;
+    while (cut > 0 && (static_cast<unsigned char>(ALine[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    ALine.resize(cut);
+    if (OnLineCut) {
+        try {
+            OnLineCut(ALine, bytes);
+        } catch (const std::exception& e) {
+            ReportFailure(std::string("OnLineCut: ") + e.what());
+        }
+    }
+}
+
 void TIdIRC::SendLine(const std::string& ALine) {
     if (!open_.load()) {
         return;
     }
     std::string line = ALine;
-    MakeSingleLine(line);
+    MakeWritable(line);
     if (OnRaw) {
         OnRaw(nullptr, false, line);
     }
@@ -614,7 +655,7 @@ void TIdIRC::SendLines(std::vector<std::string> ALines) {
     }
     std::string text;
     for (std::string& line : ALines) {
-        MakeSingleLine(line);
+        MakeWritable(line);
         if (OnRaw) {
             OnRaw(nullptr, false, line);
         }

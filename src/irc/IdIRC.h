@@ -36,6 +36,8 @@ using TIdIRCUserModes = std::set<TIdIRCUserMode>;
 
 // The port an IRC server listens on unless it is told otherwise.
 inline constexpr std::uint16_t kDefaultIrcPort = 6667;
+// The longest line a server reads, CR LF not counted.
+inline constexpr std::size_t kMostIrcLineBytes = 510;
 
 enum TIdIPVersion { Id_IPv4 };
 enum TIdReuseSocket { rsOSDependent, rsTrue, rsFalse };
@@ -47,6 +49,7 @@ using TIdNotifyEvent = std::function<void(TIdContext* ASender)>;
 using TIdStatusEvent =
     std::function<void(TIdContext* ASender, TIdStatus AStatus, const std::string& AStatusText)>;
 using TIdRawEvent = std::function<void(TIdContext* ASender, bool AIn, const std::string& AMessage)>;
+using TIdRawLineEvent = std::function<void(TIdContext* ASender, const std::string& ALine)>;
 using TIdText2Event =
     std::function<void(TIdContext* ASender, const std::string&, const std::string&)>;
 using TIdText3Event = std::function<void(TIdContext* ASender, const std::string&,
@@ -163,8 +166,13 @@ public:
     // How the connection is secured; Secure is false on a plain one and while not connected.
     TIdTlsInfo TlsInfo() const { return open_.load() ? tcp_.TlsInfo() : TIdTlsInfo{}; }
 
+    // How many lines the reader has read since the engine was made (read time-outs and a line
+    // cut off by the close not counted). Any thread; it counts a line before its events run.
+    std::uint64_t LinesRead() const { return linesRead_.load(std::memory_order_relaxed); }
+
     // --- sending (each does nothing while not connected) ---
-    // CR, LF and NUL inside a line are written as blanks: one call is one line on the wire.
+    // CR, LF and NUL inside a line are written as blanks: one call is one line on the wire. A
+    // line longer than kMostIrcLineBytes is cut there (at a UTF-8 boundary), and OnLineCut says so.
     void SendLine(const std::string& ALine);
     void SendPrivateMessage(const std::string& ATarget, const std::string& AText);
     void JoinChannel(const std::string& AChannel, const std::string& AKey = {});
@@ -182,6 +190,9 @@ public:
 
     // --- helpers ---
     static bool IsChannelName(std::string_view AName);
+    // Whether a channel name can go into a command as one parameter: a channel name of at most
+    // AMostBytes without blanks, commas or control bytes, which would change what the line says.
+    static bool IsValidChannelName(std::string_view AName, std::size_t AMostBytes);
     std::string UserModeText() const;
     // Takes the next parameter off ARest and leaves what follows in ARest.
     static std::string NextParameter(std::string& ARest);
@@ -246,10 +257,19 @@ public:
     // names the event's line and the failure. Reading goes on with the next line.
     std::function<void(const std::string& AMessage)> OnHandlerFailure;
 
+    // The peer closed the connection in the middle of a line: its bytes, which are dropped, not
+    // dispatched (reader thread).
+    TIdRawLineEvent OnUnterminatedLine;
+    // A line to write was longer than a server reads: the line as it was cut, and its length
+    // before (the writing thread).
+    std::function<void(const std::string& ALine, std::size_t ABytes)> OnLineCut;
+
 private:
     friend struct TIdIRCCommandActions;
 
     void ReaderLoop();
+    // Frames a line to write: one line, no longer than a server reads.
+    void MakeWritable(std::string& ALine);
     // Writes the lines, each as SendLine would, in one piece.
     void SendLines(std::vector<std::string> ALines);
     void ReportStatus(TIdStatus AStatus, const std::string& AText);
@@ -296,6 +316,7 @@ private:
     std::atomic<bool> open_{false};
     std::thread reader_;
     std::atomic<std::thread::id> readerId_{}; // while the reader runs
+    std::atomic<std::uint64_t> linesRead_{0};
     std::mutex joinMutex_;
     std::mutex connectMutex_; // guards the two flags below and the step to open_
     bool connectRunning_ = false;

@@ -386,10 +386,10 @@ TIdReadResult TIdTCPClient::ReadLineWaiting(std::string_view& line, int timeoutM
                 return TIdReadResult::Line;
             }
             if (eof_ && pending > 0) {
-                // The peer closed after an unterminated last line: it is still a line.
+                // The peer closed in the middle of a line: what came of it is no whole line.
                 line = std::string_view(data + begin_, pending);
                 begin_ = end_ = 0;
-                return TIdReadResult::Line;
+                return TIdReadResult::Unterminated;
             }
         }
         if (eof_) {

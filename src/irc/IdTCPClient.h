@@ -93,7 +93,10 @@ enum class TIdReadResult {
     Failed,  // the read failed with a network error
     // the first bytes of a plain connection are a TLS record: the server expects TLS there
     TlsExpected,
-    Stopped // a stop was requested
+    Stopped, // a stop was requested
+    // the peer closed the connection in the middle of a line: the line holds its bytes, which
+    // are no line (the next read gives Closed)
+    Unterminated
 };
 
 class TIdTlsSession;

@@ -1,5 +1,6 @@
 #include "ConversationLogStore.h"
 
+#include "ErrorLog.h"
 #include "RichText.h"
 
 #include <QCryptographicHash>
@@ -17,7 +18,8 @@ constexpr qsizetype kMaxNameBytes = 200;
 constexpr qsizetype kHashSuffixBytes = 19;
 
 bool IsErrorLogName(const QString& fileName) {
-    return fileName.compare("ERRORLOG.TXT", Qt::CaseInsensitive) == 0;
+    return fileName.compare("ERRORLOG.TXT", Qt::CaseInsensitive) == 0 ||
+           fileName.compare(TErrorLog::kOlderName, Qt::CaseInsensitive) == 0;
 }
 
 bool IsHexDigit(char c) {

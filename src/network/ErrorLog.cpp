@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -150,9 +151,45 @@ QByteArray Encode(const QString& text, Encoding encoding) {
     return textcodec::EncodeWindows1252(text);
 }
 
+QByteArray ByteOrderMark(Encoding encoding) {
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return "\xEF\xBB\xBF";
+    case Encoding::Utf16Le:
+        return "\xFF\xFE";
+    case Encoding::Utf16Be:
+        return "\xFE\xFF";
+    case Encoding::Utf8:
+    case Encoding::Windows1252:
+        break;
+    }
+    return {};
+}
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// Raw lines hold what others wrote to the user: nobody else may read them.
+void MakeOwnerOnly(QFile& file) {
+    constexpr QFileDevice::Permissions kOthers = QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                                 QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                                 QFileDevice::ExeOther;
+    if (file.permissions() & kOthers) {
+        file.setPermissions(kOwnerOnly);
+    }
+}
+
 } // namespace
 
-TErrorLog::TErrorLog(const QString& programFolder) : path_(programFolder + "ERRORLOG.TXT") {}
+TErrorLog::TErrorLog(const QString& programFolder, qint64 mostBytes)
+    : path_(programFolder + "ERRORLOG.TXT"), olderPath_(programFolder + kOlderName),
+      mostBytes_(mostBytes) {
+    const std::lock_guard<std::mutex> lock(FileMutex());
+    QFile file(path_);
+    if (file.exists()) {
+        MakeOwnerOnly(file);
+    }
+}
 
 QString TErrorLog::TrimMessage(const QString& message) {
     qsizetype first = 0;
@@ -177,11 +214,12 @@ void TErrorLog::AppendErrorLog(const QString& message) noexcept {
     try {
         QString entry = FormatEntry(message);
         const std::lock_guard<std::mutex> lock(FileMutex());
-        // ExistingOnly: the program never creates the error log.
+        // ExistingOnly: the program never creates the error log, only starts it afresh.
         QFile file(path_);
         if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
             return;
         }
+        MakeOwnerOnly(file);
         const FileShape shape = ReadShape(file);
         const QString lineBreak = shape.crlf ? "\r\n" : "\n";
         if (shape.crlf) {
@@ -191,8 +229,26 @@ void TErrorLog::AppendErrorLog(const QString& message) noexcept {
         if (!shape.endsWithLineBreak) {
             text.prepend(lineBreak);
         }
+        QByteArray bytes = Encode(text, shape.encoding);
+        if (file.size() + bytes.size() > mostBytes_ && file.size() > 0) {
+            // The entries so far become the older file, and the log starts again with a line
+            // that tells where they went.
+            file.close();
+            // rename(2) replaces the older file at once: there is never no log of them at all.
+            if (::rename(QFile::encodeName(path_).constData(),
+                         QFile::encodeName(olderPath_).constData()) == 0 &&
+                file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnly)) {
+                const QString note = FormatEntry(
+                    "The error log reached its limit of " + QString::number(mostBytes_) +
+                    " bytes: its earlier entries are in " + QString(kOlderName) + ".");
+                bytes = ByteOrderMark(shape.encoding) +
+                        Encode(note + lineBreak + entry + lineBreak, shape.encoding);
+            } else if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+                return; // gone, or moved and not made again: nothing to append to
+            }
+        }
         file.seek(file.size());
-        file.write(Encode(text, shape.encoding));
+        file.write(bytes);
         file.flush();
         if (shape.encoding == Encoding::Utf8 || shape.encoding == Encoding::Windows1252) {
             LastAppended() =

@@ -14,8 +14,9 @@ QString TokenText(quint32 serial) {
 
 } // namespace
 
-TKeepAlive::TKeepAlive(Clock now, Arm arm, Disarm disarm)
-    : now_(std::move(now)), arm_(std::move(arm)), disarm_(std::move(disarm)) {}
+TKeepAlive::TKeepAlive(Clock now, LineCount linesRead, Arm arm, Disarm disarm)
+    : now_(std::move(now)), linesRead_(std::move(linesRead)), arm_(std::move(arm)),
+      disarm_(std::move(disarm)) {}
 
 void TKeepAlive::SetLimits(qint64 pingEveryMs, qint64 answerWithinMs) {
     pingEveryMs_ = std::max<qint64>(1, pingEveryMs);
@@ -29,7 +30,6 @@ void TKeepAlive::SetTimer(qint64 delayMs) {
 
 void TKeepAlive::Start() {
     running_ = true;
-    lastLine_ = now_();
     awaitingPong_ = false;
     answerDue_ = false;
     lag_.reset();
@@ -43,10 +43,6 @@ void TKeepAlive::Stop() {
     awaitingPong_ = false;
     answerDue_ = false;
     lag_.reset();
-}
-
-void TKeepAlive::LineArrived() {
-    lastLine_ = now_();
 }
 
 bool TKeepAlive::PongArrived(const QString& text) {
@@ -84,7 +80,8 @@ TKeepAlive::Step TKeepAlive::TimerFired() {
     const bool slept = now - firesAt_ > kLateTimerMs;
     if (answerDue_ && !slept) {
         answerDue_ = false;
-        if (lastLine_ <= pingSentAt_) {
+        // Counted, not timed: an answer read in the very millisecond of our PING counts too.
+        if (linesRead_() == linesAtPing_) {
             return Step::Dead; // nothing at all since our PING
         }
         const qint64 nextPing = pingSentAt_ + pingEveryMs_ - now;
@@ -96,6 +93,7 @@ TKeepAlive::Step TKeepAlive::TimerFired() {
     // Time for a PING. After a sleep it gets its full time to be answered.
     ++serial_;
     pingSentAt_ = now;
+    linesAtPing_ = linesRead_();
     awaitingPong_ = true;
     answerDue_ = true;
     SetTimer(answerWithinMs_);

@@ -2,6 +2,8 @@
 // thread.
 #include "Network.h"
 
+#include "RawLineMask.h"
+
 #include "IdIRC.h"
 #include "Settings.h"
 #include "TextCodec.h"
@@ -202,6 +204,11 @@ void TNetwork::BindEngineEvents() {
     connect(&logWriteTimer_, &QTimer::timeout, this, &TNetwork::WriteWaitingLogs);
     strayNoteTimer_.setSingleShot(true);
     connect(&strayNoteTimer_, &QTimer::timeout, this, &TNetwork::ShowDroppedStrayLines);
+    whoIsTimer_.setSingleShot(true);
+    connect(&whoIsTimer_, &QTimer::timeout, this, [this] {
+        replyBlocks_.CheckWhoIsTime();
+        FollowWhoIs();
+    });
     registrationTimer_.setSingleShot(true);
     connect(&registrationTimer_, &QTimer::timeout, this, &TNetwork::RegistrationTimerFired);
     // A reader held back by a full queue must not keep a disconnect waiting.
@@ -230,6 +237,20 @@ void TNetwork::BindEngineEvents() {
             const QScopedValueRollback encoding(rawLineInWindows1252_, line.windows1252);
             IdIRC1Raw(context, in, line.text);
         });
+    };
+    // A line the server's close cut off is no message; the raw log still shows what came.
+    IdIRC1->OnUnterminatedLine = [this](TIdContext*, const std::string& line) {
+        RunOnUiThread([this, text = handoff::ToUi(line)] {
+            if (SettingOn(QStringLiteral("DebugInChk"))) {
+                AppendErrorLog("[Raw IN]: (cut off by the close, dropped) " + MaskedForLog(text));
+            }
+        });
+    };
+    // The engine's last guard: a line it had to cut means a line built too long here.
+    IdIRC1->OnLineCut = [this](const std::string& line, std::size_t bytes) {
+        AppendErrorLog("LINE CUT (SendLine) " + QString::number(bytes) + " bytes, sent " +
+                       QString::number(line.size()) + ": " +
+                       MaskedForLog(textcodec::DecodeWireText(line)));
     };
     HandOff(IdIRC1->OnWallops, &TNetwork::IdIRC1Wallops);
     HandOff(IdIRC1->OnInvite, &TNetwork::IdIRC1Invite, handoff::NamesAt<1, 3, 4>{});

@@ -212,6 +212,7 @@ public:
     void IdIRC1Status(TIdContext* ASender, TIdStatus AStatus, const QString& AStatusText);
     void IdIRC1Connected(TIdContext* Sender);
     void IdIRC1Disconnected(TIdContext* Sender);
+    // 004: the welcome of a server that sent no 001; otherwise nothing.
     void IdIRC1ServerWelcome(TIdContext* ASender, const QStringList& AWelcomeInfo);
     // An account login at registration: its result in the status view.
     void IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
@@ -236,6 +237,10 @@ public:
     // Sends a message or an action and shows it in its conversation; false when it failed.
     bool Say(ConversationKind kind, const QString& target, const QString& text, bool action);
     void JoinRoom(const QString& room, const QString& key);
+    // The bytes that name a room in a command, when they can: a valid room name within the
+    // server's length (see TIdIRC::IsValidChannelName). Nothing for a name the server gave that
+    // would change what the line says, or make it too long.
+    std::optional<std::string> RoomNameForCommand(const QString& room) const;
     void LeaveRoom(const QString& room, const QString& reason);
     // To the status view; tab and log removed.
     void EndConversation(const QString& name);
@@ -285,7 +290,7 @@ public:
     void RawNames(const QString& line);
     void RawServerFeatures(const QString& line); // 005: what the server advertises
     void ForgetServerFeatures();
-    void RulesChanged(); // what the server advertises changed
+    void NoteNetworkName(); // the name the server advertises, shown on the network's tab
     void RawBeginRoomList(const QString& line);
     void RawRoomRow(const QString& line);
     void RawEndRoomList(const QString& line);
@@ -368,6 +373,9 @@ private:
     // A nickname error from the server: another try while registering, else only shown.
     void NicknameRefused(const QString& line, const QString& serverText);
     void RegistrationTimerFired();
+    // Once per connection, at its first welcome: the send queue starts, Rooms is enabled, and
+    // the dialog's room is joined (or a reconnect's rooms again).
+    void Welcomed();
     // Staying connected (NetworkReconnect.cpp).
     void BindStayConnected();
     void ConnectionTryStarting(); // a connect begins: the user's own, or a try of the back-off
@@ -404,6 +412,9 @@ private:
     bool TakeCtcpReply(const QString& from, const QString& text);
     void ShowAwayState(bool away, const QString& statusLine);
     void AddStatusBlock(const QString& heading, const QStringList& lines);
+    // Shows a WHOIS answer that ended without its end reply, and keeps the timer that ends one
+    // running while an answer is under way.
+    void FollowWhoIs();
     // A private chat renamed onto a name that has a chat already joins that chat.
     void JoinPrivateChats(TConversationTab& tab, const QString& newNickname);
     QString HostText() const; // the server's host as the user reads it
@@ -431,7 +442,8 @@ private:
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
     bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
-    TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
+    TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
+    QTimer whoIsTimer_;                          // ends a WHOIS answer that never ends
     TRequestedJoins requestedJoins_{&features_};         // rooms asked for, not yet joined
     TNicknameCompletion nicknameCompletion_{&features_}; // Tab in the input boxes
     TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
@@ -465,7 +477,7 @@ private:
         [this](qint64 delayMs) { StartConnectionTimer(reconnectTimer_, delayMs); },
         [this] { reconnectTimer_.stop(); }};
     TKeepAlive keepAlive_{
-        [this] { return ConnectionNow(); },
+        [this] { return ConnectionNow(); }, [this] { return quint64(IdIRC1->LinesRead()); },
         [this](qint64 delayMs) { StartConnectionTimer(keepAliveTimer_, delayMs); },
         [this] { keepAliveTimer_.stop(); }};
     TRoomsToRejoin roomsToRejoin_;

@@ -76,12 +76,20 @@ void TNetwork::JoinRoom(const QString& room, const QString& key) {
     }
 }
 
+std::optional<std::string> TNetwork::RoomNameForCommand(const QString& room) const {
+    std::string name = NameBytes(room);
+    if (!TIdIRC::IsValidChannelName(name, std::size_t(features_.RoomNameLimit()))) {
+        return std::nullopt;
+    }
+    return name;
+}
+
 void TNetwork::LeaveRoom(const QString& room, const QString& reason) {
     AddStatusNotice("*** You have left room " + room);
     view_.ShowTab(*this, conversations_.StatusTab().id);
-    const std::string name = NameBytes(room);
-    if (IdIRC1->IsChannelName(name)) {
-        QueueLine(reason.isEmpty() ? "PART " + name : "PART " + name + " :" + reason.toStdString(),
+    if (const std::optional<std::string> name = RoomNameForCommand(room)) {
+        QueueLine(reason.isEmpty() ? "PART " + *name
+                                   : "PART " + *name + " :" + reason.toStdString(),
                   "CONNECTION ERROR (Leave Room [" + room + "]) ");
     }
     EndConversation(room);

@@ -224,6 +224,7 @@ void TNetwork::ConnectionEnded() {
     requestedJoins_.Clear();
     namesStartAfresh_ = true;
     replyBlocks_.Clear();
+    whoIsTimer_.stop();
     // The tabs are told of the end under the rules of the server that ended. A try of the
     // reconnect that was never welcomed took the rooms nowhere: they were told already that the
     // server is gone.
@@ -287,12 +288,17 @@ void TNetwork::IdIRC1Disconnected(TIdContext*) {
 }
 
 void TNetwork::IdIRC1ServerWelcome(TIdContext*, const QStringList&) {
-    if (!nicknames_.Registered()) {
-        // No 001 came first: the server took the nickname we registered with.
-        nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
-        registrationWatch_.Stop();
-        StartSendQueue();
+    if (nicknames_.Registered()) {
+        return; // the welcome was 001; a 004 starts nothing a second time
     }
+    // No 001 came first: the server took the nickname we registered with.
+    nicknames_.Welcome(textcodec::DecodeWireText(IdIRC1->Username()));
+    Welcomed();
+}
+
+void TNetwork::Welcomed() {
+    registrationWatch_.Stop();
+    StartSendQueue();
     CurrentNickname = nicknames_.Current();
     state_.roomsEnabled = true;
     StateChanged();
@@ -328,14 +334,15 @@ void TNetwork::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& A
 }
 
 void TNetwork::RawFirstWelcome(const QString& line) {
+    RawWelcomeLine(line);
+    if (nicknames_.Registered()) {
+        return; // a second 001 names no nickname of ours and starts nothing again
+    }
     // The reply's first parameter is the nickname the server registered us with: perhaps one
     // of the tries, not the one the user chose.
     nicknames_.Welcome(line.section(QLatin1Char(' '), 1, 1, QString::SectionSkipEmpty));
-    registrationWatch_.Stop();
     NoteOwnPrefix(line);
-    StartSendQueue();
-    CurrentNickname = nicknames_.Current();
-    RawWelcomeLine(line);
+    Welcomed();
 }
 
 void TNetwork::NicknameRefused(const QString& line, const QString& serverText) {

@@ -61,6 +61,17 @@ void TNetwork::IdIRC1WhoIs(TIdContext*, const QStringList&) {
     AddStatusBlock(" --- Who Is Results ---", replyBlocks_.TakeWhoIs());
 }
 
+void TNetwork::FollowWhoIs() {
+    if (const QStringList unfinished = replyBlocks_.TakeUnfinishedWhoIs(); !unfinished.isEmpty()) {
+        AddStatusBlock(" --- Who Is Results ---", unfinished);
+    }
+    if (const std::optional<qint64> left = replyBlocks_.WhoIsTimeLeftMs()) {
+        StartConnectionTimer(whoIsTimer_, *left);
+    } else if (whoIsTimer_.isActive()) {
+        whoIsTimer_.stop();
+    }
+}
+
 void TNetwork::IdIRC1WhoWas(TIdContext*, const QStringList& AWhoWasResults) {
     AddStatusBlock("--- Who Was Results ---", AWhoWasResults);
 }

@@ -33,8 +33,8 @@ void TNetwork::RemoveConversationTab(int id) {
 
 void TNetwork::RoomShown(const QString& room) {
     namesStartAfresh_ = true;
-    if (const std::string name = NameBytes(room); IdIRC1->IsChannelName(name)) {
-        QueueLine("NAMES " + name, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+    if (const std::optional<std::string> name = RoomNameForCommand(room)) {
+        QueueLine("NAMES " + *name, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
     }
 }
 

@@ -94,7 +94,12 @@ void TNetwork::IdIRC1Raw(TIdContext*, bool AIn, const QString& AMessage) {
     if (TakeConnectionLine(AIn, AMessage)) {
         return;
     }
-    if (!AIn || replyBlocks_.Take(AMessage) || RawRoomListRefused(AMessage)) {
+    if (!AIn) {
+        return;
+    }
+    const bool inBlock = replyBlocks_.Take(AMessage);
+    FollowWhoIs(); // an answer this line ended unfinished shows before the line's own effect
+    if (inBlock || RawRoomListRefused(AMessage)) {
         return;
     }
     for (const RawRule& rule : kRawRules) {
@@ -142,7 +147,8 @@ void TNetwork::RawBeginRoomList(const QString&) {
 }
 
 // "322 <recipient> <room> <users> :<description>"; the name and the count keep the blank after
-// them, as the list shows and joins them.
+// them, as the list shows and joins them. A name that a JOIN would read as something else
+// (several rooms, or one too long) is no room to offer.
 void TNetwork::RawRoomRow(const QString& line) {
     const auto takeWithBlank = [](QString& rest) {
         const qsizetype blank = rest.indexOf(QLatin1Char(' '));
@@ -158,7 +164,8 @@ void TNetwork::RawRoomRow(const QString& line) {
     const QString name = takeWithBlank(rest);
     const QString description = AfterColon(rest);
     const QString users = takeWithBlank(rest);
-    if (name.size() >= 2 && name.startsWith(QLatin1Char('#'))) {
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('#')) &&
+        RoomNameForCommand(name.trimmed())) {
         wireNames_.Note(name, rawLineInWindows1252_); // a join from the list sends it back
         list->AddRoomRow(name, users, description);
     } else {
@@ -195,19 +202,30 @@ void TNetwork::RawNames(const QString& line) {
     }
 }
 
-// The server's rules come before any room is joined; a list already shown is sorted by them.
+// The server's rules come before any room is joined; a list already shown is sorted by them,
+// again only when a line changed them. The network's name may come with any line.
 void TNetwork::RawServerFeatures(const QString& line) {
-    if (features_.ReadIsupport(line)) {
-        RulesChanged();
+    const int rules = features_.RulesRevision();
+    if (!features_.ReadIsupport(line)) {
+        return;
+    }
+    NoteNetworkName();
+    if (features_.RulesRevision() != rules) {
+        if (TShownUserList* list = view_.ShownUserList(*this, QString())) {
+            list->RulesChanged();
+        }
     }
 }
 
 void TNetwork::ForgetServerFeatures() {
     features_.Clear();
-    RulesChanged();
+    NoteNetworkName();
+    if (TShownUserList* list = view_.ShownUserList(*this, QString())) {
+        list->RulesChanged();
+    }
 }
 
-void TNetwork::RulesChanged() {
+void TNetwork::NoteNetworkName() {
     // Shown on the network's tab: a name of reasonable length, without control characters.
     const QString name =
         TrimControls(features_.Value(QStringLiteral("NETWORK")).value_or(QString()))
@@ -215,9 +233,6 @@ void TNetwork::RulesChanged() {
     if (name != networkName_) {
         networkName_ = name;
         emit NameChanged();
-    }
-    if (TShownUserList* list = view_.ShownUserList(*this, QString())) {
-        list->RulesChanged();
     }
 }
 

@@ -175,9 +175,17 @@ void TNetwork::RejoinRooms() {
             rooms << tab.caption;
         }
     }
+    QStringList notRejoined;
+    const std::vector<TRejoinRoom> rejoin =
+        roomsToRejoin_.Rejoin(rooms, std::size_t(features_.RoomNameLimit()), notRejoined);
     // Lines the user caused, in effect: they take their turn with the rest.
-    for (std::string& line : RejoinLines(roomsToRejoin_.Rejoin(rooms))) {
+    for (std::string& line : RejoinLines(rejoin)) {
         QueueLine(std::move(line), QStringLiteral("CONNECTION ERROR (Rejoin Rooms) "), {});
+    }
+    for (const QString& room : notRejoined) {
+        AddRoomNotice(room, kSystem,
+                      QStringLiteral("*** Not joined again: the server gave this room a name "
+                                     "that cannot be sent back to it."));
     }
 }
 
@@ -201,10 +209,6 @@ bool TNetwork::TakeConnectionLine(bool in, const QString& line) {
         }
         return false;
     }
-    if (line.isEmpty()) {
-        return false; // the engine's read time-out, not a line from the server
-    }
-    keepAlive_.LineArrived();
     if (word == QLatin1String("PONG")) {
         if (!keepAlive_.PongArrived(LastParameter(line))) {
             return false;

@@ -1,5 +1,7 @@
 #include "Rejoin.h"
 
+#include "IdIRC.h"
+
 #include <algorithm>
 
 std::vector<std::string> RejoinLines(std::vector<TRejoinRoom> rooms, std::size_t limit) {
@@ -15,6 +17,10 @@ std::vector<std::string> RejoinLines(std::vector<TRejoinRoom> rooms, std::size_t
         }
         std::string moreNames = names.empty() ? r.room : names + "," + r.room;
         std::string moreKeys = r.key.empty() ? keys : (keys.empty() ? r.key : keys + "," + r.key);
+        const std::size_t alone = 5 + r.room.size() + (r.key.empty() ? 0 : 1 + r.key.size());
+        if (alone > limit) {
+            continue; // no line can take it
+        }
         const std::size_t length =
             5 + moreNames.size() + (moreKeys.empty() ? 0 : 1 + moreKeys.size());
         if (length > limit && !names.empty()) {
@@ -59,14 +65,19 @@ void TRoomsToRejoin::NoteJoined(const QString& room, std::string bytes) {
     bytes_.insert(Key(room), std::move(bytes));
 }
 
-std::vector<TRejoinRoom> TRoomsToRejoin::Rejoin(const QStringList& rooms) {
+std::vector<TRejoinRoom> TRoomsToRejoin::Rejoin(const QStringList& rooms, std::size_t mostNameBytes,
+                                                QStringList& notRejoined) {
     std::vector<TRejoinRoom> rejoin;
     awaited_.clear();
     for (const QString& room : rooms) {
         const QString key = Key(room);
         const auto bytes = bytes_.constFind(key);
-        rejoin.push_back(
-            {bytes == bytes_.cend() ? room.toStdString() : *bytes, keys_.value(key).toStdString()});
+        std::string name = bytes == bytes_.cend() ? room.toStdString() : *bytes;
+        if (!TIdIRC::IsValidChannelName(name, mostNameBytes)) {
+            notRejoined << room;
+            continue;
+        }
+        rejoin.push_back({std::move(name), keys_.value(key).toStdString()});
         awaited_.insert(key);
     }
     return rejoin;

@@ -1,7 +1,8 @@
 #pragma once
 // The JOIN lines that take the user back into his rooms after a reconnect. Rooms with a key come
 // first, since a JOIN pairs its keys with its first rooms; each line stays within the 510 bytes
-// a server reads before CR LF. Names are the bytes the server knows them by.
+// a server reads before CR LF, and a room that cannot (its name and key alone are longer) is left
+// out. Names are the bytes the server knows them by.
 
 #include <QHash>
 #include <QSet>
@@ -29,7 +30,10 @@ public:
     // Our own JOIN came back for `room`, named on the wire by `bytes`.
     void NoteJoined(const QString& room, std::string bytes);
     // The rooms to join again with what is known of them; each is awaited until TakeRejoined.
-    std::vector<TRejoinRoom> Rejoin(const QStringList& rooms);
+    // A room whose name is no valid room name of at most `mostNameBytes` (a blank or a comma in
+    // it would join other rooms) is left out, and added to `notRejoined`.
+    std::vector<TRejoinRoom> Rejoin(const QStringList& rooms, std::size_t mostNameBytes,
+                                    QStringList& notRejoined);
     // True once for a room Rejoin gave and that is now joined again.
     bool TakeRejoined(const QString& room);
     void Clear();

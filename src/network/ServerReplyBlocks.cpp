@@ -63,12 +63,20 @@ bool TServerReplyBlocks::Take(const QString& line) {
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     const QStringView numeric = QStringView(line).left(blank < 0 ? line.size() : blank);
     const int code = numeric.size() == 3 ? numeric.toInt() : 0;
+    CheckWhoIsTime();
     if (code == 0) {
         return false;
     }
     // Every reply here names our own nickname first.
     const QStringList parameters = ReplyParameters(line);
     const QString text = parameters.size() > 1 ? parameters.last() : QString();
+    // Between the first line of a WHOIS answer and its end, every reply about the same user is
+    // part of it, the away reply included; any other reply (an error among them) ends it.
+    const bool reply = code >= 200 && (code < 400 || code > 599);
+    if (code != 318 && !(reply && parameters.size() >= 2 &&
+                         parameters[1].compare(whoIsNickname_, Qt::CaseInsensitive) == 0)) {
+        EndUnfinishedWhoIs();
+    }
     switch (code) {
     case 375: // start, lines and end of the message of the day
     case 372:
@@ -95,21 +103,45 @@ bool TServerReplyBlocks::Take(const QString& line) {
         return true;
     case 311:
         if (parameters.size() >= 2) {
+            EndUnfinishedWhoIs(); // a new answer begins: one under way never ended
             whoIsNickname_ = parameters[1];
+            whoIsBegan_ = now_();
         }
         break;
     default:
         break;
     }
-    // Between the first line of a WHOIS answer and its end, every reply about the same user is
-    // part of it, the away reply included; error replies (400 to 599) are not.
-    const bool reply = code >= 200 && (code < 400 || code > 599);
-    if (!InWhoIs() || !reply || parameters.size() < 2 ||
-        parameters[1].compare(whoIsNickname_, Qt::CaseInsensitive) != 0) {
+    if (!InWhoIs()) {
         return false;
     }
     AddWhoIsLines(code, parameters);
     return true;
+}
+
+void TServerReplyBlocks::CheckWhoIsTime() {
+    if (const std::optional<qint64> left = WhoIsTimeLeftMs(); left && *left <= 0) {
+        EndUnfinishedWhoIs();
+    }
+}
+
+std::optional<qint64> TServerReplyBlocks::WhoIsTimeLeftMs() const {
+    if (!InWhoIs()) {
+        return std::nullopt;
+    }
+    return whoIsBegan_ + kWhoIsLimitMs - now_();
+}
+
+void TServerReplyBlocks::EndUnfinishedWhoIs() {
+    if (!InWhoIs()) {
+        return;
+    }
+    whoIsNickname_.clear();
+    unfinishedWhoIs_ = whoIs_.Take();
+    unfinishedWhoIs_ << QStringLiteral("(the server never ended this answer)");
+}
+
+QStringList TServerReplyBlocks::TakeUnfinishedWhoIs() {
+    return std::exchange(unfinishedWhoIs_, {});
 }
 
 void TServerReplyBlocks::AddWhoIsLines(int code, const QStringList& parameters) {
@@ -217,6 +249,7 @@ QStringList TServerReplyBlocks::TakeMotd() {
 
 void TServerReplyBlocks::Clear() {
     whoIsNickname_.clear();
+    unfinishedWhoIs_.clear();
     whoIs_.Clear();
     who_.Clear();
     motd_.Clear();

@@ -106,11 +106,11 @@ TEST_F(ConnectionTest, WelcomeWithoutChannelOrWithABadOnePointsToRooms) {
     for (const std::string& line : server.Received().Lines())
         EXPECT_NE(line.rfind("JOIN", 0), 0u) << line;
 
-    // The next connection without a room points to the Rooms button.
+    // Without a channel the next connection's welcome points to the Rooms button.
     form->GoDisconnect();
     AcceptConnectDialogAsIs("127.0.0.1", QString::number(server.Port()), "");
     form->GoConnectBtnClick();
-    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(server.WaitForClient(2));
     server.SendLine(":irc.test.local 004 alice irc.test.local v1 iosw biklmnopstv");
     ASSERT_TRUE(
         WaitForStatusLine("*** Click the 'Rooms' button for a list of available Rooms/Channels. "));
@@ -152,6 +152,7 @@ QStringList PaneOf(TMainForm& form, const QString& name) {
 TEST_F(ConnectionTest, RoomsAndPrivateChatsKnowWhenTheirLinesCanNoLongerBeSent) {
     const QString ended = "*** Disconnected from the server.";
     const QString notInRoom = "*** You are not in this room. Join it again from Rooms.";
+    form->OptionsForm()->Settings().SetSwitch("ReconnectChk", false); // the user connects again
     FakeIrcServer server;
     AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
     form->GoConnectBtnClick();

@@ -83,10 +83,11 @@ TEST(LogStore, DeletesOnlyTheLogsThisRunWrote) {
     folder.Write("notes.txt", "mine");
     folder.Write("errorlog.txt", "lower-case error log");
     folder.Write("ERRORLOG.TXT", "");
+    folder.Write("ERRORLOG.OLD.TXT", "the error log's older entries");
     folder.Write("carol.txt", "a log of an earlier run is not ours");
     TConversationLogStore store(folder.Path());
     QTextDocument doc("line");
-    for (const QString name : {"#a", "bob", "errorlog"}) {
+    for (const QString name : {"#a", "bob", "errorlog", "ErrorLog.Old"}) {
         ASSERT_TRUE(store.SaveLog(name, doc));
     }
     store.RecordWritten(folder.FilePath("errorlog.txt")); // never deleted, however it got here
@@ -94,8 +95,9 @@ TEST(LogStore, DeletesOnlyTheLogsThisRunWrote) {
 
     store.DeleteWrittenLogs();
 
-    EXPECT_EQ(folder.Files(),
-              (QStringList{"ERRORLOG.TXT", "carol.txt", "errorlog.txt", "notes.txt"}));
+    EXPECT_EQ(folder.Files(), (QStringList{"ERRORLOG.OLD.TXT", "ERRORLOG.TXT", "carol.txt",
+                                           "errorlog.txt", "notes.txt"}));
+    EXPECT_EQ(folder.Read("ERRORLOG.OLD.TXT"), "the error log's older entries");
 }
 
 TEST(LogStore, AFileThatWasThereBeforeIsNeitherWrittenNorDeleted) {

@@ -4,6 +4,8 @@
 #include "TextCodec.h"
 
 #include <QDate>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -155,6 +157,62 @@ TEST(ErrorLog, TwoThreadsKeepEveryEntry) {
                 << entry.toStdString();
         }
     }
+}
+
+// The log holds what others wrote to the user: it is made owner-only. It never grows past its
+// limit: an entry that would take it past first makes the entries so far the one older file
+// (replacing the one before), and the new log starts by saying so, in the old one's encoding and
+// line ends.
+TEST(ErrorLog, IsOwnerOnlyAndCutAtItsLimitKeepingOneOlderFile) {
+    TempProgramFolder folder;
+    folder.Write("ERRORLOG.TXT", "\xEF\xBB\xBFold\r\n");
+    folder.Write("ERRORLOG.OLD.TXT", "older still\n");
+    const QString path = folder.FilePath("ERRORLOG.TXT");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadGroup | QFile::ReadOther));
+    constexpr qint64 kLimit = 1000;
+    TErrorLog log(folder.Path(), kLimit);
+    const auto ownerOnly = [](const QString& file) {
+        return (QFileInfo(file).permissions() &
+                (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)) == 0;
+    };
+    EXPECT_TRUE(ownerOnly(path)) << "at start";
+
+    constexpr int kEntries = 40;
+    for (int i = 0; i < kEntries; ++i) {
+        log.AppendErrorLog(QString("entry %1 ").arg(i, 2, 10, QChar('0')) + QString(40, 'x'));
+    }
+    const QByteArray now = folder.Read("ERRORLOG.TXT");
+    const QByteArray older = folder.Read("ERRORLOG.OLD.TXT");
+    EXPECT_LE(now.size(), kLimit);
+    EXPECT_LE(older.size(), kLimit);
+    EXPECT_TRUE(ownerOnly(path));
+    EXPECT_TRUE(ownerOnly(folder.FilePath("ERRORLOG.OLD.TXT")));
+    for (const QByteArray& file : {now, older}) {
+        ASSERT_TRUE(file.startsWith("\xEF\xBB\xBF"));
+        const QList<QByteArray> lines = file.mid(3).chopped(1).split('\n');
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_TRUE(lines.first().endsWith("  The error log reached its limit of 1000 bytes: its "
+                                           "earlier entries are in ERRORLOG.OLD.TXT.\r"))
+            << lines.first().toStdString();
+        for (const QByteArray& line : lines) {
+            EXPECT_TRUE(line.endsWith('\r'));
+        }
+    }
+    // The newest entries, in order and each once, across the two files.
+    const QRegularExpression entry("entry (\\d\\d) x+\\r$");
+    QList<int> numbers;
+    for (const QByteArray& line : (older + now).split('\n')) {
+        if (const auto match = entry.match(QString::fromUtf8(line)); match.hasMatch()) {
+            numbers << match.captured(1).toInt();
+        }
+    }
+    ASSERT_GE(numbers.size(), 2);
+    EXPECT_EQ(numbers.last(), kEntries - 1);
+    for (qsizetype i = 1; i < numbers.size(); ++i) {
+        EXPECT_EQ(numbers[i], numbers[i - 1] + 1);
+    }
+    EXPECT_FALSE((older + now).contains("older still"));
 }
 
 } // namespace

@@ -214,6 +214,21 @@ protected:
         }
     }
 
+    // Sets a switch of the settings for this case: the settings file then holds it, and the
+    // checks at the end take the file as it is now.
+    void SetSwitchForThisCase(const char* key, bool on) {
+        form->OptionsForm()->Settings().SetSwitch(key, on);
+        before_ = ListTree(Root());
+    }
+
+    // Every line the server has received, once the window's own writes so far have arrived.
+    std::vector<std::string> WireLines() {
+        const std::string marker = "PING :wire " + std::to_string(++syncs_);
+        form->Net().IdIRC1->SendLine(marker);
+        EXPECT_TRUE(server.Received().WaitForLine(marker)) << marker;
+        return server.Received().Lines();
+    }
+
     QStringList ErrorLogEntries() const {
         QStringList entries = ErrorLogMessages();
         entries.removeFirst(); // the earlier run's

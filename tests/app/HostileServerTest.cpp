@@ -95,6 +95,149 @@ TEST_F(HostileServerTest, HostileNamesEachKeepALogOfTheirOwnInsideTheProgramFold
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 
+// --- the welcome ---
+
+// The welcome comes once: a stray 004 or 001 later neither joins the connect dialog's room
+// again nor makes us known by the nickname it names.
+TEST_F(HostileServerTest, AStrayWelcomeMidSessionStartsNothingAgain) {
+    form->LoginForm->Channel->setText("#auto"); // read again at every welcome
+    Send(":irc.test 004 me irc.test v1 iosw biklmnopstv");
+    Send(":irc.test 001 evil :Welcome again");
+    Send(":irc.test 004 evil irc.test v1 iosw biklmnopstv");
+    Flush();
+    EXPECT_EQ(form->Net().CurrentNickname, "me");
+    const QStringList status = StatusLines();
+    EXPECT_TRUE(status.contains("*** Welcome again"));
+    EXPECT_FALSE(status.contains("*** Auto Joining Room/Channel: #auto"));
+    EXPECT_EQ(status.filter("Click the 'Rooms' button").size(), 1); // the first welcome's
+    for (const std::string& line : WireLines()) {
+        EXPECT_NE(line.rfind("JOIN", 0), 0u) << line;
+    }
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// Rooms the server forced us into under names a command would read otherwise (several rooms, a
+// key, or a line too long for any server): no NAMES or PART names them, and the reconnect joins
+// only the others again, each JOIN a line a server reads whole; the rest are told in their tabs.
+TEST_F(HostileServerTest, ForcedRoomNamesNeverChangeOrStretchALineOfOurs) {
+    form->Net().SpeedUpConnectionTimers(100); // the wait before the reconnect
+    form->Net().SetKeepAliveLimits(3600000, 3600000);
+    const QStringList forced = {"#a,#evil", "#sp ace key", "#" + QString(700, 'l')};
+    std::set<std::string> rejoined = {"#fine"};
+    for (const QString& room : forced) {
+        Send(":me!u@h JOIN :" + room.toStdString());
+    }
+    Send(":me!u@h JOIN :#fine");
+    for (int i = 0; i < 6; ++i) { // long, but good: they take two lines
+        rejoined.insert("#" + std::string(100, char('a' + i)));
+        Send(":me!u@h JOIN :#" + std::string(100, char('a' + i)));
+    }
+    Flush();
+    Click("#sp ace key");
+    Click("#a,#evil");
+    form->RoomFrame1->InputArea->setText("/part");
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Return);
+    ASSERT_EQ(TabButton("#a,#evil"), nullptr);
+    Click("#fine");
+
+    server.CloseClient(); // lost: the client comes back
+    ASSERT_TRUE(WaitWithoutPause([&] { return server.ClientCount() == 2; }, 20000))
+        << StatusLines().join('\n').toStdString();
+    server.SendLine(":irc.test 001 me :Welcome back");
+    std::set<std::string> joined;
+    const auto joinedAll = [&] {
+        joined.clear();
+        for (const std::string& line : server.Received().Lines()) {
+            if (line.rfind("JOIN ", 0) == 0) {
+                std::string names = line.substr(5, line.find(' ', 5) - 5);
+                for (std::size_t comma; (comma = names.find(',')) != std::string::npos;) {
+                    joined.insert(names.substr(0, comma));
+                    names.erase(0, comma + 1);
+                }
+                joined.insert(names);
+            }
+        }
+        return joined == rejoined;
+    };
+    EXPECT_TRUE(WaitWithoutPause(joinedAll, 20000))
+        << joined.size() << " rooms joined of " << rejoined.size();
+    for (const std::string& line : WireLines()) {
+        EXPECT_LE(line.size(), 510u) << line.substr(0, 40);
+        EXPECT_EQ(line.find("#sp"), std::string::npos) << line;
+        EXPECT_EQ(line.find("#a,#evil"), std::string::npos) << line;
+        EXPECT_EQ(line.find("lll"), std::string::npos) << line.substr(0, 40);
+    }
+    form->Net().Conversations().FlushLogs();
+    for (const QString& room : {forced[1], forced[2]}) {
+        EXPECT_EQ(LogLines(room).last(), "*** Not joined again: the server gave this room a name "
+                                         "that cannot be sent back to it.")
+            << room.left(20).toStdString();
+    }
+    EXPECT_EQ(ErrorLogEntries().filter("LINE CUT"), QStringList());
+}
+
+// A server that closes in the middle of a line: the half line is no message. With raw logging
+// on, the error log names it as dropped.
+TEST_F(HostileServerTest, AHalfLineCutOffByTheCloseIsNoMessage) {
+    SetSwitchForThisCase("DebugInChk", true);
+    SetSwitchForThisCase("ReconnectChk", false);
+    Send(":bob!u@h PRIVMSG me :a whole line");
+    Flush();
+    server.SendRaw(":bob!u@h PRIVMSG me :half a li");
+    server.CloseClient();
+    ASSERT_TRUE(
+        WaitWithoutPause([&] { return StatusLines().contains("*** Disconnected."); }, 20000));
+    form->Net().Conversations().FlushLogs();
+    EXPECT_EQ(LogLines("bob"),
+              (QStringList{"<bob> a whole line", "*** Disconnected from the server."}));
+    const QStringList logged = ErrorLogEntries().filter("half a li");
+    EXPECT_EQ(logged, QStringList{"[Raw IN]: (cut off by the close, dropped) :bob!u@h PRIVMSG me "
+                                  ":half a li"});
+    // The raw lines are private: the log they went into is its owner's alone.
+    EXPECT_EQ(QFileInfo(folder.FilePath("ERRORLOG.TXT")).permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther),
+              0);
+}
+
+// --- answers that never end ---
+
+// A WHOIS answer without its end reply: the next reply that is no part of it, or its time, ends
+// it and shows what came; the user's away reply afterwards reaches his private chat as always.
+TEST_F(HostileServerTest, AWhoIsAnswerThatNeverEndsSwallowsNoLaterReply) {
+    form->Net().SpeedUpConnectionTimers(100); // its 30 s pass in 0.3 s
+    form->Net().SetKeepAliveLimits(3600000, 3600000);
+    Send(":bob!u@h PRIVMSG me :hi");
+    Send(":irc.test 311 me bob ~b h * :Bob");
+    Send(":irc.test 312 me bob irc.test :Test server");
+    Send(":irc.test 421 me FOO :Unknown command");
+    Send(":irc.test 301 me bob :gone fishing");
+    Send(":irc.test 311 me carol ~c h * :Carol"); // nothing more: its time ends it
+    Flush();
+    const QStringList bob = {" --- Who Is Results ---",
+                             "Nickname: bob",
+                             "Host: ~b@h",
+                             "Real Name: Bob",
+                             "Server: irc.test (Test server)",
+                             "(the server never ended this answer)",
+                             "*** Command Error - 421 me FOO :Unknown command",
+                             "*** IS AWAY - 301 me bob :gone fishing"};
+    QStringList status = StatusLines();
+    const qsizetype at = status.indexOf(bob.first());
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(status.mid(at, bob.size()), bob);
+    EXPECT_EQ(LogLines("bob"), (QStringList{"<bob> hi", "[Away] gone fishing"}));
+
+    const QStringList carol = {" --- Who Is Results ---", "Nickname: carol", "Host: ~c@h",
+                               "Real Name: Carol", "(the server never ended this answer)"};
+    ASSERT_TRUE(WaitWithoutPause([&] { return StatusLines().count(carol.last()) == 2; }, 20000));
+    status = StatusLines();
+    EXPECT_EQ(status.mid(status.lastIndexOf(carol.first()), carol.size()), carol);
+    Send(":irc.test 301 me carol :away too");
+    Flush();
+    EXPECT_EQ(LogLines("carol"), QStringList{"[Away] away too"});
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
 // --- texts ---
 
 const QChar kMark(0x01); // frames a CTCP request
@@ -486,6 +629,35 @@ TEST_F(HostileServerTest, AFloodOfNewSendersOpensNoMoreThanTheLimitOfPrivateChat
             << i;
         EXPECT_EQ(form->FindConversationTab(who), nullptr) << i;
     }
+    EXPECT_EQ(ErrorLogEntries(), QStringList());
+}
+
+// A server that never stops advertising, with values that make no sense among its tokens: the
+// flood goes through, and private chats and rooms keep their lines.
+TEST_F(HostileServerTest, AnEndlessAdvertisementOfSenselessValuesMovesNoLine) {
+    Send(":me!u@h JOIN :#room");
+    Send(":me!u@h JOIN :##room");
+    // A letter as a room sign would make "me" a room; a "#" as a status sign would make "##room"
+    // the operators of "#room".
+    Send(":irc.test 005 me CHANTYPES=#abcdefghijklmnopqrstuvwxyz STATUSMSG=#@ PREFIX=(ov)@+ "
+         "NETWORK=\\x00evil :are supported by this server");
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = ":irc.test 005 me";
+        for (int t = 0; t < 13; ++t) {
+            line += " X" + std::to_string(i) + "T" + std::to_string(t) + "=v";
+        }
+        Send(line + " :are supported by this server");
+    }
+    Send(":alice!u@h PRIVMSG me :hello me");
+    Send(":bob!u@h PRIVMSG ##room :hello double");
+    Send(":bob!u@h PRIVMSG @#room :hello ops");
+    Flush();
+    EXPECT_EQ(LogLines("alice"), QStringList{"<alice> hello me"});
+    EXPECT_EQ(LogLines("##room"),
+              (QStringList{"*** You have joined room ##room", "<bob> hello double"}));
+    EXPECT_EQ(LogLines("#room"),
+              (QStringList{"*** You have joined room #room", "<bob> [@#room] hello ops"}));
+    EXPECT_EQ(form->Net().ServerFeatures().Value("NETWORK"), std::nullopt);
     EXPECT_EQ(ErrorLogEntries(), QStringList());
 }
 

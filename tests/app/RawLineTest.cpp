@@ -1,10 +1,12 @@
 // The server's replies read from raw lines: what each one shows, ticks, lists or ends.
 #include "ConversationFixture.h"
 
+#include "ErrorLog.h"
 #include "IdIRC.h"
 #include "RoomsListUnit.h"
 
 #include <QAction>
+#include <QFileInfo>
 
 namespace {
 
@@ -20,7 +22,11 @@ TEST_F(ConversationTest, RawRepliesShowTheirLinesInOrderOfTheRules) {
     SetSwitch("SndErrorChk", true);
     form->Net().IdIRC1->SetHost("irc.test");
     const RawCase cases[] = {
-        {"001 me :Welcome to the net", {"*** Welcome to the net"}, "ColRemoteStatus"},
+        // The welcome: the program's hint follows the server's line.
+        {"001 me :Welcome to the net",
+         {"*** Welcome to the net",
+          "*** Click the 'Rooms' button for a list of available Rooms/Channels. "},
+         "ColLocalStatus"},
         {"002 me no colon here", {"*** 002 me no colon here"}, "ColRemoteStatus"},
         {"003 me :made: today", {"*** made: today"}, "ColRemoteStatus"},
         {"306 me :You have been marked as being away",
@@ -91,6 +97,29 @@ TEST_F(ConversationTest, RawLinesAreEchoedToTheErrorLogWithoutPasswords) {
     EXPECT_FALSE(StatusLines().contains("*** not a rule for outbound lines"));
 }
 
+// With raw logging on, a server that never stops talking cannot fill the disk: the error log is
+// cut at its limit with one older file kept, and both are their owner's alone.
+TEST_F(ConversationTest, RawLoggingOfAnEndlessServerKeepsTheErrorLogBounded) {
+    SetSwitch("DebugInChk", true);
+    const QString line = ":irc.test 999 me :" + QString(80, 'c');
+    const qint64 most = TErrorLog::kMostBytes;
+    for (qint64 logged = 0; logged < most + most / 4; logged += line.size()) {
+        form->Net().IdIRC1Raw(nullptr, true, line);
+    }
+    const QFileInfo log(folder.FilePath("ERRORLOG.TXT"));
+    const QFileInfo older(folder.FilePath("ERRORLOG.OLD.TXT"));
+    ASSERT_TRUE(older.exists());
+    EXPECT_LE(log.size(), most);
+    EXPECT_LE(older.size(), most);
+    EXPECT_GT(log.size() + older.size(), most);
+    for (const QFileInfo& file : {log, older}) {
+        EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0)
+            << file.fileName().toStdString();
+    }
+    EXPECT_TRUE(
+        ErrorLogMessages().first().endsWith("its earlier entries are in ERRORLOG.OLD.TXT."));
+}
+
 TEST_F(ConversationTest, ARoomsNamesOverSeveralRepliesMakeOneList) {
     form->Net().IdIRC1Join(nullptr, "me", "h", "#big");
     Click("#big");
@@ -129,6 +158,10 @@ TEST_F(ConversationTest, RoomListRepliesFillTheRoomsDialogEvenWhileItIsHidden) {
         "322 me",
         "322 me #quiet 0 :",
         "322 me #nodesc 4",
+        // Names a JOIN would read as several rooms, or that are too long for one
+        "322 me #a,#evil 5 :two rooms in one",
+        "322 me #bell\a 1 :",
+        "322 me #" + QString(200, 'x') + " 1 :",
         "323 me :End of LIST",
     };
     form->Net().IdIRC1Raw(nullptr, true, lines[0]);

@@ -102,6 +102,22 @@ TEST_F(ReconnectTest, ALostConnectionIsTriedAgainWithGrowingWaitsAndComesBackInt
     EXPECT_EQ(form->GoConnectBtn->text(), "Disconnect");
 }
 
+// A server that welcomes with 001 alone, without 004: the dialog's room is joined, the keep-alive
+// runs, and a lost connection is tried again.
+TEST_F(ReconnectTest, AWelcomeWithoutItsServerInfoStillJoinsKeepsAliveAndReconnects) {
+    form->Net().SetKeepAliveLimits(200, 60000);
+    server.SetGreeting({":irc.test 001 alice :Welcome to the test network"});
+    AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "#room");
+    form->GoConnectBtnClick();
+    ASSERT_TRUE(WaitForWire(server, "JOIN #room"));
+    EXPECT_TRUE(form->GoRoomsBtn->isEnabled());
+    ASSERT_TRUE(WaitForWire(server, "PING :norvale-1"));
+    server.CloseClient();
+    ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 2 s (try 1)..."));
+    ASSERT_TRUE(WaitFor([&] { return WireCount("NICK alice") == 2; }));
+    EXPECT_EQ(WireCount("JOIN #room"), 1u);
+}
+
 TEST_F(ReconnectTest, DisconnectWhileWaitingStopsTheTries) {
     form->Net().SpeedUpConnectionTimers(1); // a wait long enough to press the button in
     ConnectWelcomed(server.Port());
@@ -220,6 +236,29 @@ TEST_F(ReconnectTest, AConnectionThatGoesSilentIsEndedAndTriedAgain) {
     EXPECT_TRUE(ErrorLogMessages().contains(
         "CONNECTION LOST: Host: 127.0.0.1 Port: " + QString::number(server.Port()) +
         " Details: No answer for 3 s"));
+}
+
+// The answer to our PING has reached the client, but the window has not run it when the
+// answer's time is up (its events wait behind a flood, or the timer runs before the queued
+// answer): the connection is alive, and the keep-alive goes on to its next PING.
+TEST_F(ReconnectTest, AnAnswerTheWindowHasNotRunYetKeepsTheConnection) {
+    form->Net().SpeedUpConnectionTimers(1);
+    form->Net().SetKeepAliveLimits(500, 2000);
+    server.AddReply("PING :norvale-1", {":irc.test PONG irc.test :norvale-1"});
+    // The reader hands the answer over only once the next PING has gone out, well after the
+    // answer's time: the window runs nothing of the server's in between.
+    const TIdRawEvent handOver = form->Net().IdIRC1->OnRaw;
+    form->Net().IdIRC1->OnRaw = [this, handOver](TIdContext* context, bool in, const std::string& line) {
+        if (in && line.find("norvale-1") != std::string::npos) {
+            server.Received().WaitForLine("PING :norvale-2", std::chrono::milliseconds(20000));
+        }
+        handOver(context, in, line);
+    };
+    ConnectWelcomed(server.Port());
+    ASSERT_TRUE(WaitForWire(server, "PING :norvale-2", 20000));
+    EXPECT_FALSE(StatusLineStarts("*** No answer"));
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
+    EXPECT_EQ(server.ClientCount(), 1u);
 }
 
 // A connection whose path goes dead without a close: the keep-alive notices the silence and the

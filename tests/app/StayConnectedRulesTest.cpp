@@ -99,7 +99,8 @@ TEST(ReconnectPlanTest, TheUserOrTheSwitchStopsAWaitUnderWay) {
 
 struct KeepAliveFixture : ::testing::Test {
     TestTimer t;
-    TKeepAlive alive{t.Clock(), t.Arm(), t.Disarm()};
+    quint64 linesRead = 0; // by the connection, whether or not the window has run them yet
+    TKeepAlive alive{t.Clock(), [this] { return linesRead; }, t.Arm(), t.Disarm()};
     // Moves the clock to the timer's end and fires it.
     TKeepAlive::Step Fire() {
         t.now += t.armed.back();
@@ -121,8 +122,8 @@ TEST_F(KeepAliveFixture, AnyLineCountsAsLifeAndTheAnswerGivesTheRoundTrip) {
     const QString token = alive.Token();
     t.now += 120;
     EXPECT_FALSE(alive.PongArrived("someone-else")); // not ours: shown as any PONG
+    ++linesRead;
     EXPECT_TRUE(alive.PongArrived(token));
-    alive.LineArrived();
     EXPECT_EQ(alive.LagMs(), 120);
     EXPECT_FALSE(alive.PongArrived(token)); // answered once only
 
@@ -134,9 +135,21 @@ TEST_F(KeepAliveFixture, AnyLineCountsAsLifeAndTheAnswerGivesTheRoundTrip) {
 
     // No answer, but other lines keep coming: alive, and the wait shows as the lag.
     t.now += 7000;
-    alive.LineArrived();
+    ++linesRead;
     EXPECT_EQ(alive.LagMs(), 7000);
     EXPECT_EQ(Fire(), TKeepAlive::Step::Wait);
+}
+
+// A line counts as life by its number, not by the time the window ran it: an answer read in the
+// very millisecond of our PING, and still waiting for the window when the answer's time is up,
+// is no silence.
+TEST_F(KeepAliveFixture, ALineReadSinceOurPingIsLifeWhetherOrNotTheWindowRanIt) {
+    alive.Start();
+    ASSERT_EQ(Fire(), TKeepAlive::Step::SendPing);
+    ++linesRead; // the clock has not moved
+    EXPECT_EQ(Fire(), TKeepAlive::Step::Wait);
+    ASSERT_EQ(Fire(), TKeepAlive::Step::SendPing);
+    EXPECT_EQ(Fire(), TKeepAlive::Step::Dead); // nothing at all is still silence
 }
 
 TEST_F(KeepAliveFixture, ATimerThatFiresLateAfterASleepGivesAFreshPingItsFullTime) {
@@ -185,6 +198,10 @@ TEST(RejoinLinesTest, KeyedRoomsFirstAndEveryLineWithinTheLimit) {
     // The keyed rooms travel with their keys in the first line.
     EXPECT_EQ(lines.front().rfind("JOIN #room-number-0,#room-number-10,", 0), 0u);
     EXPECT_NE(lines.front().find(" key,key,key,key,key,key,key,key,key,key"), std::string::npos);
+    // A room that no line can take whole is left out, never sent in a longer line.
+    const std::string huge = "#" + std::string(504, 'h');
+    EXPECT_EQ(RejoinLines({{huge + "h", ""}, {"#a", ""}, {huge, ""}, {"#b", "k"}}),
+              (std::vector<std::string>{"JOIN #b,#a k", "JOIN " + huge}));
 }
 
 TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
@@ -193,7 +210,12 @@ TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
     rooms.NoteJoinSent("#a");             // joined again without one: the key stays
     rooms.NoteJoinSent("#d");
     rooms.NoteJoined("#\u00e9t\u00e9", "#\xe9t\xe9"); // a name the server sent in Windows-1252
-    const auto rejoin = rooms.Rejoin({"#A", "#b", "#c", "#\u00e9t\u00e9", "#new"});
+    // Names the server forced on us that a JOIN would read as several rooms, a key or nothing.
+    const QStringList forced = {"#a,#evil", "#sp ace key", "#bell\a", "#" + QString(200, 'x')};
+    QStringList notRejoined;
+    const auto rejoin = rooms.Rejoin(
+        QStringList{"#A", "#b", "#c", "#\u00e9t\u00e9", "#new"} + forced, 200, notRejoined);
+    EXPECT_EQ(notRejoined, forced);
     ASSERT_EQ(rejoin.size(), 5u);
     const std::vector<std::pair<std::string, std::string>> expected{
         {"#A", "k1"}, {"#b", "k2"}, {"#c", ""}, {"#\xe9t\xe9", ""}, {"#new", ""}};
@@ -207,7 +229,7 @@ TEST(RoomsToRejoinTest, KeysFromTheJoinsSentAndNamesFromTheJoinsBack) {
     EXPECT_FALSE(rooms.TakeRejoined("#d"));
     rooms.Clear();
     EXPECT_FALSE(rooms.TakeRejoined("#b"));
-    EXPECT_EQ(rooms.Rejoin({"#a"}).front().key, "");
+    EXPECT_EQ(rooms.Rejoin({"#a"}, 200, notRejoined).front().key, "");
 }
 
 } // namespace

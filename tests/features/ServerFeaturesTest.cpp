@@ -127,4 +127,95 @@ TEST(ServerFeatures, RoomsSignsAndStatusTargetsFallBackUntilTheServerSays) {
     EXPECT_EQ(features.SignOfMode('o'), std::nullopt);
 }
 
+// What a server says is taken only where it makes sense: a letter as a room sign would make
+// people's names rooms, a room sign as a status sign would make a room line someone's.
+TEST(ServerFeatures, ValuesThatMakeNoSenseAreNotTaken) {
+    TServerFeatures features;
+    features.ReadIsupport("005 me CHANTYPES=#a&b1 STATUSMSG=@#+x PREFIX=(ov)@+ :are supported");
+    EXPECT_EQ(features.RoomTypes(), "#&");
+    EXPECT_FALSE(features.IsRoomName(u"alice"));
+    EXPECT_EQ(features.ReadStatusTarget(u"@#a")->signs, "@");
+    EXPECT_FALSE(features.ReadStatusTarget(u"#+#a")); // "#" is no status sign
+    // The status signs follow PREFIX, whichever line said which.
+    features.ReadIsupport("005 me PREFIX=(o)@ :are supported");
+    EXPECT_FALSE(features.ReadStatusTarget(u"+#a"));
+    features.ReadIsupport("005 me PREFIX=(ov)@+ :are supported");
+    EXPECT_EQ(features.ReadStatusTarget(u"+#a")->signs, "+");
+
+    const struct {
+        const char* name;
+        QString token;
+        QString signs; // what StatusSigns() is after it
+        QString types; // what RoomTypes() is after it
+    } cases[] = {
+        {"letters only as room signs", "CHANTYPES=abc", "~&@%+", "#&"},
+        {"a control byte by escape", "CHANTYPES=#\\x00+", "~&@%+", "#&"},
+        {"a bell by escape", "PREFIX=(ov)\\x07+", "~&@%+", "#&"},
+        {"letters as status signs", "PREFIX=(ov)ab", "~&@%+", "#&"},
+        {"digits as status modes", "PREFIX=(o1)@+", "~&@%+", "#&"},
+        {"a room sign among others", "CHANTYPES=#!x", "~&@%+", "#!"},
+    };
+    for (const auto& c : cases) {
+        TServerFeatures fresh;
+        fresh.ReadIsupport("005 me " + c.token + " :are supported");
+        EXPECT_EQ(fresh.StatusSigns(), c.signs) << c.name;
+        EXPECT_EQ(fresh.RoomTypes(), c.types) << c.name;
+    }
+    // A control byte keeps a token out altogether, its name included.
+    features.ReadIsupport(QString("005 me NETWORK=a\\x0Db BAD\x01NAME=1 :are supported"));
+    EXPECT_EQ(features.Value("NETWORK"), std::nullopt);
+    EXPECT_EQ(features.Value(QString("BAD\x01NAME")), std::nullopt);
+}
+
+// A server that never stops advertising new tokens: what is kept stays bounded, each line costs
+// only its own tokens, and the rules are read again only when a line changes one of them.
+TEST(ServerFeatures, AServerThatNeverStopsAdvertisingIsKeptToItsLimits) {
+    TServerFeatures features;
+    features.ReadIsupport("005 me PREFIX=(ov)@+ CHANNELLEN=64 :are supported");
+    const int rules = features.RulesRevision();
+    for (int line = 0; line < 1000; ++line) {
+        QString text = "005 me";
+        for (int token = 0; token < 13; ++token) {
+            text += QString(" X%1T%2=%3").arg(line).arg(token).arg(QString(40, 'v'));
+        }
+        ASSERT_TRUE(features.ReadIsupport(text + " :are supported by this server"));
+    }
+    EXPECT_EQ(features.RulesRevision(), rules); // no rule changed: nothing was read again
+    int kept = 0;
+    qsizetype characters = 0;
+    for (int line = 0; line < 1000; ++line) {
+        for (int token = 0; token < 13; ++token) {
+            const QString name = QString("X%1T%2").arg(line).arg(token);
+            if (const auto value = features.Value(name)) {
+                ++kept;
+                characters += name.size() + value->size();
+            }
+        }
+    }
+    EXPECT_GT(kept, 0);
+    EXPECT_LE(kept + 2, TServerFeatures::kMostTokens);
+    EXPECT_LE(characters, TServerFeatures::kMostCharacters);
+    // A token taken back makes room; a rule the server changes still changes.
+    features.ReadIsupport("005 me -X0T0 Y=1 PREFIX=(qov)~@+ :are supported");
+    EXPECT_EQ(features.Value("X0T0"), std::nullopt);
+    EXPECT_EQ(features.Value("Y"), "1");
+    EXPECT_EQ(features.StatusSigns(), "~@+");
+    EXPECT_NE(features.RulesRevision(), rules);
+    EXPECT_EQ(features.RoomNameLimit(), 64);
+}
+
+TEST(ServerFeatures, RoomNamesAreAsLongAsTheServerSaysAndNeverOverTwoHundredBytes) {
+    const std::pair<const char*, qsizetype> cases[] = {
+        {nullptr, 200},       {"CHANNELLEN=50", 50}, {"CHANNELLEN=1000", 200},
+        {"CHANNELLEN=", 200}, {"CHANNELLEN=x", 200}, {"CHANNELLEN=-5", 200},
+    };
+    for (const auto& [token, limit] : cases) {
+        TServerFeatures features;
+        if (token != nullptr) {
+            features.ReadIsupport(QString("005 me ") + token + " :are supported");
+        }
+        EXPECT_EQ(features.RoomNameLimit(), limit) << (token ? token : "none");
+    }
+}
+
 } // namespace

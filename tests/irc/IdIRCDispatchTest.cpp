@@ -276,6 +276,16 @@ TEST(IdIRCDispatch, ChannelNamesAndUserModeText) {
         EXPECT_FALSE(TIdIRC::IsChannelName(name)) << name;
     }
     EXPECT_FALSE(TIdIRC::IsChannelName(std::string_view("\0#", 2)));
+    // A name a command can carry as one parameter: nothing in it may change what the line says.
+    const std::pair<std::string, bool> valid[] = {
+        {"#r", true},           {"!r:x.y", true},    {"#" + std::string(49, 'x'), true},
+        {"#sp ace key", false}, {"#a,#evil", false}, {"#bell\a", false},
+        {"#del\x7f", false},    {"#cr\r", false},    {std::string("#nul\0", 5), false},
+        {"r", false},           {"", false},         {"#" + std::string(50, 'x'), false},
+    };
+    for (const auto& [name, ok] : valid) {
+        EXPECT_EQ(TIdIRC::IsValidChannelName(name, 50), ok) << name;
+    }
 
     struct Case {
         TIdIRCUserModes modes;

@@ -172,6 +172,18 @@ TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
         {[&] { irc.SendLine(std::string("PRIVMSG #a :one\r\nQUIT :x\0y", 26)); },
          "PRIVMSG #a :one  QUIT :x y"},
         {[&] { irc.SendPrivateMessage("#a", "two\nJOIN #evil"); }, "PRIVMSG #a :two JOIN #evil"},
+        // No line is longer than a server reads: cut at 510 bytes, before a character the cut
+        // would split.
+        {[&] { irc.SendPrivateMessage("#a", std::string(600, 'x')); },
+         "PRIVMSG #a :" + std::string(498, 'x')},
+        {[&] { irc.SendPong(std::string(497, 'p') + "\xC3\xA9\xC3\xA9"); },
+         "PONG " + std::string(497, 'p') + "\xC3\xA9\xC3\xA9"},
+        {[&] { irc.SendPong(std::string(504, 'p') + "\xC3\xA9"); },
+         "PONG " + std::string(504, 'p')},
+    };
+    Lines cut;
+    irc.OnLineCut = [&](const std::string& line, std::size_t bytes) {
+        cut.push_back(std::to_string(bytes) + " " + line.substr(0, 12));
     };
     Lines expected;
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -186,6 +198,7 @@ TEST_F(IdIRCWire, EveryOperationWritesItsFormat) {
     ASSERT_TRUE(server.Received().WaitForLine("MARK " + std::to_string(cases.size() - 1)));
     EXPECT_EQ(server.Received().Lines(), expected);
     EXPECT_EQ(raw, expected);
+    EXPECT_EQ(cut, (Lines{"612 PRIVMSG #a :", "511 PONG ppppppp"}));
     // The setters wrote their lines and kept the stored values.
     EXPECT_EQ(irc.Nickname(), "alice");
     EXPECT_EQ(irc.Username(), "al");
@@ -347,6 +360,35 @@ TEST_F(IdIRCWire, PeerCloseIsReportedOnceByTheReader) {
     ASSERT_TRUE(server.WaitForClient(2));
     ASSERT_TRUE(server.Received().WaitForLine("NICK alice"));
     EXPECT_TRUE(irc.Connected());
+}
+
+// A server that closes in the middle of a line: what came of it is no message, and it is named
+// to whoever wants to know (the raw log) before the close is reported.
+TEST_F(IdIRCWire, ALineCutOffByTheCloseIsDroppedAndNamed) {
+    ConnectionLog connection(irc);
+    LineRecorder raw;
+    LineRecorder dropped;
+    DisconnectAtEnd end{irc};
+    irc.OnRaw = [&](TIdContext*, bool in, const std::string& line) {
+        if (in && !line.empty()) {
+            raw.Add(line);
+        }
+    };
+    irc.OnUnterminatedLine = [&](TIdContext* sender, const std::string& line) {
+        EXPECT_NE(sender, nullptr);
+        dropped.Add(line);
+        connection.log.Add("dropped");
+    };
+    ConnectRegistered();
+    const std::uint64_t before = irc.LinesRead();
+    server.SendRaw(":a!b@c PRIVMSG #r :whole\r\n:a!b@c PRIVMSG #r :half a li");
+    server.CloseClient();
+    ASSERT_TRUE(connection.log.WaitForLine("Disconnected."));
+    EXPECT_EQ(raw.Lines(), Lines{"PRIVMSG #r :whole"});
+    EXPECT_EQ(dropped.Lines(), Lines{":a!b@c PRIVMSG #r :half a li"});
+    const Lines log = connection.log.Lines();
+    EXPECT_EQ(Lines(log.end() - 2, log.end()), (Lines{"dropped", "Disconnected."}));
+    EXPECT_EQ(irc.LinesRead(), before + 1);
 }
 
 TEST(IdIRCReset, AFailedReadIsReportedLikeAClose) {

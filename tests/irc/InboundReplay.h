@@ -27,14 +27,17 @@
 namespace norvale::test {
 
 // The lines a reader must make of bytes: cut at each line feed, one carriage return before the
-// line feed removed; an unterminated last line as it is; every line cut at MaxLineLength, or
-// before a UTF-8 character (a lead byte and one to three continuation bytes) that the cut
-// would split.
+// line feed removed; every line cut at MaxLineLength, or before a UTF-8 character (a lead byte
+// and one to three continuation bytes) that the cut would split. An unterminated last line is no
+// line, unless it is long enough to be cut.
 inline std::vector<std::string> ExpectedLines(std::string_view bytes) {
     std::vector<std::string> lines;
     while (!bytes.empty()) {
         const std::size_t lf = bytes.find('\n');
         std::string_view line = bytes.substr(0, lf);
+        if (lf == std::string_view::npos && line.size() <= TIdTCPClient::MaxLineLength) {
+            break;
+        }
         if (lf != std::string_view::npos && !line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
@@ -98,6 +101,9 @@ void ReplayInbound(TIdTCPClient& client, std::string_view bytes,
     TIdReadResult result;
     while ((result = client.ReadLine(line, 5000)) == TIdReadResult::Line) {
         onLine(line);
+    }
+    if (result == TIdReadResult::Unterminated) {
+        result = client.ReadLine(line, 5000); // no line: the close comes next
     }
     client.Close();
     ::close(server);
