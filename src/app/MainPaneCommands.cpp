@@ -8,6 +8,7 @@
 #include "LinkClicks.h"
 #include "MessageSplit.h"
 #include "PrivateFrameUnit.h"
+#include "RawLineMask.h"
 #include "RichText.h"
 #include "RoomFrameUnit.h"
 #include "StatusFrameUnit.h"
@@ -204,8 +205,10 @@ bool TMainForm::Say(ConversationKind kind, const QString& target, const QString&
     for (const std::string& part : messagesplit::Split(text.toStdString(), room)) {
         const std::string body = action ? "\x01" + std::string("ACTION ") + part + "\x01" : part;
         std::string line = "PRIVMSG " + to + " :" + body;
+        // The echo hides a password sent to the nickname service; the line carries it.
         QueueLine(std::move(line), failureTag,
-                  [this, kind, target, action, shown = QString::fromStdString(part)] {
+                  [this, kind, target, action,
+                   shown = MaskedMessage(target, QString::fromStdString(part))] {
                       if (kind == ConversationKind::Room) {
                           action ? AddRoomAction(target, CurrentNickname, shown)
                                  : AddRoomMessage(target, CurrentNickname, shown);
