@@ -22,8 +22,16 @@ void TMainForm::BindSendQueue() {
     sendQueue_.SetWaitingListener([this](std::size_t count) { ShowLinesWaiting(count); });
 }
 
-void TMainForm::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent) {
-    sendQueue_.Add({std::move(line), failureTag, std::move(sent)});
+void TMainForm::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent,
+                          bool ahead) {
+    if (messagesplit::CutToLineLimit(line)) {
+        // A server ends the connection of a client that sends a longer line.
+        const std::string command = line.substr(0, line.find(' '));
+        AddStatusNotice("*** Too long for one line: the " +
+                        textcodec::DecodeWireText(command).toUpper() + " line was cut to " +
+                        QString::number(messagesplit::kLineLimit) + " bytes.");
+    }
+    sendQueue_.Add({std::move(line), failureTag, std::move(sent)}, ahead);
 }
 
 bool TMainForm::WriteQueuedLine(const TSendQueue::Entry& entry) {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "IdIRC.h"
 #include "InputKeys.h"
+#include "MessageSplit.h"
 #include "PrivateFrameUnit.h"
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
@@ -104,19 +105,27 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         if (CanSay(kind, conversation))
             Say(kind, conversation, p[0], true);
         break;
-    case TypedCommand::Notice:
+    case TypedCommand::Notice: {
         if (!connected())
             break;
-        SendTypedLine("NOTICE " + NameBytes(p[0]) + lastParameter(p[1]), [this, p] {
-            if (conversations_.FindConversationTab(p[0]) == nullptr) {
-                AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
-            } else if (TTypedCommands::IsRoomName(p[0], &features_)) {
-                AddRoomNotice(p[0], CurrentNickname, p[1]);
-            } else {
-                AddPrivateNotice(p[0], CurrentNickname, p[1]);
-            }
-        });
+        // A notice too long for one line goes as several, as a message does.
+        const std::string to = NameBytes(p[0]);
+        const std::size_t fits =
+            messagesplit::TextRoom(OwnPrefixBytes(), to.size(), false, "NOTICE");
+        for (const std::string& part : messagesplit::Split(p[1].toStdString(), fits)) {
+            SendTypedLine("NOTICE " + to + " :" + part,
+                          [this, target = p[0], shown = QString::fromStdString(part)] {
+                              if (conversations_.FindConversationTab(target) == nullptr) {
+                                  AddStatusNotice("*** Notice To " + target + ": " + shown);
+                              } else if (TTypedCommands::IsRoomName(target, &features_)) {
+                                  AddRoomNotice(target, CurrentNickname, shown);
+                              } else {
+                                  AddPrivateNotice(target, CurrentNickname, shown);
+                              }
+                          });
+        }
         break;
+    }
     case TypedCommand::Nick:
         if (CheckConnectedForTools())
             ChangeNickname(p[0]);

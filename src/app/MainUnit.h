@@ -262,7 +262,10 @@ public:
     // --- the send queue ---
     // Writes a line the user caused at the pace of the send queue; `sent` runs once the line is
     // written (its echo). A failed write is reported under `failureTag` and ends the connection.
-    void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {});
+    // A line too long for a server is cut, and the status view says so. With `ahead`, the line
+    // goes before the user's waiting lines (an answer to someone else's request).
+    void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {},
+                   bool ahead = false);
     std::size_t LinesWaitingToSend() const { return sendQueue_.Waiting(); }
     // A text of several lines pasted into a pane's input box: each line goes as if typed there,
     // after a question when there are many. False when nothing was sent.

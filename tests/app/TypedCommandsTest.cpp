@@ -235,4 +235,52 @@ TEST_F(TypedCommandsTest, TabCompletesNicknamesOfTheRoomAndCyclesThroughThem) {
     EXPECT_EQ(PrivateInput()->text(), "Dave: ");
 }
 
+// No line goes out longer than the 512 bytes a server takes: a notice goes as several, as a
+// message does; the texts of other commands are cut at a character, and the status view says so.
+TEST_F(TypedCommandsTest, LongTextsNeverMakeALineTooLongForTheServer) {
+    QString words;
+    while (words.size() < 700)
+        words += QString::fromUtf8("caf\xC3\xA9 ");
+    words = words.trimmed();
+    Type(RoomInput(), "/notice bob " + words);
+    ASSERT_TRUE(WaitFor([&] { return Sent().size() >= 2; }));
+    QStringList parts;
+    for (const std::string& line : Sent()) {
+        EXPECT_LE(line.size() + 2, 512u);
+        ASSERT_EQ(line.rfind("NOTICE bob :", 0), 0u) << line;
+        parts << QString::fromStdString(line.substr(12));
+    }
+    EXPECT_EQ(parts.join(' '), words);
+    EXPECT_EQ(StatusLines().filter("*** Notice To bob: ").join('|'),
+              "*** Notice To bob: " + parts.join("|*** Notice To bob: "));
+
+    const qsizetype before = qsizetype(Sent().size());
+    const struct {
+        QString typed;
+        std::string start;
+    } cases[] = {
+        {"/topic ", "TOPIC #a :"},
+        {"/kick bob ", "KICK #a bob :"},
+        {"/away ", "AWAY :"},
+        {"/part ", "PART #a :"},
+    };
+    for (const auto& c : cases)
+        Type(RoomInput(), c.typed + words);
+    ASSERT_TRUE(WaitFor([&] { return qsizetype(Sent().size()) == before + 4; }));
+    const std::vector<std::string> sent = Sent();
+    for (qsizetype i = 0; i < 4; ++i) {
+        const std::string& line = sent[std::size_t(before + i)];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.rfind(cases[i].start, 0), 0u);
+        EXPECT_GE(line.size(), 509u);
+        EXPECT_LE(line.size(), 510u);
+        // Cut between characters: the text is the start of what was typed.
+        EXPECT_TRUE(words.startsWith(QString::fromUtf8(line.substr(cases[i].start.size()))));
+    }
+    for (const QString command : {"TOPIC", "KICK", "AWAY", "PART"})
+        EXPECT_TRUE(StatusLines().contains("*** Too long for one line: the " + command +
+                                           " line was cut to 512 bytes."))
+            << command.toStdString();
+}
+
 } // namespace
