@@ -27,6 +27,7 @@ void TMainForm::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&
         return;
     }
     joinedRooms_.Add(AChannel);
+    roomNames_.Joined(AChannel);
     QToolButton* tab = FindConversationTab(AChannel);
     if (tab == nullptr) {
         tab = AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
@@ -44,6 +45,7 @@ void TMainForm::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&
                            const QString& AChannel) {
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
+        roomNames_.Left(AChannel);
     }
     // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
     // line would start a new log that shows again when the room is joined next.
@@ -66,6 +68,7 @@ void TMainForm::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&
     RemoveRoomUser(AChannel, ATarget);
     if (ATarget == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
+        roomNames_.Left(AChannel);
         AddRoomNotice(AChannel, kSystem,
                       "*** To rejoin this room click the Rooms button and select " + AChannel +
                           " from the list.");
@@ -84,6 +87,7 @@ void TMainForm::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&
         AddStatusNotice("*** You have QUIT. (" + AReason + ")");
         return;
     }
+    roomNames_.RemoveEverywhere(ANickname);
     if (!IsRoomPaneShown()) {
         return;
     }
@@ -101,6 +105,7 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
     }
+    roomNames_.Rename(AOldNickname, ANewNickname);
     if (IsRoomPaneShown() && RoomFrame1->UserList->Rename(AOldNickname, ANewNickname)) {
         AddRoomNotice(RoomFrame1->Username->text(), kSystem,
                       "*** " + AOldNickname + " is now known as " + ANewNickname);

@@ -302,7 +302,7 @@ void TMainForm::ConnectionEnded() {
     joinedRooms_.Clear();
     // Nothing the ended connection began carries over to the next one.
     requestedJoins_.Clear();
-    namesStartAfresh_ = true;
+    roomNames_.Clear();
     replyBlocks_.Clear();
     // The tabs are told of the end under the rules of the server that ended. A try of the
     // reconnect that was never welcomed took the rooms nowhere: they were told already that the

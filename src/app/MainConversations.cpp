@@ -189,8 +189,7 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
     if (conversations_.KindOf(caption) == ConversationKind::Room) {
         RoomFrame1->show();
         RoomFrame1->Username->setText(caption);
-        RoomFrame1->UserList->clear();
-        namesStartAfresh_ = true;
+        ShowRoomNames(caption);
         LoadConversation(RoomFrame1->OutputArea, caption);
         TConversations::MarkFirstUnread(*RoomFrame1->OutputArea->document(), record->unread);
         record->unread = 0;
@@ -198,11 +197,9 @@ void TMainForm::StatusToolBtnClick(QToolButton* tab) {
         record->image = tabimage::Room;
         ShowTabState(*record);
         RoomFrame1->InputArea->setFocus();
-        // Painted before the names are asked for; the reply fills the emptied list.
+        // Painted before the names are asked for; the reply fills the list.
         RoomFrame1->repaint();
-        if (const std::string room = NameBytes(caption); IdIRC1->IsChannelName(room)) {
-            QueueLine("NAMES " + room, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
-        }
+        AskRoomNames(caption);
         return;
     }
     PrivateFrame1->show();
@@ -463,7 +460,25 @@ void TMainForm::AddPrivateNotice(const QString& name, const QString& nickname,
 
 // --- user list ---
 
+void TMainForm::ShowRoomNames(const QString& room) {
+    panes::TUserList* list = RoomFrame1->UserList;
+    list->clear();
+    for (const QString& entry : roomNames_.Entries(room)) {
+        list->Add(entry);
+    }
+}
+
+void TMainForm::AskRoomNames(const QString& room) {
+    // Asked only while the server takes requests, so that no request waits past its connection.
+    const std::string name = NameBytes(room);
+    if (IdIRC1->Connected() && nicknames_.Registered() && IdIRC1->IsChannelName(name) &&
+        roomNames_.AskNames(room)) {
+        QueueLine("NAMES " + name, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+    }
+}
+
 void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
+    roomNames_.Add(room, nickname);
     try {
         panes::TUserList* list = RoomFrame1->UserList;
         if (IsShown(ConversationKind::Room, room) && list->Find(nickname) == nullptr) {
@@ -478,6 +493,7 @@ void TMainForm::AddRoomUser(const QString& room, const QString& nickname) {
 }
 
 void TMainForm::RemoveRoomUser(const QString& room, const QString& nickname) {
+    roomNames_.Remove(room, nickname);
     try {
         if (IsShown(ConversationKind::Room, room)) {
             // A list that names a user twice loses both entries.
@@ -499,6 +515,9 @@ void TMainForm::ApplyUserModeChange(const QString& line) {
     }
     AddRoomNotice(change->channel, "SYSTEM",
                   "*** Mode changed for " + change->nickname + " " + change->modes);
+    for (const userlist::SignChange& sign : change->signs) {
+        roomNames_.SetSign(change->channel, sign.nickname, sign.sign, sign.on);
+    }
     try {
         if (IsShown(ConversationKind::Room, change->channel)) {
             panes::TUserList* list = RoomFrame1->UserList;

@@ -175,20 +175,23 @@ void TMainForm::RawNames(const QString& line) {
     const QString head = (colon < 0 ? line : line.left(colon)).trimmed();
     // "353 <recipient> <kind> <room>": the room is the last word before the names.
     const QString room = head.section(QLatin1Char(' '), -1);
+    const QStringList names = AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A large room's names come in several lines: the first one after the previous end of names
+    // starts the list afresh, the others add to it.
+    const bool afresh = roomNames_.AddNames(room, names);
+    for (const QString& name : names) {
+        wireNames_.Note(features_.WithoutSigns(name), rawLineInWindows1252_);
+    }
     if (!IsShown(ConversationKind::Room, room)) {
         return;
     }
-    // A large room's names come in several lines: the first one after the request (or after the
-    // previous end of names) starts the list afresh, the others add to it.
     panes::TUserList* list = RoomFrame1->UserList;
-    if (namesStartAfresh_) {
+    if (afresh) {
         list->clear();
-        namesStartAfresh_ = false;
     }
     // Each name goes to its sorted place: sorting the whole list again for every line would cost
     // a large room's list over and over.
-    for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        wireNames_.Note(features_.WithoutSigns(name), rawLineInWindows1252_);
+    for (const QString& name : names) {
         list->Add(name);
     }
 }
@@ -205,8 +208,9 @@ void TMainForm::ForgetServerFeatures() {
     RoomFrame1->UserList->RulesChanged();
 }
 
-void TMainForm::RawEndOfNames(const QString&) {
-    namesStartAfresh_ = true;
+// "366 <recipient> <room> :End of NAMES list"
+void TMainForm::RawEndOfNames(const QString& line) {
+    roomNames_.EndOfNames(ReplyParameters(line).value(1));
 }
 
 void TMainForm::RawNoMotd(const QString& line) {

@@ -17,6 +17,7 @@
 #include "RegistrationWatch.h"
 #include "Rejoin.h"
 #include "RequestedJoins.h"
+#include "RoomNames.h"
 #include "SendQueue.h"
 #include "ServerList.h"
 #include "ServerLogins.h"
@@ -238,6 +239,9 @@ public:
     int MostPrivateChats() const;
 
     // --- the shown room's user list ---
+    void ShowRoomNames(const QString& room); // the list as the room's names are known
+    // Asks the server for the room's names unless they are known or asked for already.
+    void AskRoomNames(const QString& room);
     void AddRoomUser(const QString& room, const QString& nickname);
     void RemoveRoomUser(const QString& room, const QString& nickname);
     void ApplyUserModeChange(const QString& line);
@@ -572,7 +576,7 @@ private:
     bool drainingEvents_ = false;            // handed-over events are running
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
-    bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TRoomNames roomNames_{&features_};       // of the current connection: who is in each room
     TServerReplyBlocks replyBlocks_;         // WHOIS, WHO and MOTD lines until their end reply
     TRequestedJoins requestedJoins_{&features_}; // rooms the user asked to join, not yet joined
     TInputHistory inputHistory_;                 // lines sent from the input boxes

@@ -167,7 +167,6 @@ TEST_F(ToolsTest, PanesSendWhatIsTypedAsOneLineThenEchoIt) {
     server.SendLine(":alice!u@h JOIN :#a");
     ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
     form->FindConversationTab("#a")->click();
-    ASSERT_TRUE(WaitForWire(server, "NAMES #a"));
 
     QLineEdit* input = form->RoomFrame1->InputArea;
     input->setText("   ");
@@ -193,7 +192,7 @@ TEST_F(ToolsTest, PanesSendWhatIsTypedAsOneLineThenEchoIt) {
     ASSERT_TRUE(WaitForWire(server, "PRIVMSG bob :\x01"
                                     "ACTION nods\x01"));
     EXPECT_EQ(Sent(),
-              (std::vector<std::string>{"NAMES #a", "PRIVMSG #a :hello",
+              (std::vector<std::string>{"PRIVMSG #a :hello",
                                         "PRIVMSG #a :\x01"
                                         "ACTION waves\x01",
                                         "PRIVMSG #a :pasted  QUIT :gone x", "PRIVMSG bob :psst",

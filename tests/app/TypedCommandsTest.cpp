@@ -28,11 +28,10 @@ protected:
         server.SendLine(":irc.test 001 alice :Welcome");
         ASSERT_TRUE(WaitFor([&] { return form->CurrentNickname == "alice"; }));
         server.SendLine(":alice!u@h JOIN :#a");
-        ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
-        form->FindConversationTab("#a")->click();
-        ASSERT_TRUE(WaitForWire(server, "NAMES #a"));
         server.SendLine(":irc.test 353 alice = #a :alice @Bob +bea ~boris carol");
         server.SendLine(":irc.test 366 alice #a :End of NAMES list");
+        ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
+        form->FindConversationTab("#a")->click();
         ASSERT_TRUE(WaitFor([&] { return form->RoomFrame1->UserList->count() == 5; }));
         sentBefore = server.Received().Lines().size();
         callsBefore = dialogs.Calls().size();

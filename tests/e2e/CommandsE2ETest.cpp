@@ -306,11 +306,11 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 
     // The name goes out as listed, with its blank, and the server takes it. The joined room is
-    // shown, and its names are asked for.
+    // shown, with the names the server gave with the join: none are asked for.
     ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ServerLog();
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
     EXPECT_EQ(Written().mid(registration),
-              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma ", "NAMES #gamma"}));
+              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma "}));
     EXPECT_TRUE(WaitFor([&] { return StatusLines().contains("*** You have joined room #gamma"); }));
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"#gamma", 1, false}, {"Status", 0, false}}));
     EXPECT_TRUE(TabButton("#gamma")->isChecked());
