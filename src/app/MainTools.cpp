@@ -103,8 +103,9 @@ bool TMainForm::CanSetAway() {
     return true;
 }
 
-QString TMainForm::LastAwayMessage() const {
-    return optionsForm_ ? optionsForm_->Settings().Text(QStringLiteral("AwayMessage")) : QString();
+QString TMainForm::DefaultAwayMessage() const {
+    return optionsForm_ ? TrimControls(optionsForm_->Settings().Text(QStringLiteral("AwayMessage")))
+                        : QString();
 }
 
 void TMainForm::Away1Click() {
@@ -114,15 +115,12 @@ void TMainForm::Away1Click() {
     SetAway(TrimControls(dialogs_.InputQuery(
         this, QStringLiteral("Set Away Message"),
         QStringLiteral("Enter a message to send in response to Private Messages."),
-        LastAwayMessage())));
+        DefaultAwayMessage())));
 }
 
 void TMainForm::SetAway(const QString& message) {
     if (message.isEmpty()) {
         return;
-    }
-    if (optionsForm_) {
-        optionsForm_->Settings().SetText(QStringLiteral("AwayMessage"), message); // next default
     }
     // The message is the line's last parameter: with the ":" a message of several words is
     // kept whole.

@@ -138,7 +138,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         break;
     case TypedCommand::Away:
         if (CanSetAway()) {
-            const QString message = p[0].isEmpty() ? LastAwayMessage() : p[0];
+            const QString message = p[0].isEmpty() ? DefaultAwayMessage() : p[0];
             message.isEmpty() ? usage() : SetAway(message);
         }
         break;

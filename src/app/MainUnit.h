@@ -546,7 +546,7 @@ private:
     bool CheckConnectedForTools();
     void SendLineOrDisconnect(const QString& line, const QString& errorTag);
     void ShowAwayMarks();
-    QString LastAwayMessage() const; // the away message set last, the next one's default
+    QString DefaultAwayMessage() const; // the options' away message, which only they change
     void StatusFrame1Repaint();
     void OpenWebPage(const QString& path);
     // An address clicked in a pane: irc:// and ircs:// ones are offered as a connection, others

@@ -62,7 +62,7 @@ TEST_F(ToolsTest, RawLinesAndNicknamesAreSentAsTypedAfterTheirChecks) {
 
 TEST_F(ToolsTest, AwayAndBackFollowTheServersReplies) {
     form->OptionsForm()->Settings().SetText("AwayMessage", "Out to lunch");
-    dialogs.AnswerInput("Out to lunch"); // Cancel returns the default, which is then sent
+    dialogs.AnswerInputCancelled(); // Cancel returns the default, which is then sent
     form->Away1->trigger();
     ASSERT_TRUE(WaitForWire(server, "AWAY :Out to lunch"));
     // Clicking moves no mark: only the server's reply does.
@@ -93,10 +93,6 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     EXPECT_TRUE(config().contains("LastServerPort=" + port));
     EXPECT_TRUE(config().contains("LastNickname=alice"));
 
-    dialogs.AnswerInput(" gone fishing ");
-    form->Away1->trigger();
-    ASSERT_TRUE(WaitForWire(server, "AWAY :gone fishing"));
-    EXPECT_TRUE(config().contains("AwayMessage=gone fishing"));
     form->ShowRoomAlerts1->trigger();
     EXPECT_TRUE(config().contains("ShowRoomAlerts1=0"));
     EXPECT_TRUE(config().contains("ShowPrivateChatAlerts1=1"));
@@ -115,8 +111,6 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     });
     next.GoConnectBtnClick();
     EXPECT_EQ(offered, (QStringList{"127.0.0.1", port, "alice"}));
-    // The away prompt's default.
-    EXPECT_EQ(next.OptionsForm()->Settings().Text("AwayMessage"), "gone fishing");
 
     // A default nickname is offered before the last one used.
     next.OptionsForm()->Settings().SetText("DefaultNickname", "dora");
@@ -126,6 +120,32 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     });
     next.GoConnectBtnClick();
     EXPECT_EQ(offered, QStringList{"dora"});
+}
+
+// The away message of the options is the prompt's default and what "/away" alone sends; going
+// away with another text leaves it as it is, in the options and in config.ini.
+TEST_F(ToolsTest, GoingAwayKeepsTheAwayMessageOfTheOptions) {
+    const auto config = [&] { return QString::fromUtf8(folder.Read("config.ini")).split("\r\n"); };
+    const TSettings& settings = form->OptionsForm()->Settings();
+    const QString initial = TSettings::InitialText("AwayMessage");
+    dialogs.AnswerInput(" gone fishing ");
+    form->Away1->trigger();
+    ASSERT_TRUE(WaitForWire(server, "AWAY :gone fishing"));
+    EXPECT_EQ(dialogs.Calls().last().caption, "Set Away Message");
+    server.SendLine(":irc.test 306 alice :You have been marked as being away");
+    ASSERT_TRUE(WaitFor([&] { return form->Away1->isChecked(); }));
+    form->NotAway1->trigger();
+    server.SendLine(":irc.test 305 alice :You are no longer marked as being away");
+    ASSERT_TRUE(WaitFor([&] { return form->NotAway1->isChecked(); }));
+
+    EXPECT_EQ(settings.Text("AwayMessage"), initial);
+    EXPECT_TRUE(config().contains("AwayMessage=" + initial));
+    form->OpenConversationTab("bob");
+    form->PrivateFrame1->InputArea->setText("/away");
+    form->PrivateFrame1->SendBtn->click();
+    EXPECT_TRUE(WaitForWire(server, "AWAY :" + initial.toStdString()));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"AWAY :gone fishing", "AWAY",
+                                                "AWAY :" + initial.toStdString()}));
 }
 
 TEST_F(ToolsTest, ARawLineThatFailsIsRepeatedWithoutItsPassword) {
