@@ -104,6 +104,7 @@ void TMainForm::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, c
     AddStatusMessage("*** " + AOldNickname + " is now known as " + ANewNickname);
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
+        nicknames_.Changed(ANewNickname);
     }
     roomNames_.Rename(AOldNickname, ANewNickname);
     if (IsRoomPaneShown() && RoomFrame1->UserList->Rename(AOldNickname, ANewNickname)) {

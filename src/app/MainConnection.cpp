@@ -136,7 +136,10 @@ void TMainForm::ConnectWithDialogFields(const QString& trusted) {
     events_.Rearm();
     const TSettings& settings = optionsForm_->Settings();
     const QString host = TrimControls(Login().ServerHost->text());
-    const QString nickname = TrimControls(Login().Username->text());
+    // A reconnect asks for the nickname the user chose last, perhaps after the dialog.
+    const QString nickname = reconnecting_ && !nicknames_.Wanted().isEmpty()
+                                 ? nicknames_.Wanted()
+                                 : TrimControls(Login().Username->text());
     bool isNumber = false;
     const uint portNumber = TrimControls(Login().ServerPort->text()).toUInt(&isNumber);
     const QString alternative = TrimControls(settings.Text(QStringLiteral("AltNickname")));

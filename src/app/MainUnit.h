@@ -591,7 +591,7 @@ private:
     bool connecting_ = false;              // the engine's connect is under way
     bool connectionShown_ = false;         // the connect button reads "Disconnect"
     bool connectionOpened_ = false;        // the current connection got as far as "Connected."
-    TNicknameChoice nicknames_;            // of the current connection
+    TNicknameChoice nicknames_;            // of the current connection, and the one wanted
     TJoinedRooms joinedRooms_{&features_}; // of the current connection
     QTimer registrationTimer_;
     TRegistrationWatch registrationWatch_{
