@@ -44,6 +44,8 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
     const bool inRoom = kind == ConversationKind::Room;
     const QString room = inRoom ? conversation : QString(); // the room the command is typed in
     const QStringList& p = reading.parameters;
+    // A room command's room: the one its first word names, or the one it is typed in.
+    const QString roomNamed = p.isEmpty() || p[0].isEmpty() ? room : p[0];
     const auto usage = [&] { AddPaneNotice(kind, conversation, "*** Usage: " + reading.usage); };
     const auto connected = [&] { return CheckConnectedForCommand(kind, conversation); };
     const auto lastParameter = [](const QString& text) {
@@ -74,8 +76,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
             CloseBtnClick();
             break;
         }
-        const QString leaving =
-            reading.command == TypedCommand::Part && !p[0].isEmpty() ? p[0] : room;
+        const QString leaving = reading.command == TypedCommand::Part ? roomNamed : room;
         if (leaving.isEmpty()) {
             usage();
             break;
@@ -131,10 +132,10 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
             ChangeNickname(p[0]);
         break;
     case TypedCommand::Topic:
-        if (room.isEmpty())
+        if (roomNamed.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("TOPIC " + NameBytes(room) + lastParameter(p[0]));
+            SendTypedLine("TOPIC " + NameBytes(roomNamed) + lastParameter(p[1]));
         break;
     case TypedCommand::Away:
         if (CanSetAway()) {
@@ -170,18 +171,36 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         break;
     }
     case TypedCommand::Kick:
-        if (room.isEmpty())
+        if (roomNamed.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine("KICK " + NameBytes(room) + " " + NameBytes(p[0]) + lastParameter(p[1]));
+            SendTypedLine("KICK " + NameBytes(roomNamed) + " " + NameBytes(p[1]) +
+                          lastParameter(p[2]));
         break;
-    case TypedCommand::Mode:
-        if (p[0].isEmpty() && room.isEmpty())
+    case TypedCommand::Mode: {
+        // A first word with a sign is modes, though it reads as a "+room" where those exist.
+        const bool signFirst = p[0].startsWith(QLatin1Char('+'));
+        const QString named = signFirst ? QString() : p[0];
+        const QString modes = signFirst ? (p[0] + " " + p[1]).trimmed() : p[1];
+        // Modes alone change the room they are typed in, or else the user's own; a first word
+        // that is no room's name says whose they are.
+        QString whose = named.isEmpty() ? room : named;
+        const bool modesOnly = modes.startsWith(QLatin1Char('+')) || modes.startsWith('-');
+        if (named.isEmpty() && !modes.isEmpty() && !modesOnly)
+            whose.clear();
+        else if (whose.isEmpty() && modesOnly)
+            whose = CurrentNickname;
+        std::string line = "MODE";
+        if (!whose.isEmpty())
+            line += " " + NameBytes(whose);
+        if (!modes.isEmpty())
+            line += " " + modes.toStdString();
+        if (whose.isEmpty() && modes.isEmpty())
             usage();
         else if (connected())
-            SendTypedLine(p[0].isEmpty() ? "MODE " + NameBytes(room)
-                                         : "MODE " + p[0].toStdString());
+            SendTypedLine(line);
         break;
+    }
     case TypedCommand::Ctcp:
         if (connected()) {
             const QString word = p[1].toUpper();

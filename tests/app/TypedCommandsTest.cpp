@@ -141,18 +141,26 @@ TEST_F(TypedCommandsTest, WrongUseShowsTheUsageAndHelpListsTheCommands) {
     EXPECT_EQ(
         RoomPane().mid(RoomPane().size() - 4),
         (QStringList{"*** Usage: /JOIN <#room> (<key>)", "*** Usage: /MSG <nickname> <text...>",
-                     "*** /KICK <nickname> (<reason...>) - Removes someone from "
-                     "this room",
+                     "*** /KICK (<#room>) <nickname> (<reason...>) - Removes someone from "
+                     "this room or the one named",
                      "*** Unknown Command: knock"}));
     Type(RoomInput(), "/help");
     EXPECT_TRUE(RoomPane().contains("*** Commands:"));
     EXPECT_EQ(RoomPane().last(), "*** /HELP (<command>) - Lists the commands or shows one's usage");
 
-    // Commands of a room need one.
+    // Commands of a room need one: the room typed in, or one named.
     Type(RoomInput(), "/query bob");
     Type(PrivateInput(), "/topic hello");
-    EXPECT_EQ(PrivatePane().last(), "*** Usage: /TOPIC (<text...>)");
+    EXPECT_EQ(PrivatePane().last(), "*** Usage: /TOPIC (<#room>) (<text...>)");
+    Type(PrivateInput(), "/kick bob");
+    EXPECT_EQ(PrivatePane().last(), "*** Usage: /KICK (<#room>) <nickname> (<reason...>)");
     EXPECT_TRUE(Sent().empty());
+    Type(PrivateInput(), "/topic #a hello");
+    Type(PrivateInput(), "/kick #a carol");
+    Type(PrivateInput(), "/mode +i");
+    ASSERT_TRUE(WaitForWire(server, "MODE alice +i"));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"TOPIC #a :hello", "KICK #a carol", "MODE alice +i"}));
 }
 
 TEST_F(TypedCommandsTest, ClearListAndQuitRunTheirTwinsWithoutAsking) {
@@ -280,6 +288,34 @@ TEST_F(TypedCommandsTest, LongTextsNeverMakeALineTooLongForTheServer) {
         EXPECT_TRUE(StatusLines().contains("*** Too long for one line: the " + command +
                                            " line was cut to 512 bytes."))
             << command.toStdString();
+}
+
+// A password sent to the nickname service is on the wire only: the chat with the service, its
+// log, the status view and the error log's echo of outgoing lines show "****" in its place.
+TEST_F(TypedCommandsTest, APasswordForTheNicknameServiceIsShownAndLoggedMasked) {
+    form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true);
+    Type(RoomInput(), "/msg NickServ IDENTIFY hunter2");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("NickServ") != nullptr; }));
+    Type(PrivateInput(), "GHOST alice hunter2");
+    Type(PrivateInput(), "/ns identify hunter2");
+    Type(PrivateInput(), "/nickserv REGISTER hunter2 alice@example.org");
+    Type(PrivateInput(), "/oper admin hunter2");
+    Type(PrivateInput(), "/quote PASS hunter2");
+    ASSERT_TRUE(WaitForWire(server, "PASS hunter2"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"PRIVMSG NickServ :IDENTIFY hunter2",
+                                                "PRIVMSG NickServ :GHOST alice hunter2",
+                                                "ns identify hunter2",
+                                                "nickserv REGISTER hunter2 alice@example.org",
+                                                "oper admin hunter2", "PASS hunter2"}));
+    form->StatusToolBtn->click();
+    form->FindConversationTab("NickServ")->click();
+    EXPECT_EQ(PrivatePane(), (QStringList{"<alice> IDENTIFY ****", "<alice> GHOST alice ****"}));
+    form->WriteWaitingLogs();
+    for (const QString& file : QDir(folder.Path()).entryList(QDir::Files)) {
+        EXPECT_FALSE(folder.Read(file).contains("hunter2")) << file.toStdString();
+    }
+    EXPECT_TRUE(ErrorLogMessages().contains("[Raw OUT]: PRIVMSG NickServ :IDENTIFY ****"));
+    EXPECT_FALSE(StatusLines().join('\n').contains("hunter2"));
 }
 
 } // namespace
