@@ -9,6 +9,7 @@
 #include "RoomsListUnit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 
@@ -71,14 +72,22 @@ TEST_F(TypedCommandsTest, CommandsWriteTheirLinesInAnyLetterCase) {
         {"/notice bob psst", "NOTICE bob :psst"},
         {"/topic", "TOPIC #a"},
         {"/Topic all about it", "TOPIC #a :all about it"},
+        {"/topic #b", "TOPIC #b"},
+        {"/topic #b all about b", "TOPIC #b :all about b"},
         {"/whois bob", "WHOIS bob"},
         {"/who", "WHO #a"},
         {"/who *.example", "WHO *.example"},
         {"/invite bob", "INVITE bob #a"},
         {"/invite bob #b", "INVITE bob #b"},
         {"/kick bob out you go", "KICK #a bob :out you go"},
+        {"/kick #b bob", "KICK #b bob"},
         {"/mode", "MODE #a"},
         {"/mode #a +o bob", "MODE #a +o bob"},
+        {"/mode +m", "MODE #a +m"},
+        {"/mode +o bob", "MODE #a +o bob"},
+        {"/mode -v bob", "MODE #a -v bob"},
+        {"/mode #b", "MODE #b"},
+        {"/mode bob", "MODE bob"},
         {"/ctcp bob version", "PRIVMSG bob :\x01VERSION\x01"},
         {"/quote PRIVMSG #a :quoted", "PRIVMSG #a :quoted"},
         {"/raw OPER admin hunter2", "OPER admin hunter2"},
