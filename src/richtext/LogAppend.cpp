@@ -80,7 +80,7 @@ QByteArray AppendLinesToLog(const QByteArray& log, const QFont& font, int maxLin
             if (text.isEmpty()) {
                 continue;
             }
-            composer.Define(key, EffectiveFormat(PieceFormat(piece), font));
+            composer.Define(key, EffectiveFormat(PieceFormat(piece, font), font));
             composer.AddRun(text, key);
             --key;
         }
