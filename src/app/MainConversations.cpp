@@ -348,7 +348,7 @@ void TMainForm::WriteConversationLine(ConversationKind kind, LineKind line, cons
     if (mention) {
         AlertMention(name, pieces); // its own sound, in place of the room's
     }
-    if (SettingOn(QStringLiteral("TimeStampsChk"))) {
+    if (SettingOn(QStringLiteral("TimeStampsChk")) || LineSaidEarlier()) {
         pieces.prepend(
             {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
     }
@@ -404,6 +404,13 @@ QDateTime TMainForm::LineTime() const {
     }
     return QDateTime::fromMSecsSinceEpoch(lineTime_->time_since_epoch().count(), QTimeZone::utc())
         .toLocalTime();
+}
+
+bool TMainForm::LineSaidEarlier() const {
+    // A line the server kept for us (a bouncer plays back what was said while we were away)
+    // shows when it was said, whatever the settings: else it reads as if said now.
+    constexpr qint64 kEarlierMs = 60000;
+    return lineTime_ && LineTime().msecsTo(QDateTime::currentDateTime()) > kEarlierMs;
 }
 
 void TMainForm::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {

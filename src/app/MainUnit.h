@@ -488,6 +488,8 @@ private:
     bool SettingOn(const QString& key) const;
     // When the line being written was said: the server's time for it, or now.
     QDateTime LineTime() const;
+    // The server says the line was said more than a minute before it arrived.
+    bool LineSaidEarlier() const;
     void BrowseAndConnect(ServerListKind kind);
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     QColor SettingColour(const QString& key) const;
