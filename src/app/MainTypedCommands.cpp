@@ -185,7 +185,8 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         // Modes alone change the room they are typed in, or else the user's own; a first word
         // that is no room's name says whose they are.
         QString whose = named.isEmpty() ? room : named;
-        const bool modesOnly = modes.startsWith(QLatin1Char('+')) || modes.startsWith('-');
+        const bool modesOnly =
+            modes.startsWith(QLatin1Char('+')) || modes.startsWith(QLatin1Char('-'));
         if (named.isEmpty() && !modes.isEmpty() && !modesOnly)
             whose.clear();
         else if (whose.isEmpty() && modesOnly)

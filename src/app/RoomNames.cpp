@@ -9,20 +9,14 @@ QString TRoomNames::Key(const QString& name) const {
     return Rules().Fold(name);
 }
 
-QString TRoomNames::RankedSigns(const QString& signs) const {
-    QString ranked;
-    for (const QChar sign : Rules().StatusSigns()) {
-        if (signs.contains(sign)) {
-            ranked += sign;
-        }
-    }
-    return ranked;
-}
-
 void TRoomNames::Put(Room& room, const QString& nickname, const QString& signs) {
     Person& person = room.people[Key(nickname)];
     person.nickname = nickname;
-    person.signs = RankedSigns(person.signs + signs);
+    for (const QChar sign : signs) {
+        if (!person.signs.contains(sign)) {
+            person.signs += sign;
+        }
+    }
 }
 
 void TRoomNames::Joined(const QString& room) {

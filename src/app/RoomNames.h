@@ -35,8 +35,8 @@ public:
     // The end of a names reply: the room's list is known, and no request waits.
     void EndOfNames(const QString& room);
     bool Known(const QString& room) const;
-    // The room's people, each with every status sign they hold, highest first ("@+bob"); in no
-    // particular order.
+    // The room's people, each with every status sign they hold ("@+bob", the signs in no
+    // particular order, as the user list takes them); in no particular order.
     QStringList Entries(const QString& room) const;
 
     // Someone joined, or was seen in the room; signs before the nickname are added to theirs.
@@ -51,7 +51,7 @@ public:
 private:
     struct Person {
         QString nickname;
-        QString signs; // in rank order
+        QString signs; // each once
     };
     struct Room {
         QHash<QString, Person> people; // by nickname as the server compares them
@@ -60,7 +60,6 @@ private:
 
     const TServerFeatures& Rules() const;
     QString Key(const QString& name) const;
-    QString RankedSigns(const QString& signs) const;
     void Put(Room& room, const QString& nickname, const QString& signs);
 
     const TServerFeatures* rules_;
