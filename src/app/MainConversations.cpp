@@ -468,11 +468,7 @@ void TMainForm::AddPrivateNotice(const QString& name, const QString& nickname,
 // --- user list ---
 
 void TMainForm::ShowRoomNames(const QString& room) {
-    panes::TUserList* list = RoomFrame1->UserList;
-    list->clear();
-    for (const QString& entry : roomNames_.Entries(room)) {
-        list->Add(entry);
-    }
+    RoomFrame1->UserList->Fill(roomNames_.Entries(room));
 }
 
 void TMainForm::AskRoomNames(const QString& room) {
