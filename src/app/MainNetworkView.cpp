@@ -32,6 +32,7 @@ public:
     QString Room() const override { return pane_.Username->text(); }
     void Clear() override { pane_.UserList->clear(); }
     void Add(const QString& entry) override { pane_.UserList->Add(entry); }
+    void Fill(const QStringList& entries) override { pane_.UserList->Fill(entries); }
     std::optional<QString> Remove(const QString& nickname) override {
         return pane_.UserList->Remove(nickname);
     }

@@ -96,15 +96,12 @@ void TMainForm::Away1Click() {
     SetAway(TrimControls(dialogs_.InputQuery(
         this, QStringLiteral("Set Away Message"),
         QStringLiteral("Enter a message to send in response to Private Messages."),
-        shown_->LastAwayMessage())));
+        shown_->DefaultAwayMessage())));
 }
 
 void TMainForm::SetAway(const QString& message) {
     if (message.isEmpty()) {
         return;
-    }
-    if (optionsForm_) {
-        optionsForm_->Settings().SetText(QStringLiteral("AwayMessage"), message); // next default
     }
     shown_->SetAway(message);
 }

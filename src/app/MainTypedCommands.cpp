@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "IdIRC.h"
 #include "InputKeys.h"
+#include "MessageSplit.h"
 #include "PrivateFrameUnit.h"
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
@@ -54,6 +55,8 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
     const bool inRoom = kind == ConversationKind::Room;
     const QString room = inRoom ? conversation : QString(); // the room the command is typed in
     const QStringList& p = reading.parameters;
+    // A room command's room: the one its first word names, or the one it is typed in.
+    const QString roomNamed = p.isEmpty() || p[0].isEmpty() ? room : p[0];
     const auto usage = [&] {
         net.AddPaneNotice(kind, conversation, "*** Usage: " + reading.usage);
     };
@@ -86,8 +89,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
             CloseBtnClick();
             break;
         }
-        const QString leaving =
-            reading.command == TypedCommand::Part && !p[0].isEmpty() ? p[0] : room;
+        const QString leaving = reading.command == TypedCommand::Part ? roomNamed : room;
         if (leaving.isEmpty()) {
             usage();
             break;
@@ -119,32 +121,41 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         else if (net.CanSay(kind, conversation))
             net.Say(kind, conversation, p[0], true);
         break;
-    case TypedCommand::Notice:
+    case TypedCommand::Notice: {
         if (!connected())
             break;
-        net.SendTypedLine("NOTICE " + net.NameBytes(p[0]) + lastParameter(p[1]), [&net, p] {
-            if (net.Conversations().FindConversationTab(p[0]) == nullptr) {
-                net.AddStatusNotice("*** Notice To " + p[0] + ": " + p[1]);
-            } else if (TTypedCommands::IsRoomName(p[0], &net.ServerFeatures())) {
-                net.AddRoomNotice(p[0], net.CurrentNickname, p[1]);
-            } else {
-                net.AddPrivateNotice(p[0], net.CurrentNickname, p[1]);
-            }
-        });
+        // A notice too long for one line goes as several, as a message does.
+        const std::string to = net.NameBytes(p[0]);
+        const std::size_t fits =
+            messagesplit::TextRoom(net.OwnPrefixBytes(), to.size(), false, "NOTICE");
+        for (const std::string& part : messagesplit::Split(p[1].toStdString(), fits)) {
+            net.SendTypedLine("NOTICE " + to + " :" + part,
+                              [&net, target = p[0], shown = QString::fromStdString(part)] {
+                                  if (net.Conversations().FindConversationTab(target) == nullptr) {
+                                      net.AddStatusNotice("*** Notice To " + target + ": " + shown);
+                                  } else if (TTypedCommands::IsRoomName(target,
+                                                                        &net.ServerFeatures())) {
+                                      net.AddRoomNotice(target, net.CurrentNickname, shown);
+                                  } else {
+                                      net.AddPrivateNotice(target, net.CurrentNickname, shown);
+                                  }
+                              });
+        }
         break;
+    }
     case TypedCommand::Nick:
         if (CheckConnectedForTools())
             ChangeNickname(p[0]);
         break;
     case TypedCommand::Topic:
-        if (room.isEmpty())
+        if (roomNamed.isEmpty())
             usage();
         else if (connected())
-            net.SendTypedLine("TOPIC " + net.NameBytes(room) + lastParameter(p[0]));
+            net.SendTypedLine("TOPIC " + net.NameBytes(roomNamed) + lastParameter(p[1]));
         break;
     case TypedCommand::Away:
         if (CanSetAway()) {
-            const QString message = p[0].isEmpty() ? net.LastAwayMessage() : p[0];
+            const QString message = p[0].isEmpty() ? net.DefaultAwayMessage() : p[0];
             message.isEmpty() ? usage() : SetAway(message);
         }
         break;
@@ -176,19 +187,37 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         break;
     }
     case TypedCommand::Kick:
-        if (room.isEmpty())
+        if (roomNamed.isEmpty())
             usage();
         else if (connected())
-            net.SendTypedLine("KICK " + net.NameBytes(room) + " " + net.NameBytes(p[0]) +
-                              lastParameter(p[1]));
+            net.SendTypedLine("KICK " + net.NameBytes(roomNamed) + " " + net.NameBytes(p[1]) +
+                              lastParameter(p[2]));
         break;
-    case TypedCommand::Mode:
-        if (p[0].isEmpty() && room.isEmpty())
+    case TypedCommand::Mode: {
+        // A first word with a sign is modes, though it reads as a "+room" where those exist.
+        const bool signFirst = p[0].startsWith(QLatin1Char('+'));
+        const QString named = signFirst ? QString() : p[0];
+        const QString modes = signFirst ? (p[0] + " " + p[1]).trimmed() : p[1];
+        // Modes alone change the room they are typed in, or else the user's own; a first word
+        // that is no room's name says whose they are.
+        QString whose = named.isEmpty() ? room : named;
+        const bool modesOnly =
+            modes.startsWith(QLatin1Char('+')) || modes.startsWith(QLatin1Char('-'));
+        if (named.isEmpty() && !modes.isEmpty() && !modesOnly)
+            whose.clear();
+        else if (whose.isEmpty() && modesOnly)
+            whose = net.CurrentNickname;
+        std::string line = "MODE";
+        if (!whose.isEmpty())
+            line += " " + net.NameBytes(whose);
+        if (!modes.isEmpty())
+            line += " " + modes.toStdString();
+        if (whose.isEmpty() && modes.isEmpty())
             usage();
         else if (connected())
-            net.SendTypedLine(p[0].isEmpty() ? "MODE " + net.NameBytes(room)
-                                             : "MODE " + p[0].toStdString());
+            net.SendTypedLine(line);
         break;
+    }
     case TypedCommand::Ctcp:
         if (connected()) {
             const QString word = p[1].toUpper();

@@ -57,7 +57,7 @@ constexpr Row kRows[] = {
     {"SndQuitChk", Kind::Switch, "SndQuitChk", 0, 0, ""},
     {"SndErrorChk", Kind::Switch, "SndErrorChk", 1, 0, ""},
     {"DefaultNickname", Kind::Text, "DefaultNickname", 0, 0, ""},
-    {"AltNickname", Kind::Text, "AltNickname", 0, 0, "ircpathwickuser"},
+    {"AltNickname", Kind::Text, "AltNickname", 0, 0, ""},
     {"RealName", Kind::Text, "RealName", 0, 0, "user@norvale-software.example"},
     {"AwayMessage", Kind::Text, "AwayMessage", 0, 0, "Sorry, I Am Busy Right Now."},
     {"WelcomeTxtChk", Kind::Switch, "WelcomeTxtChk", 1, 0, ""},
@@ -123,6 +123,14 @@ bool Readable(const std::optional<QString>& text) {
     return text && std::none_of(text->cbegin(), text->cend(), [](QChar c) {
                return c.category() == QChar::Other_Control && c != QLatin1Char('\t');
            });
+}
+
+// The alternative nickname every copy once shipped with: a file that holds it was never given
+// one of the user's own, and the same nickname for everyone is of no use when one is taken.
+bool IsShippedAltNickname(const QString& key, const QString& text) {
+    return key == QLatin1String("AltNickname") &&
+           textcodec::TrimControls(text).compare(QLatin1String("ircpathwickuser"),
+                                                 Qt::CaseInsensitive) == 0;
 }
 
 // A decimal integer; false when the text is none.
@@ -228,7 +236,8 @@ void TSettings::Read(const QList<QString>& lines) {
             if (!value && row.fallback != 0) {
                 texts_[name] = QString::fromUtf8(row.initialText);
             } else {
-                texts_[name] = Readable(value) ? *value : QString();
+                texts_[name] =
+                    Readable(value) && !IsShippedAltNickname(name, *value) ? *value : QString();
             }
             break;
         case Kind::Number:

@@ -702,9 +702,14 @@ void TIdIRC::SendCTCP(const std::string& ATarget, const std::string& ACommand,
 
 void TIdIRC::SendCTCPReply(const std::string& ATarget, const std::string& ACommand,
                            const std::string& AParameters) {
+    SendLine(CTCPReplyLine(ATarget, ACommand, AParameters));
+}
+
+std::string TIdIRC::CTCPReplyLine(const std::string& ATarget, const std::string& ACommand,
+                                  const std::string& AParameters) {
     const std::string body =
         AParameters.empty() ? UpperCase(ACommand) : UpperCase(ACommand) + " " + AParameters;
-    SendLine("NOTICE " + ATarget + " :\001" + body + "\001");
+    return "NOTICE " + ATarget + " :\001" + body + "\001";
 }
 
 void TIdIRC::SendAction(const std::string& ATarget, const std::string& AText) {

@@ -187,6 +187,9 @@ public:
     // Answers a CTCP request with a NOTICE; without parameters the command alone is framed.
     void SendCTCPReply(const std::string& ATarget, const std::string& ACommand,
                        const std::string& AParameters);
+    // The line SendCTCPReply writes, for a caller that paces its own writes.
+    static std::string CTCPReplyLine(const std::string& ATarget, const std::string& ACommand,
+                                     const std::string& AParameters);
 
     // --- helpers ---
     static bool IsChannelName(std::string_view AName);

@@ -39,11 +39,26 @@ std::pair<std::size_t, bool> FirstPart(std::string_view text, std::size_t room) 
 
 } // namespace
 
-std::size_t TextRoom(std::size_t prefixBytes, std::size_t targetBytes, bool action) {
-    // ":" prefix " " "PRIVMSG " target " :" text CR LF; an action frames the text in
+std::size_t TextRoom(std::size_t prefixBytes, std::size_t targetBytes, bool action,
+                     std::string_view command) {
+    // ":" prefix " " command " " target " :" text CR LF; an action frames the text in
     // "\1ACTION " and "\1".
-    const std::size_t frame = 1 + prefixBytes + 1 + 8 + targetBytes + 2 + 2 + (action ? 9 : 0);
+    const std::size_t frame =
+        1 + prefixBytes + 1 + command.size() + 1 + targetBytes + 2 + 2 + (action ? 9 : 0);
     return frame < kLineLimit ? kLineLimit - frame : 0;
+}
+
+bool CutToLineLimit(std::string& line) {
+    const std::size_t most = kLineLimit - 2; // CR LF
+    if (line.size() <= most) {
+        return false;
+    }
+    std::size_t cut = most;
+    while (cut > 0 && IsContinuationByte(line[cut])) {
+        --cut;
+    }
+    line.resize(cut);
+    return true;
 }
 
 std::vector<std::string> Split(std::string_view text, std::size_t room) {

@@ -21,6 +21,7 @@
 #include "RegistrationWatch.h"
 #include "Rejoin.h"
 #include "RequestedJoins.h"
+#include "RoomNames.h"
 #include "SendQueue.h"
 #include "ServerReplyBlocks.h"
 #include "StrayRoomLines.h"
@@ -247,7 +248,10 @@ public:
     void OpenConversationTab(const QString& name);
     // A line the user caused, at the pace of the send queue; `sent` runs once the line is
     // written (its echo). A failed write is reported under `failureTag` and ends the connection.
-    void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {});
+    // A line too long for a server is cut, and the status view says so. With `ahead`, the line
+    // goes before the user's waiting lines (an answer to someone else's request).
+    void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {},
+                   bool ahead = false);
     void SendLineOrDisconnect(const QString& line, const QString& errorTag);
     // A typed command's line, through the send queue; a failure ends the connection.
     void SendTypedLine(const std::string& line, std::function<void()> sent = {});
@@ -256,7 +260,7 @@ public:
     void ChangeNickname(const QString& nickname);
     void SetAway(const QString& message);
     void SetNotAway();
-    QString LastAwayMessage() const; // the away message set last, the next one's default
+    QString DefaultAwayMessage() const; // the options' away message, which only they change
     bool Away() const { return away_; }
 
     // --- conversations ---
@@ -272,7 +276,8 @@ public:
                                          bool flashing);
     void RemoveConversationTab(int id);
     void TabChanged(const TConversationTab& tab) { view_.TabChanged(*this, tab); }
-    // The shown room's list starts afresh with the next names reply, which is asked for now.
+    // The shown room's list as its names are known; they are asked for unless known or asked
+    // for already.
     void RoomShown(const QString& room);
 
     // --- the shown room's user list ---
@@ -400,6 +405,8 @@ private:
     const TSettings& Settings() const; // the user's, or the built-in ones before they load
     // When the line being written was said: the server's time for it, or now.
     QDateTime LineTime() const;
+    // The server says the line was said more than a minute before it arrived.
+    bool LineSaidEarlier() const;
     void AddStatusLine(const QString& line, const QString& colourKey, const char* operation);
     // A room line of someone else's that holds the user's nickname as a word.
     bool NamesUser(ConversationKind kind, LineKind line, const QString& nickname,
@@ -441,7 +448,7 @@ private:
     bool drainingEvents_ = false;            // handed-over events are running
     std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
     bool away_ = false;                      // as the server's last away reply said
-    bool namesStartAfresh_ = true;           // the next names reply starts the user list anew
+    TRoomNames roomNames_{&features_};       // of the current connection: who is in each room
     TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
     QTimer whoIsTimer_;                          // ends a WHOIS answer that never ends
     TRequestedJoins requestedJoins_{&features_};         // rooms asked for, not yet joined
@@ -452,7 +459,7 @@ private:
     bool secureNoted_ = false;             // the raw echo has noted how this connection is secured
     bool connecting_ = false;              // the engine's connect is under way
     bool connectionOpened_ = false;        // the current connection got as far as "Connected."
-    TNicknameChoice nicknames_;            // of the current connection
+    TNicknameChoice nicknames_;            // of the current connection, and the one wanted
     TJoinedRooms joinedRooms_{&features_}; // of the current connection
     QTimer registrationTimer_;
     TRegistrationWatch registrationWatch_{

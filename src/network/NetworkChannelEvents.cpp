@@ -19,6 +19,7 @@ void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
         return;
     }
     joinedRooms_.Add(AChannel);
+    roomNames_.Joined(AChannel);
     TConversationTab* tab = conversations_.FindConversationTab(AChannel);
     if (tab == nullptr) {
         tab = &AddConversationTab(AChannel, "Switch to: " + AChannel, tabimage::Room, false);
@@ -36,6 +37,7 @@ void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
                            const QString& AChannel) {
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
+        roomNames_.Left(AChannel);
     }
     // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
     // line would start a new log that shows again when the room is joined next.
@@ -58,6 +60,7 @@ void TNetwork::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
     RemoveRoomUser(AChannel, ATarget);
     if (ATarget == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
+        roomNames_.Left(AChannel);
         AddRoomNotice(AChannel, kSystem,
                       "*** To rejoin this room click the Rooms button and select " + AChannel +
                           " from the list.");
@@ -76,6 +79,7 @@ void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
         AddStatusNotice("*** You have QUIT. (" + AReason + ")");
         return;
     }
+    roomNames_.RemoveEverywhere(ANickname);
     TShownUserList* list = view_.ShownUserList(*this, QString());
     if (list == nullptr) {
         return;
@@ -93,7 +97,9 @@ void TNetwork::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, co
     AddStatusMessage("*** " + AOldNickname + " is now known as " + ANewNickname);
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
+        nicknames_.Changed(ANewNickname);
     }
+    roomNames_.Rename(AOldNickname, ANewNickname);
     TShownUserList* list = view_.ShownUserList(*this, QString());
     if (list != nullptr && list->Rename(AOldNickname, ANewNickname)) {
         AddRoomNotice(list->Room(), kSystem,

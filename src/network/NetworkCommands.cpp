@@ -53,8 +53,10 @@ bool TNetwork::Say(ConversationKind kind, const QString& target, const QString& 
     for (const std::string& part : messagesplit::Split(text.toStdString(), room)) {
         const std::string body = action ? "\x01" + std::string("ACTION ") + part + "\x01" : part;
         std::string line = "PRIVMSG " + to + " :" + body;
+        // The echo hides a password sent to the nickname service; the line carries it.
         QueueLine(std::move(line), failureTag,
-                  [this, kind, target, action, shown = QString::fromStdString(part)] {
+                  [this, kind, target, action,
+                   shown = MaskedMessage(target, QString::fromStdString(part))] {
                       if (kind == ConversationKind::Room) {
                           action ? AddRoomAction(target, CurrentNickname, shown)
                                  : AddRoomMessage(target, CurrentNickname, shown);
@@ -148,8 +150,8 @@ void TNetwork::SetNotAway() {
                          QStringLiteral("CONNECTION ERROR (Set Not Away) "));
 }
 
-QString TNetwork::LastAwayMessage() const {
-    return Settings().Text(QStringLiteral("AwayMessage"));
+QString TNetwork::DefaultAwayMessage() const {
+    return TrimControls(Settings().Text(QStringLiteral("AwayMessage")));
 }
 
 void TNetwork::SetAway(const QString& message) {

@@ -82,6 +82,10 @@ void TNetwork::Connect(const TConnectionRequest& request) {
         request_ = request;
         const QString& host = request.host;
         const quint16 port = request.port;
+        // A reconnect asks for the nickname the user chose last, perhaps after the dialog.
+        const QString nickname = reconnecting_ && !nicknames_.Wanted().isEmpty()
+                                     ? nicknames_.Wanted()
+                                     : request.nickname;
         IdIRC1->SetUseTLS(request.tls);
         IdIRC1->SetPinnedFingerprint(Wire(request.pin));
         IdIRC1->SetClientCertificate(QFile::encodeName(request.certificate).toStdString());
@@ -93,13 +97,13 @@ void TNetwork::Connect(const TConnectionRequest& request) {
                                                                : TIdSaslMechanism::External);
         IdIRC1->SetAltNickname(Wire(request.alternative));
         IdIRC1->SetHost(Wire(host));
-        IdIRC1->SetNickname(Wire(request.nickname));
+        IdIRC1->SetNickname(Wire(nickname));
         IdIRC1->SetPassword(Wire(request.password));
         IdIRC1->SetPort(port);
         IdIRC1->SetRealName(Wire(request.realName));
-        IdIRC1->SetUsername(Wire(request.nickname));
+        IdIRC1->SetUsername(Wire(nickname));
 
-        nicknames_.Begin(request.nickname, request.alternative);
+        nicknames_.Begin(nickname, request.alternative);
 
         SetConnectButton(true, QStringLiteral("Disconnect"));
         statusLines_.Show(); // what the ended connection still had to say goes, with the rest
@@ -222,7 +226,7 @@ void TNetwork::ConnectionEnded() {
     joinedRooms_.Clear();
     // Nothing the ended connection began carries over to the next one.
     requestedJoins_.Clear();
-    namesStartAfresh_ = true;
+    roomNames_.Clear();
     replyBlocks_.Clear();
     whoIsTimer_.stop();
     // The tabs are told of the end under the rules of the server that ended. A try of the

@@ -4,7 +4,6 @@
 #include "Ctcp.h"
 
 #include <QDateTime>
-#include <exception>
 
 #ifndef NORVALE_VERSION
 #error "NORVALE_VERSION must give the program's version"
@@ -33,15 +32,10 @@ bool TNetwork::TakeCtcpRequest(const QString& from, const QString& text) {
     if (!ctcpLimiter_.Allow(from)) {
         return true;
     }
-    try {
-        IdIRC1->SendCTCPReply(NameBytes(from), request->command.toStdString(),
-                              answer->toStdString());
-    } catch (const std::exception& e) {
-        const QString reason = QString::fromUtf8(e.what());
-        AddStatusNotice("CONNECTION ERROR - " + reason);
-        AppendErrorLog("CONNECTION ERROR (SendCTCPReply) " + reason);
-        GoDisconnect();
-    }
+    // Answers take their share of the pace the server allows, ahead of the user's own lines.
+    QueueLine(TIdIRC::CTCPReplyLine(NameBytes(from), request->command.toStdString(),
+                                    answer->toStdString()),
+              QStringLiteral("CONNECTION ERROR (SendCTCPReply) "), {}, true);
     return true;
 }
 

@@ -32,9 +32,15 @@ void TNetwork::RemoveConversationTab(int id) {
 }
 
 void TNetwork::RoomShown(const QString& room) {
-    namesStartAfresh_ = true;
-    if (const std::optional<std::string> name = RoomNameForCommand(room)) {
-        QueueLine("NAMES " + *name, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+    if (TShownUserList* list = view_.ShownUserList(*this, room)) {
+        list->Fill(roomNames_.Entries(room));
+    }
+    // Asked only while the server takes requests, so that no request waits past its connection.
+    if (IdIRC1->Connected() && nicknames_.Registered() && roomNames_.AskNames(room)) {
+        if (const std::optional<std::string> name = RoomNameForCommand(room)) {
+            QueueLine("NAMES " + *name,
+                      QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+        }
     }
 }
 
@@ -121,7 +127,7 @@ void TNetwork::WriteConversationLine(ConversationKind kind, LineKind line, const
     if (mention) {
         AlertMention(name, pieces); // its own sound, in place of the room's
     }
-    if (SettingOn(QStringLiteral("TimeStampsChk"))) {
+    if (SettingOn(QStringLiteral("TimeStampsChk")) || LineSaidEarlier()) {
         pieces.prepend(
             {TConversations::TimeStamp(LineTime(), QDateTime::currentDateTime()), style.notice});
     }
@@ -175,6 +181,13 @@ QDateTime TNetwork::LineTime() const {
     }
     return QDateTime::fromMSecsSinceEpoch(lineTime_->time_since_epoch().count(), QTimeZone::utc())
         .toLocalTime();
+}
+
+bool TNetwork::LineSaidEarlier() const {
+    // A line the server kept for us (a bouncer plays back what was said while we were away)
+    // shows when it was said, whatever the settings: else it reads as if said now.
+    constexpr qint64 kEarlierMs = 60000;
+    return lineTime_ && LineTime().msecsTo(QDateTime::currentDateTime()) > kEarlierMs;
 }
 
 void TNetwork::AddRoomMessage(const QString& room, const QString& nickname, const QString& text) {
@@ -232,6 +245,7 @@ void TNetwork::AddPrivateNotice(const QString& name, const QString& nickname,
 // --- user list ---
 
 void TNetwork::AddRoomUser(const QString& room, const QString& nickname) {
+    roomNames_.Add(room, nickname);
     try {
         TShownUserList* list = view_.ShownUserList(*this, room);
         if (list != nullptr && !list->Contains(nickname)) {
@@ -246,6 +260,7 @@ void TNetwork::AddRoomUser(const QString& room, const QString& nickname) {
 }
 
 void TNetwork::RemoveRoomUser(const QString& room, const QString& nickname) {
+    roomNames_.Remove(room, nickname);
     try {
         if (TShownUserList* list = view_.ShownUserList(*this, room)) {
             // A list that names a user twice loses both entries.
@@ -267,6 +282,9 @@ void TNetwork::ApplyUserModeChange(const QString& line) {
     }
     AddRoomNotice(change->channel, "SYSTEM",
                   "*** Mode changed for " + change->nickname + " " + change->modes);
+    for (const userlist::SignChange& sign : change->signs) {
+        roomNames_.SetSign(change->channel, sign.nickname, sign.sign, sign.on);
+    }
     try {
         if (TShownUserList* list = view_.ShownUserList(*this, change->channel)) {
             for (const userlist::SignChange& sign : change->signs) {

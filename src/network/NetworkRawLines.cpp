@@ -184,20 +184,23 @@ void TNetwork::RawNames(const QString& line) {
     const QString head = (colon < 0 ? line : line.left(colon)).trimmed();
     // "353 <recipient> <kind> <room>": the room is the last word before the names.
     const QString room = head.section(QLatin1Char(' '), -1);
+    const QStringList names = AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    // A large room's names come in several lines: the first one after the previous end of names
+    // starts the list afresh, the others add to it.
+    const bool afresh = roomNames_.AddNames(room, names);
+    for (const QString& name : names) {
+        wireNames_.Note(features_.WithoutSigns(name), rawLineInWindows1252_);
+    }
     TShownUserList* list = view_.ShownUserList(*this, room);
     if (list == nullptr) {
         return;
     }
-    // A large room's names come in several lines: the first one after the request (or after the
-    // previous end of names) starts the list afresh, the others add to it.
-    if (namesStartAfresh_) {
+    if (afresh) {
         list->Clear();
-        namesStartAfresh_ = false;
     }
     // Each name goes to its sorted place: sorting the whole list again for every line would cost
     // a large room's list over and over.
-    for (const QString& name : AfterColon(line).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        wireNames_.Note(features_.WithoutSigns(name), rawLineInWindows1252_);
+    for (const QString& name : names) {
         list->Add(name);
     }
 }
@@ -236,8 +239,9 @@ void TNetwork::NoteNetworkName() {
     }
 }
 
-void TNetwork::RawEndOfNames(const QString&) {
-    namesStartAfresh_ = true;
+// "366 <recipient> <room> :End of NAMES list"
+void TNetwork::RawEndOfNames(const QString& line) {
+    roomNames_.EndOfNames(ReplyParameters(line).value(1));
 }
 
 void TNetwork::RawNoMotd(const QString& line) {

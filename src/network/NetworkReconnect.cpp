@@ -206,6 +206,8 @@ bool TNetwork::TakeConnectionLine(bool in, const QString& line) {
             awayMessage_ = message.startsWith(QLatin1Char(':')) ? message.mid(1) : message;
         } else if (word == QLatin1String("JOIN")) {
             roomsToRejoin_.NoteJoinSent(Parameters(line));
+        } else if (word == QLatin1String("NICK") && nicknames_.Registered()) {
+            nicknames_.Asked(LastParameter(line)); // typed, from the menu or as a raw line
         }
         return false;
     }

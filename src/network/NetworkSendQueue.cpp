@@ -16,8 +16,16 @@ void TNetwork::BindSendQueue() {
     sendQueue_.SetWaitingListener([this](std::size_t count) { ShowLinesWaiting(count); });
 }
 
-void TNetwork::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent) {
-    sendQueue_.Add({std::move(line), failureTag, std::move(sent)});
+void TNetwork::QueueLine(std::string line, const QString& failureTag, std::function<void()> sent,
+                         bool ahead) {
+    if (messagesplit::CutToLineLimit(line)) {
+        // A server ends the connection of a client that sends a longer line.
+        const std::string command = line.substr(0, line.find(' '));
+        AddStatusNotice("*** Too long for one line: the " +
+                        textcodec::DecodeWireText(command).toUpper() + " line was cut to " +
+                        QString::number(messagesplit::kLineLimit) + " bytes.");
+    }
+    sendQueue_.Add({std::move(line), failureTag, std::move(sent)}, ahead);
 }
 
 bool TNetwork::WriteQueuedLine(const TSendQueue::Entry& entry) {

@@ -22,6 +22,8 @@ public:
     virtual QString Room() const = 0; // the room whose list it is
     virtual void Clear() = 0;
     virtual void Add(const QString& entry) = 0;
+    // Replaces every entry with `entries`, in any order.
+    virtual void Fill(const QStringList& entries) = 0;
     // Removes one entry of the nickname, whatever its signs; the entry removed, or none.
     virtual std::optional<QString> Remove(const QString& nickname) = 0;
     virtual bool Contains(const QString& nickname) const = 0;

@@ -14,7 +14,7 @@ bool TNicknameChoice::IsRefusal(QStringView line) {
 }
 
 void TNicknameChoice::Begin(const QString& nickname, const QString& alternative) {
-    End();
+    *this = TNicknameChoice(nickname);
     current_ = nickname;
     if (!alternative.isEmpty() && alternative != nickname) {
         tries_ << alternative;
@@ -38,5 +38,13 @@ void TNicknameChoice::Welcome(const QString& accepted) {
     tries_.clear();
     if (!accepted.isEmpty()) {
         current_ = accepted;
+    }
+}
+
+void TNicknameChoice::Changed(const QString& nickname) {
+    current_ = nickname;
+    if (!asked_.isEmpty() && nickname.compare(asked_, Qt::CaseInsensitive) == 0) {
+        wanted_ = nickname;
+        asked_.clear();
     }
 }

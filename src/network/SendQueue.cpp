@@ -20,14 +20,18 @@ void TSendQueue::Start(int burstLines, qint64 intervalMs) {
     Pump();
 }
 
-void TSendQueue::Add(Entry entry) {
+void TSendQueue::Add(Entry entry, bool ahead) {
     if (!started_) {
         if (write_(entry) && entry.sent) {
             entry.sent();
         }
         return;
     }
-    waiting_.push_back(std::move(entry));
+    if (ahead) {
+        waiting_.insert(waiting_.begin() + std::ptrdiff_t(aheadWaiting_++), std::move(entry));
+    } else {
+        waiting_.push_back(std::move(entry));
+    }
     Pump();
 }
 
@@ -41,6 +45,7 @@ std::vector<TSendQueue::Entry> TSendQueue::Clear() {
     std::vector<Entry> unsent(std::make_move_iterator(waiting_.begin()),
                               std::make_move_iterator(waiting_.end()));
     waiting_.clear();
+    aheadWaiting_ = 0;
     started_ = false;
     disarm_();
     TellWaiting();
@@ -73,6 +78,7 @@ void TSendQueue::Pump() {
         --allowance_;
         Entry entry = std::move(waiting_.front());
         waiting_.pop_front();
+        aheadWaiting_ -= aheadWaiting_ > 0 ? 1 : 0;
         TellWaiting();
         if (write_(entry) && entry.sent) {
             entry.sent();

@@ -36,8 +36,10 @@ public:
     void Start(int burstLines = kBurstLines, qint64 intervalMs = kIntervalMs);
     bool Started() const { return started_; }
 
-    // Writes the line now when the allowance has room for it, else keeps it behind the others.
-    void Add(Entry entry);
+    // Writes the line now when the allowance has room for it, else keeps it behind the others;
+    // with `ahead`, behind the other lines added ahead only (answers the program gives others,
+    // which should not wait for a long paste).
+    void Add(Entry entry, bool ahead = false);
 
     // The caller's timer fired: the lines the allowance has room for now are written.
     void TimerFired();
@@ -60,6 +62,7 @@ private:
     Write write_;
     std::function<void(std::size_t)> waitingListener_;
     std::deque<Entry> waiting_;
+    std::size_t aheadWaiting_ = 0; // the first lines waiting, added ahead
     bool started_ = false;
     bool pumping_ = false;
     int burst_ = kBurstLines;

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QStyleOptionViewItem>
 #include <algorithm>
+#include <tuple>
+#include <vector>
 
 namespace panes {
 
@@ -197,6 +199,39 @@ void TUserList::Add(const QString& entry) {
         delete listed;
         Put(name, had + signs);
     }
+}
+
+void TUserList::Fill(const QStringList& entries) {
+    // Each entry's place is worked out once: the shown sign's rank, the nickname as the server
+    // compares them, then the shown text, as Less orders them.
+    struct Keyed {
+        qsizetype rank;
+        QString folded;
+        QString shown;
+        QString nickname;
+        QString signs;
+    };
+    const TServerFeatures& rules = Rules();
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(entries.size()));
+    for (const QString& entry : entries) {
+        const QString leading = rules.LeadingSigns(entry);
+        const QString signs = SortedSigns(leading);
+        const QString nickname = entry.mid(leading.size());
+        const qsizetype rank =
+            signs.isEmpty() ? rules.StatusSigns().size() : rules.RankOf(signs[0]);
+        keyed.push_back({rank, rules.Fold(nickname), signs.left(1) + nickname, nickname, signs});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        return std::tie(a.rank, a.folded, a.shown) < std::tie(b.rank, b.folded, b.shown);
+    });
+    clear();
+    // In order, each entry goes to the end: the list need not look for its place.
+    setSortingEnabled(false);
+    for (const Keyed& entry : keyed) {
+        addItem(new TNicknameItem(entry.shown, entry.signs));
+    }
+    setSortingEnabled(true);
 }
 
 QListWidgetItem* TUserList::Find(const QString& nickname) const {

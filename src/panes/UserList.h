@@ -48,6 +48,9 @@ public:
     // Adds a user at their sorted place. The entry may carry several signs ("@+bob", from a
     // server that lists them all); a user already listed gains the signs instead.
     void Add(const QString& entry);
+    // Replaces every entry with `entries`, one per user, in any order: sorted once rather than
+    // one by one, which a room of thousands would feel.
+    void Fill(const QStringList& entries);
     // The entry of the nickname (any status signs before it are left aside); null when there is
     // none.
     QListWidgetItem* Find(const QString& nickname) const;

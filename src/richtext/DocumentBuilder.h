@@ -54,8 +54,9 @@ ParsedText ParseFile(const QByteArray& bytes);
 // The text of a piece as it goes into a line: line and frame breaks would split the line.
 QString LineText(const QString& text);
 struct Piece;
-// The character format of a piece: the document's default font in the piece's colour and style.
-QTextCharFormat PieceFormat(const Piece& piece);
+// The character format of a piece: the document's default font `base` in the piece's colour and
+// style. A bold piece on a bold font is heavier still (see SetHeavy).
+QTextCharFormat PieceFormat(const Piece& piece, const QFont& base);
 
 // Replaces the document's content with `text`; the default font and other settings stay.
 void BuildDocument(QTextDocument& doc, const ParsedText& text);

@@ -32,7 +32,7 @@ QTextCursor StartLine(QTextDocument& doc) {
 
 } // namespace
 
-QTextCharFormat PieceFormat(const Piece& piece) {
+QTextCharFormat PieceFormat(const Piece& piece, const QFont& base) {
     QTextCharFormat format;
     if (piece.colour.isValid()) {
         format.setForeground(piece.colour);
@@ -40,7 +40,9 @@ QTextCharFormat PieceFormat(const Piece& piece) {
     if (piece.background.isValid()) {
         format.setBackground(piece.background);
     }
-    if (piece.bold) {
+    if (piece.bold && base.bold()) {
+        SetHeavy(format, piece.colour.isValid() ? piece.colour : QColor(Qt::black));
+    } else if (piece.bold) {
         format.setFontWeight(QFont::Bold);
     }
     if (piece.italic) {
@@ -99,8 +101,9 @@ void AppendLine(QTextDocument& doc, const QList<Piece>& pieces) {
     QTextCursor edit(&doc);
     edit.beginEditBlock();
     QTextCursor cursor = StartLine(doc);
+    const QFont base = doc.defaultFont();
     for (const Piece& piece : pieces) {
-        cursor.insertText(LineText(piece.text), PieceFormat(piece));
+        cursor.insertText(LineText(piece.text), PieceFormat(piece, base));
     }
     edit.endEditBlock();
 }

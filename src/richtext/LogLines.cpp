@@ -52,7 +52,7 @@ int LogLines::FormatOf(const Piece& piece, const QFont& font) {
     // A piece's format is worked out through a character format once per look and font.
     auto found = styles_.constFind(style);
     if (found == styles_.constEnd()) {
-        found = styles_.insert(style, FormatOf(EffectiveFormat(PieceFormat(piece), font)));
+        found = styles_.insert(style, FormatOf(EffectiveFormat(PieceFormat(piece, font), font)));
     }
     return *found;
 }

@@ -21,6 +21,7 @@ struct State {
     int font = -1; // -1: the default font of the document
     int halfPoints = 24;
     bool bold = false;
+    bool heavy = false;
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
@@ -328,12 +329,15 @@ void Parser::HandleWord(const Word& word, bool hasParam, int param) {
     case Kind::Plain:
         state_.font = -1;
         state_.halfPoints = 24;
-        state_.bold = state_.italic = state_.underline = state_.strikeOut = false;
+        state_.bold = state_.heavy = state_.italic = state_.underline = state_.strikeOut = false;
         state_.colour = 0;
         state_.background = 0;
         break;
     case Kind::Bold:
         state_.bold = on;
+        break;
+    case Kind::Heavy:
+        state_.heavy = on;
         break;
     case Kind::Italic:
         state_.italic = on;
@@ -566,8 +570,8 @@ void Parser::EndFontEntry() {
 
 bool Parser::SameFormat(const State& a, const State& b) {
     return a.font == b.font && a.halfPoints == b.halfPoints && a.bold == b.bold &&
-           a.italic == b.italic && a.underline == b.underline && a.strikeOut == b.strikeOut &&
-           a.colour == b.colour && a.background == b.background;
+           a.heavy == b.heavy && a.italic == b.italic && a.underline == b.underline &&
+           a.strikeOut == b.strikeOut && a.colour == b.colour && a.background == b.background;
 }
 
 RunFormat Parser::FormatOf(const State& key) const {
@@ -578,6 +582,7 @@ RunFormat Parser::FormatOf(const State& key) const {
     }
     run.halfPoints = key.halfPoints;
     run.bold = key.bold;
+    run.heavy = key.heavy;
     run.italic = key.italic;
     run.underline = key.underline;
     run.strikeOut = key.strikeOut;

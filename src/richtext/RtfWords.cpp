@@ -32,6 +32,7 @@ const Word* FindWord(std::string_view name) {
             {"rtlmark", {Kind::Char, u'\u200F'}},
             {"plain", {Kind::Plain}},
             {"b", {Kind::Bold}},
+            {"heavy", {Kind::Heavy}},
             {"i", {Kind::Italic}},
             {"ulnone", {Kind::UnderlineNone}},
             {"strike", {Kind::Strike}},

@@ -11,6 +11,7 @@ enum class Kind {
     Section, // ends the line unless a paragraph mark has just ended it
     Plain,   // resets the character attributes
     Bold,
+    Heavy, // our own: heavier than bold
     Italic,
     Underline,
     UnderlineNone,

@@ -146,6 +146,9 @@ void RtfComposer::AppendStateChange(const Resolved& from, const Resolved& to) {
     if (to.format.bold != from.format.bold) {
         out += to.format.bold ? "\\b" : "\\b0";
     }
+    if (to.format.heavy != from.format.heavy) {
+        out += to.format.heavy ? "\\heavy" : "\\heavy0"; // a word other readers pass over
+    }
     if (to.format.italic != from.format.italic) {
         out += to.format.italic ? "\\i" : "\\i0";
     }

@@ -2,16 +2,25 @@
 
 #include <QBrush>
 #include <QHashFunctions>
+#include <QPen>
 #include <QStringList>
 
 #include <cmath>
 
 namespace richtext {
 
+namespace {
+
+// Pixels: thickens each stroke by about a pixel, as a heavier face would.
+constexpr qreal kHeavyOutline = 0.8;
+
+} // namespace
+
 size_t qHash(const RunFormat& run, size_t seed) {
     const int flags = (run.bold ? 1 : 0) | (run.italic ? 2 : 0) | (run.underline ? 4 : 0) |
                       (run.strikeOut ? 8 : 0) | (run.colour.isValid() ? 16 : 0) |
-                      (run.documentFont ? 32 : 0) | (run.background.isValid() ? 64 : 0);
+                      (run.documentFont ? 32 : 0) | (run.background.isValid() ? 64 : 0) |
+                      (run.heavy ? 128 : 0);
     return qHashMulti(seed, run.family, run.halfPoints, flags,
                       run.colour.isValid() ? run.colour.rgba() : 0u,
                       run.background.isValid() ? run.background.rgba() : 0u);
@@ -30,6 +39,7 @@ RunFormat FormatOfFont(const QFont& font) {
     run.family = font.family();
     run.halfPoints = HalfPointsOf(font);
     run.bold = font.bold();
+    run.heavy = font.weight() > QFont::Bold;
     run.italic = font.italic();
     run.underline = font.underline();
     run.strikeOut = font.strikeOut();
@@ -53,6 +63,11 @@ RunFormat EffectiveFormat(const QTextCharFormat& format, const QFont& defaultFon
     return run;
 }
 
+void SetHeavy(QTextCharFormat& format, const QColor& colour) {
+    format.setFontWeight(QFont::Black);
+    format.setTextOutline(QPen(colour, kHeavyOutline));
+}
+
 QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
     QTextCharFormat format;
     if (run.colour.isValid()) {
@@ -70,7 +85,9 @@ QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont) {
     if (run.halfPoints != HalfPointsOf(defaultFont)) {
         format.setFontPointSize(run.halfPoints / 2.0);
     }
-    if (run.bold != defaultFont.bold()) {
+    if (run.heavy) {
+        SetHeavy(format, run.colour.isValid() ? run.colour : QColor(Qt::black));
+    } else if (run.bold != defaultFont.bold()) {
         format.setFontWeight(run.bold ? QFont::Bold : QFont::Normal);
     }
     if (run.italic != defaultFont.italic()) {

@@ -12,6 +12,7 @@ struct RunFormat {
     QString family;
     int halfPoints = 24; // RTF sizes are in half points; 12 pt is the RTF default
     bool bold = false;
+    bool heavy = false; // heavier than bold: bold text within bold text
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
@@ -39,5 +40,9 @@ QTextCharFormat CharFormatFor(const RunFormat& run, const QFont& defaultFont);
 
 // Half points of a font; fonts sized in pixels count as 12 pt.
 int HalfPointsOf(const QFont& font);
+
+// Makes `format` heavier than bold, so that bold text stands out within bold text: the heaviest
+// weight, and an outline in the text's colour for fonts that have no face heavier than bold.
+void SetHeavy(QTextCharFormat& format, const QColor& colour);
 
 } // namespace richtext

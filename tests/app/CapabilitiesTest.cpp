@@ -215,6 +215,29 @@ TEST_F(CapabilitiesTest, LinesShowTheServersTimeAndNeverTheirTags) {
     }
 }
 
+// With the times of chat lines switched off, a line the server says was said more than a minute
+// before it came (a bouncer's playback) shows its time all the same; one said just now does not.
+TEST_F(CapabilitiesTest, LinesSaidLongBeforeTheyCameShowTheirTime) {
+    ASSERT_NO_FATAL_FAILURE(ConnectTo({{"CAP LS 302", {":irc.test CAP * LS :server-time"}},
+                                       {"CAP REQ", {":irc.test CAP alice ACK :server-time"}},
+                                       {"CAP END", kWelcome}}));
+    ASSERT_FALSE(form->OptionsForm()->Settings().Switch("TimeStampsChk"));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto tagged = [](const QDateTime& said, const std::string& line) {
+        return "@time=" + said.toString(Qt::ISODateWithMs).toStdString() + " " + line;
+    };
+    const QDateTime earlier = now.addSecs(-3 * 3600);
+    form->OpenConversationTab("bob");
+    server.SendLine(tagged(earlier, ":bob!b@h PRIVMSG alice :while you were away"));
+    server.SendLine(tagged(now.addSecs(-20), ":bob!b@h PRIVMSG alice :just now"));
+    server.SendLine(":bob!b@h PRIVMSG alice :untagged");
+    ASSERT_TRUE(WaitFor([&] { return PrivatePane().size() == 3; }));
+    EXPECT_EQ(PrivatePane(), (QStringList{TConversations::TimeStamp(earlier.toLocalTime(),
+                                                                    QDateTime::currentDateTime()) +
+                                              "<bob> while you were away",
+                                          "<bob> just now", "<bob> untagged"}));
+}
+
 // What the capabilities add to the lines (an account and a real name on JOIN, away and account
 // changes of others) shows nothing beyond what the same events show without them.
 TEST_F(CapabilitiesTest, ExtendedJoinAwayAndAccountLinesShowAsBefore) {

@@ -55,9 +55,9 @@ protected:
         form->LoginForm->Username->setText(nickname);
     }
 
-    // Shows a conversation. A click on a room's tab asks the server for its names through the
-    // send queue: a tab already shown is not clicked again, so that polling a pane does not queue
-    // lines ahead of the user's.
+    // Shows a conversation. A click on a room's tab may ask the server for names it has not told
+    // yet, through the send queue: a tab already shown is not clicked again, so that polling a
+    // pane does not queue lines ahead of the user's.
     void ShowConversation(const QString& name) {
         QToolButton* tab = form->FindConversationTab(name);
         if (!tab->isChecked())

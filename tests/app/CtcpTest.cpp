@@ -15,6 +15,8 @@ class CtcpTest : public ConnectionTest {
 protected:
     void SetUp() override {
         ConnectionTest::SetUp();
+        // Answers take their turn in the send queue; its pace is set short.
+        form->OptionsForm()->Settings().SetNumber("SendIntervalMs", 40);
         ConnectAndRegister(server);
     }
     // What the server received after registration: the NOTICE lines.
@@ -94,6 +96,7 @@ TEST_F(CtcpTest, AnswersAreFewWhateverTheSenders) {
         server.SendLine(":user" + std::to_string(i) + "!u@h PRIVMSG alice :\x01PING " +
                         std::to_string(i) + "\x01");
     }
+    ASSERT_TRUE(WaitFor([&] { return Notices().size() == TCtcpLimiter::kMostAnswers; }));
     ASSERT_TRUE(Settle("settled"));
     const std::vector<std::string> notices = Notices();
     ASSERT_EQ(notices.size(), TCtcpLimiter::kMostAnswers);

@@ -40,7 +40,8 @@ TEST_F(ConnectionTest, TypedFormattingCodesGoOutAsTypedAndShowInOurOwnLine) {
         formats << it.fragment().charFormat();
     }
     ASSERT_EQ(formats.size(), 5);
-    EXPECT_EQ(formats[3].fontWeight(), QFont::Bold);
+    // The room's font is bold: bold text is heavier still.
+    EXPECT_EQ(formats[3].fontWeight(), QFont::Black);
     EXPECT_EQ(formats[4].foreground().color(), richtext::CodeColour(4));
 }
 

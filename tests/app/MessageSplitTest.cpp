@@ -17,6 +17,28 @@ TEST(MessageSplitTest, TheRoomIsWhatTheRelayedLineLeaves) {
     EXPECT_EQ(TextRoom(prefix.size(), 5, false), 512 - frame.size());
     EXPECT_EQ(TextRoom(prefix.size(), 5, true), 512 - frame.size() - 9); // "\1ACTION " "\1"
     EXPECT_EQ(TextRoom(600, 5, false), 0u);
+    EXPECT_EQ(TextRoom(prefix.size(), 5, false, "NOTICE"), 512 - frame.size() + 1);
+}
+
+// Other lines are cut to 510 bytes, before CR LF, never inside a character.
+TEST(MessageSplitTest, ALongLineIsCutAtTheCharacterBeforeTheLimit) {
+    const std::string euro = "\xE2\x82\xAC";
+    const struct {
+        const char* name;
+        std::string line, cut;
+    } cases[] = {
+        {"510 bytes fit", std::string(510, 'a'), std::string(510, 'a')},
+        {"511 bytes lose one", std::string(511, 'a'), std::string(510, 'a')},
+        {"a character across the limit goes whole", std::string(508, 'a') + euro + "b",
+         std::string(508, 'a')},
+        {"a character that ends at the limit stays", std::string(507, 'a') + euro + "b",
+         std::string(507, 'a') + euro},
+    };
+    for (const auto& c : cases) {
+        std::string line = c.line;
+        EXPECT_EQ(messagesplit::CutToLineLimit(line), c.line != c.cut) << c.name;
+        EXPECT_EQ(line, c.cut) << c.name;
+    }
 }
 
 struct SplitCase {

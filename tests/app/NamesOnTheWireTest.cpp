@@ -46,11 +46,10 @@ TEST_F(NamesOnTheWireTest, NamesSentInWindows1252GoBackInTheirOwnBytes) {
     const QString cafe = Latin("#caf\xE9");
     ASSERT_EQ(cafe, QString::fromUtf8("#caf\xC3\xA9"));
     server.SendLine(":alice!u@h JOIN :#caf\xE9");
-    ASSERT_TRUE(WaitForTab(cafe));
-    Tab(cafe)->click();
-    EXPECT_TRUE(WaitForWire(server, "NAMES #caf\xE9"));
     server.SendLine(":irc.test 353 alice = #caf\xE9 :@J\xF6rg alice");
     server.SendLine(":irc.test 366 alice #caf\xE9 :End of NAMES list");
+    ASSERT_TRUE(WaitForTab(cafe));
+    Tab(cafe)->click();
     panes::TUserList* list = form->RoomFrame1->UserList;
     ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
 
@@ -85,7 +84,13 @@ TEST_F(NamesOnTheWireTest, NamesSentInWindows1252GoBackInTheirOwnBytes) {
     rooms.JoinBtn->click();
     EXPECT_TRUE(WaitForWire(server, "JOIN #s\xFC\xDF "));
 
+    // Put out of the room, the window knows no longer who is in it: showing it asks the server,
+    // by the room's own bytes.
+    server.SendLine(":J\xF6rg!u@h KICK #caf\xE9 alice :out");
+    ASSERT_TRUE(WaitForStatusLine("*** alice was Kicked from room " + cafe + " by " +
+                                  Latin("J\xF6rg") + " (out)"));
     Tab(cafe)->click();
+    EXPECT_TRUE(WaitForWire(server, "NAMES #caf\xE9"));
     dialogs.AnswerYesNo(true);
     form->RoomFrame1->LeaveBtn->click();
     EXPECT_TRUE(WaitForWire(server, "PART #caf\xE9 :Bye Bye."));

@@ -3,6 +3,7 @@
 #include "ConnectionFixture.h"
 
 #include "FakeIrcServer.h"
+#include "LoginUnit.h"
 #include "OptionsUnit.h"
 #include "RoomFrameUnit.h"
 #include "TcpProxy.h"
@@ -116,6 +117,24 @@ TEST_F(ReconnectTest, AWelcomeWithoutItsServerInfoStillJoinsKeepsAliveAndReconne
     ASSERT_TRUE(WaitForStatusLine("*** Reconnecting in 2 s (try 1)..."));
     ASSERT_TRUE(WaitFor([&] { return WireCount("NICK alice") == 2; }));
     EXPECT_EQ(WireCount("JOIN #room"), 1u);
+}
+
+// A reconnect asks for the nickname the user changed to, not the connect dialog's; a change the
+// server made on its own is no choice of the user's.
+TEST_F(ReconnectTest, AReconnectAsksForTheNicknameTheUserChoseLast) {
+    ConnectWelcomed(server.Port());
+    form->ChangeNickname("alicia");
+    ASSERT_TRUE(WaitForWire(server, "NICK alicia"));
+    server.SendLine(":alice!a@127.0.0.1 NICK :alicia");
+    server.SendLine(":alicia!a@127.0.0.1 NICK :Guest42");
+    ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "Guest42"; }));
+
+    server.CloseClient();
+    ASSERT_TRUE(WaitFor([&] { return WireCount("NICK alicia") == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alicia"; }));
+    EXPECT_EQ(WireCount("NICK alice"), 1u);
+    EXPECT_EQ(WireCount("NICK Guest42"), 0u);
+    EXPECT_EQ(form->LoginForm->Username->text(), "alice"); // the dialog as the user left it
 }
 
 TEST_F(ReconnectTest, DisconnectWhileWaitingStopsTheTries) {

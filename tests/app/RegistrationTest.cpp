@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 
 namespace {
 
@@ -16,8 +17,10 @@ using norvale::test::FakeIrcServer;
 
 class RegistrationTest : public ConnectionTest {
 protected:
-    void Connect(const QString& alternative) {
-        form->OptionsForm()->Settings().SetText("AltNickname", alternative);
+    // `alternative`: the options' alternative nickname; none to keep the one they ship with.
+    void Connect(const std::optional<QString>& alternative) {
+        if (alternative)
+            form->OptionsForm()->Settings().SetText("AltNickname", *alternative);
         AnswerConnectDialog("127.0.0.1", QString::number(server.Port()), "");
         form->GoConnectBtnClick();
         ASSERT_TRUE(server.WaitForClient());
@@ -69,8 +72,9 @@ TEST_F(RegistrationTest, ATakenNicknameTriesTheAlternativeAndTheWelcomeNamesTheO
               (QStringList{"*** You Are Not Connected", "<alicia> too soon"}));
 }
 
+// Without an alternative of the user's own, the nickname wanted is tried with "_" added.
 TEST_F(RegistrationTest, AfterThreeTriesTheConnectionEndsWithTheError) {
-    Connect("");
+    Connect(std::nullopt);
     for (const std::string nickname : {"alice", "alice_", "alice__", "alice___"}) {
         ASSERT_NO_FATAL_FAILURE(Refuse(nickname));
     }

@@ -101,7 +101,7 @@ TEST_F(ConversationTest, EveryStatusSignIsFoundByQuitsKicksNicknameAndModeChange
     };
     for (const QString sign : {"~", "&", "@", "%", "+"}) {
         for (const Event& event : events) {
-            Click("#a"); // empties the list for the names reply
+            Click("#a"); // the names reply below starts the list afresh
             form->Net().IdIRC1Raw(nullptr, true, "353 me = #a :bob " + sign + "carol");
             form->Net().IdIRC1Raw(nullptr, true, "366 me #a :End of NAMES list");
             ASSERT_EQ(UserList(), (QStringList{sign + "carol", "bob"})) << sign.toStdString();

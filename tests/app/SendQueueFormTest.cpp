@@ -7,6 +7,7 @@
 #include "PrivateFrameUnit.h"
 #include "RoomFrameUnit.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -32,14 +33,14 @@ protected:
         ASSERT_TRUE(server.WaitForClient(++clients));
         server.SendLine(":irc.test 001 alice :Welcome to the Test Network alice!alice@127.0.0.1");
         server.SendLine(":alice!alice@127.0.0.1 JOIN :#a");
+        server.SendLine(":irc.test 353 alice = #a :alice");
+        server.SendLine(":irc.test 366 alice #a :End of NAMES list");
         // The status view starts empty with each connection; the tab may stay from an earlier one.
         ASSERT_TRUE(WaitForStatusLine("*** You have joined room #a"));
         form->StatusToolBtn->click();
         form->FindConversationTab("#a")->click();
-        ASSERT_TRUE(WaitFor([&] {
-            const auto lines = server.Received().Lines();
-            return std::size_t(std::count(lines.begin(), lines.end(), "NAMES #a")) == clients;
-        }));
+        ASSERT_TRUE(
+            WaitFor([&] { return form->RoomFrame1->UserList->Entries() == QStringList{"alice"}; }));
         sentBefore = server.Received().Lines().size();
     }
     void Paste(const QString& text) {
@@ -173,24 +174,97 @@ TEST_F(SendQueueFormTest, LinesStillWaitingWhenTheConnectionEndsAreListedAsNotSe
         SCOPED_TRACE(byUser ? "the user disconnects" : "the server closes");
         ASSERT_NO_FATAL_FAILURE(ConnectAndShowRoom());
         dialogs.AnswerYesNo(true);
-        // Four lines go with what is left of the burst after NAMES.
-        Paste("one\ntwo\nthree\nfour\nfive\nsix\n/msg NickServ IDENTIFY hunter2");
-        ASSERT_TRUE(WaitFor([&] { return Sent().size() == 4; }));
+        // Five lines go with the burst.
+        Paste("one\ntwo\nthree\nfour\nfive\nsix\nseven\n/msg NickServ IDENTIFY hunter2");
+        ASSERT_TRUE(WaitFor([&] { return Sent().size() == 5; }));
         ASSERT_EQ(form->SendQueueLabel->text(), "3 lines waiting to be sent");
         if (byUser) {
             form->GoDisconnect();
         } else {
             server.CloseClient();
         }
-        for (const char* line : {"*** Not sent: PRIVMSG #a :five", "*** Not sent: PRIVMSG #a :six",
+        for (const char* line : {"*** Not sent: PRIVMSG #a :six", "*** Not sent: PRIVMSG #a :seven",
                                  "*** Not sent: PRIVMSG NickServ :IDENTIFY ****"}) {
             EXPECT_TRUE(WaitForStatusLine(line)) << line;
         }
         EXPECT_FALSE(form->SendQueueLabel->isVisible());
-        EXPECT_FALSE(RoomPane().contains("<alice> five"));
+        EXPECT_FALSE(RoomPane().contains("<alice> six"));
         EXPECT_TRUE(server.WaitForClientGone());
         EXPECT_FALSE(StatusLines().join('\n').contains("hunter2"));
     }
+}
+
+// A joined room's names come with the join and follow what happens in the room while it is not
+// shown: cycling through the rooms asks the server for nothing, and the user's line goes at once.
+// A room whose names are not known is asked for them once, however often it is shown.
+TEST_F(SendQueueFormTest, SwitchingRoomsAsksOnlyForNamesNotKnownAndOnlyOnce) {
+    ASSERT_NO_FATAL_FAILURE(ConnectAndShowRoom());
+    for (int i = 1; i <= 9; ++i) {
+        const std::string room = "#r" + std::to_string(i);
+        server.SendLine(":alice!alice@127.0.0.1 JOIN :" + room);
+        server.SendLine(":irc.test 353 alice = " + room + " :alice @bob carol erin");
+        server.SendLine(":irc.test 366 alice " + room + " :End of NAMES list");
+    }
+    server.SendLine(":dave!d@h JOIN :#r5");
+    server.SendLine(":bob!b@h MODE #r5 -o+v bob carol");
+    server.SendLine(":bob!b@h PART #r5");
+    server.SendLine(":erin!e@h QUIT :bye");
+    server.SendLine(":carol!c@h NICK :caroline");
+    ASSERT_TRUE(WaitForStatusLine("*** carol is now known as caroline"));
+
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int step = 0; step < 2 * 11; ++step) // twice round ten rooms and the status tab
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(form->RoomFrame1->Username->text(), "#a");
+    form->FindConversationTab("#r5")->click();
+    EXPECT_EQ(form->RoomFrame1->UserList->Entries(), (QStringList{"+caroline", "alice", "dave"}));
+    form->FindConversationTab("#r6")->click();
+    EXPECT_EQ(form->RoomFrame1->UserList->Entries(), (QStringList{"@bob", "alice", "caroline"}));
+    form->RoomFrame1->InputArea->setText("hello");
+    form->RoomFrame1->SendBtn->click();
+    ASSERT_TRUE(WaitForWire(server, "PRIVMSG #r6 :hello"));
+    EXPECT_EQ(Sent(), std::vector<std::string>{"PRIVMSG #r6 :hello"});
+
+    server.SendLine(":bob!b@h KICK #r7 alice :out");
+    ASSERT_TRUE(WaitForStatusLine("*** alice was Kicked from room #r7 by bob (out)"));
+    for (int i = 0; i < 3; ++i) {
+        form->FindConversationTab("#r7")->click();
+        form->StatusToolBtn->click();
+    }
+    form->FindConversationTab("#r6")->click();
+    form->RoomFrame1->InputArea->setText("/whois bob");
+    form->RoomFrame1->SendBtn->click();
+    ASSERT_TRUE(WaitForWire(server, "WHOIS bob"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"PRIVMSG #r6 :hello", "NAMES #r7", "WHOIS bob"}));
+}
+
+// Answers to others' requests take their turn in the queue, ahead of the user's waiting lines:
+// once the user has used the burst, ten requests at once add no line to it.
+TEST_F(SendQueueFormTest, AnswersToRequestsWaitForTheAllowanceAheadOfTheUsersLines) {
+    Settings().SetNumber("SendIntervalMs", 60000);
+    ASSERT_NO_FATAL_FAILURE(ConnectAndShowRoom());
+    dialogs.AnswerYesNo(true);
+    Paste("one\ntwo\nthree\nfour\nfive\nsix\nseven");
+    ASSERT_TRUE(WaitFor([&] { return Sent().size() == 5; }));
+    for (int i = 0; i < 10; ++i) {
+        const std::string n = std::to_string(i);
+        server.SendLine(":user" + n + "!u@h PRIVMSG alice :\x01PING " + n + "\x01");
+    }
+    server.SendLine(":irc.test NOTICE AUTH :settled");
+    ASSERT_TRUE(WaitForStatusLine("settled"));
+    EXPECT_EQ(Sent().size(), 5u);
+    EXPECT_EQ(form->SendQueueLabel->text(), "12 lines waiting to be sent");
+
+    form->GoDisconnect();
+    const QStringList unsent = StatusLines().filter("*** Not sent: ");
+    ASSERT_EQ(unsent.size(), 12);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(unsent[i].startsWith(QString("*** Not sent: NOTICE user%1 :").arg(i)))
+            << unsent[i].toStdString();
+    }
+    EXPECT_EQ(unsent.mid(10),
+              (QStringList{"*** Not sent: PRIVMSG #a :six", "*** Not sent: PRIVMSG #a :seven"}));
 }
 
 } // namespace

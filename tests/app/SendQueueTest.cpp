@@ -173,4 +173,28 @@ TEST(SendQueueTest, ATimerThatFiresEarlyIsSetAgainForTheRest) {
     EXPECT_EQ(*t.due, 2000);
 }
 
+// Answers to others go ahead of the user's waiting lines, in their own order, and take their
+// share of the allowance like any line.
+TEST(SendQueueTest, LinesAddedAheadGoBeforeTheWaitingOnesAndCountAgainstTheAllowance) {
+    QueueOnTestClock t;
+    t.queue.Start();
+    t.Add(0, 7);
+    for (const char* answer : {"NOTICE bob :\x01VERSION x\x01", "NOTICE carol :\x01PING 1\x01"})
+        t.queue.Add({answer, "tag"}, true);
+    EXPECT_EQ(t.queue.Waiting(), 4u);
+    t.RunUntil(4000);
+    std::vector<std::string> expected = Numbered(0, 5);
+    expected.insert(expected.end(),
+                    {"NOTICE bob :\x01VERSION x\x01", "NOTICE carol :\x01PING 1\x01"});
+    EXPECT_EQ(t.Lines(), expected);
+    EXPECT_EQ(t.WriteTimes().back(), 4000);
+    // Once those have gone, the next line added ahead waits behind none.
+    t.queue.Add({"NOTICE dave :\x01TIME\x01", "tag"}, true);
+    t.RunUntil(10000);
+    const std::vector<std::string> lines = t.Lines();
+    EXPECT_EQ(
+        std::vector<std::string>(lines.end() - 3, lines.end()),
+        (std::vector<std::string>{"NOTICE dave :\x01TIME\x01", "PRIVMSG #a :5", "PRIVMSG #a :6"}));
+}
+
 } // namespace

@@ -25,15 +25,14 @@ protected:
     }
     QStringList UserList() const { return form->RoomFrame1->UserList->Entries(); }
     QStringList RoomLines() const { return Lines(*form->RoomFrame1->OutputArea->document()); }
-    // Joins `room` and shows it with the names the server gives.
+    // Joins `room`, with the names the server gives with the join, and shows it.
     void JoinAndShow(const std::string& room, const std::string& names) {
         server.SendLine(":alice!u@h JOIN :" + room);
+        server.SendLine(":irc.test 353 alice = " + room + " :" + names);
+        server.SendLine(":irc.test 366 alice " + room + " :End of NAMES list");
         const QString name = QString::fromStdString(room);
         ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab(name) != nullptr; }));
         form->FindConversationTab(name)->click();
-        ASSERT_TRUE(WaitForWire(server, "NAMES " + room));
-        server.SendLine(":irc.test 353 alice = " + room + " :" + names);
-        server.SendLine(":irc.test 366 alice " + room + " :End of NAMES list");
     }
 
     FakeIrcServer server;

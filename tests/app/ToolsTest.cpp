@@ -62,7 +62,7 @@ TEST_F(ToolsTest, RawLinesAndNicknamesAreSentAsTypedAfterTheirChecks) {
 
 TEST_F(ToolsTest, AwayAndBackFollowTheServersReplies) {
     form->OptionsForm()->Settings().SetText("AwayMessage", "Out to lunch");
-    dialogs.AnswerInput("Out to lunch"); // Cancel returns the default, which is then sent
+    dialogs.AnswerInputCancelled(); // Cancel returns the default, which is then sent
     form->Away1->trigger();
     ASSERT_TRUE(WaitForWire(server, "AWAY :Out to lunch"));
     // Clicking moves no mark: only the server's reply does.
@@ -93,10 +93,6 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     EXPECT_TRUE(config().contains("LastServerPort=" + port));
     EXPECT_TRUE(config().contains("LastNickname=alice"));
 
-    dialogs.AnswerInput(" gone fishing ");
-    form->Away1->trigger();
-    ASSERT_TRUE(WaitForWire(server, "AWAY :gone fishing"));
-    EXPECT_TRUE(config().contains("AwayMessage=gone fishing"));
     form->ShowRoomAlerts1->trigger();
     EXPECT_TRUE(config().contains("ShowRoomAlerts1=0"));
     EXPECT_TRUE(config().contains("ShowPrivateChatAlerts1=1"));
@@ -115,8 +111,6 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     });
     next.GoConnectBtnClick();
     EXPECT_EQ(offered, (QStringList{"127.0.0.1", port, "alice"}));
-    // The away prompt's default.
-    EXPECT_EQ(next.OptionsForm()->Settings().Text("AwayMessage"), "gone fishing");
 
     // A default nickname is offered before the last one used.
     next.OptionsForm()->Settings().SetText("DefaultNickname", "dora");
@@ -126,6 +120,32 @@ TEST_F(ToolsTest, SettingsChangedOutsideTheOptionsAreWrittenAtOnceAndOfferedNext
     });
     next.GoConnectBtnClick();
     EXPECT_EQ(offered, QStringList{"dora"});
+}
+
+// The away message of the options is the prompt's default and what "/away" alone sends; going
+// away with another text leaves it as it is, in the options and in config.ini.
+TEST_F(ToolsTest, GoingAwayKeepsTheAwayMessageOfTheOptions) {
+    const auto config = [&] { return QString::fromUtf8(folder.Read("config.ini")).split("\r\n"); };
+    const TSettings& settings = form->OptionsForm()->Settings();
+    const QString initial = TSettings::InitialText("AwayMessage");
+    dialogs.AnswerInput(" gone fishing ");
+    form->Away1->trigger();
+    ASSERT_TRUE(WaitForWire(server, "AWAY :gone fishing"));
+    EXPECT_EQ(dialogs.Calls().last().caption, "Set Away Message");
+    server.SendLine(":irc.test 306 alice :You have been marked as being away");
+    ASSERT_TRUE(WaitFor([&] { return form->Away1->isChecked(); }));
+    form->NotAway1->trigger();
+    server.SendLine(":irc.test 305 alice :You are no longer marked as being away");
+    ASSERT_TRUE(WaitFor([&] { return form->NotAway1->isChecked(); }));
+
+    EXPECT_EQ(settings.Text("AwayMessage"), initial);
+    EXPECT_TRUE(config().contains("AwayMessage=" + initial));
+    form->OpenConversationTab("bob");
+    form->PrivateFrame1->InputArea->setText("/away");
+    form->PrivateFrame1->SendBtn->click();
+    EXPECT_TRUE(WaitForWire(server, "AWAY :" + initial.toStdString()));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"AWAY :gone fishing", "AWAY",
+                                                "AWAY :" + initial.toStdString()}));
 }
 
 TEST_F(ToolsTest, ARawLineThatFailsIsRepeatedWithoutItsPassword) {
@@ -167,7 +187,6 @@ TEST_F(ToolsTest, PanesSendWhatIsTypedAsOneLineThenEchoIt) {
     server.SendLine(":alice!u@h JOIN :#a");
     ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
     form->FindConversationTab("#a")->click();
-    ASSERT_TRUE(WaitForWire(server, "NAMES #a"));
 
     QLineEdit* input = form->RoomFrame1->InputArea;
     input->setText("   ");
@@ -193,7 +212,7 @@ TEST_F(ToolsTest, PanesSendWhatIsTypedAsOneLineThenEchoIt) {
     ASSERT_TRUE(WaitForWire(server, "PRIVMSG bob :\x01"
                                     "ACTION nods\x01"));
     EXPECT_EQ(Sent(),
-              (std::vector<std::string>{"NAMES #a", "PRIVMSG #a :hello",
+              (std::vector<std::string>{"PRIVMSG #a :hello",
                                         "PRIVMSG #a :\x01"
                                         "ACTION waves\x01",
                                         "PRIVMSG #a :pasted  QUIT :gone x", "PRIVMSG bob :psst",

@@ -9,6 +9,7 @@
 #include "RoomsListUnit.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 
@@ -28,11 +29,10 @@ protected:
         server.SendLine(":irc.test 001 alice :Welcome");
         ASSERT_TRUE(WaitFor([&] { return form->Net().CurrentNickname == "alice"; }));
         server.SendLine(":alice!u@h JOIN :#a");
-        ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
-        form->FindConversationTab("#a")->click();
-        ASSERT_TRUE(WaitForWire(server, "NAMES #a"));
         server.SendLine(":irc.test 353 alice = #a :alice @Bob +bea ~boris carol");
         server.SendLine(":irc.test 366 alice #a :End of NAMES list");
+        ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("#a") != nullptr; }));
+        form->FindConversationTab("#a")->click();
         ASSERT_TRUE(WaitFor([&] { return form->RoomFrame1->UserList->count() == 5; }));
         sentBefore = server.Received().Lines().size();
         callsBefore = dialogs.Calls().size();
@@ -72,14 +72,22 @@ TEST_F(TypedCommandsTest, CommandsWriteTheirLinesInAnyLetterCase) {
         {"/notice bob psst", "NOTICE bob :psst"},
         {"/topic", "TOPIC #a"},
         {"/Topic all about it", "TOPIC #a :all about it"},
+        {"/topic #b", "TOPIC #b"},
+        {"/topic #b all about b", "TOPIC #b :all about b"},
         {"/whois bob", "WHOIS bob"},
         {"/who", "WHO #a"},
         {"/who *.example", "WHO *.example"},
         {"/invite bob", "INVITE bob #a"},
         {"/invite bob #b", "INVITE bob #b"},
         {"/kick bob out you go", "KICK #a bob :out you go"},
+        {"/kick #b bob", "KICK #b bob"},
         {"/mode", "MODE #a"},
         {"/mode #a +o bob", "MODE #a +o bob"},
+        {"/mode +m", "MODE #a +m"},
+        {"/mode +o bob", "MODE #a +o bob"},
+        {"/mode -v bob", "MODE #a -v bob"},
+        {"/mode #b", "MODE #b"},
+        {"/mode bob", "MODE bob"},
         {"/ctcp bob version", "PRIVMSG bob :\x01VERSION\x01"},
         {"/quote PRIVMSG #a :quoted", "PRIVMSG #a :quoted"},
         {"/raw OPER admin hunter2", "OPER admin hunter2"},
@@ -142,18 +150,26 @@ TEST_F(TypedCommandsTest, WrongUseShowsTheUsageAndHelpListsTheCommands) {
     EXPECT_EQ(
         RoomPane().mid(RoomPane().size() - 4),
         (QStringList{"*** Usage: /JOIN <#room> (<key>)", "*** Usage: /MSG <nickname> <text...>",
-                     "*** /KICK <nickname> (<reason...>) - Removes someone from "
-                     "this room",
+                     "*** /KICK (<#room>) <nickname> (<reason...>) - Removes someone from "
+                     "this room or the one named",
                      "*** Unknown Command: knock"}));
     Type(RoomInput(), "/help");
     EXPECT_TRUE(RoomPane().contains("*** Commands:"));
     EXPECT_EQ(RoomPane().last(), "*** /HELP (<command>) - Lists the commands or shows one's usage");
 
-    // Commands of a room need one.
+    // Commands of a room need one: the room typed in, or one named.
     Type(RoomInput(), "/query bob");
     Type(PrivateInput(), "/topic hello");
-    EXPECT_EQ(PrivatePane().last(), "*** Usage: /TOPIC (<text...>)");
+    EXPECT_EQ(PrivatePane().last(), "*** Usage: /TOPIC (<#room>) (<text...>)");
+    Type(PrivateInput(), "/kick bob");
+    EXPECT_EQ(PrivatePane().last(), "*** Usage: /KICK (<#room>) <nickname> (<reason...>)");
     EXPECT_TRUE(Sent().empty());
+    Type(PrivateInput(), "/topic #a hello");
+    Type(PrivateInput(), "/kick #a carol");
+    Type(PrivateInput(), "/mode +i");
+    ASSERT_TRUE(WaitForWire(server, "MODE alice +i"));
+    EXPECT_EQ(Sent(),
+              (std::vector<std::string>{"TOPIC #a :hello", "KICK #a carol", "MODE alice +i"}));
 }
 
 TEST_F(TypedCommandsTest, ClearListAndQuitRunTheirTwinsWithoutAsking) {
@@ -233,6 +249,82 @@ TEST_F(TypedCommandsTest, TabCompletesNicknamesOfTheRoomAndCyclesThroughThem) {
     PrivateInput()->setText("d");
     QTest::keyClick(PrivateInput(), Qt::Key_Tab);
     EXPECT_EQ(PrivateInput()->text(), "Dave: ");
+}
+
+// No line goes out longer than the 512 bytes a server takes: a notice goes as several, as a
+// message does; the texts of other commands are cut at a character, and the status view says so.
+TEST_F(TypedCommandsTest, LongTextsNeverMakeALineTooLongForTheServer) {
+    QString words;
+    while (words.size() < 700)
+        words += QString::fromUtf8("caf\xC3\xA9 ");
+    words = words.trimmed();
+    Type(RoomInput(), "/notice bob " + words);
+    ASSERT_TRUE(WaitFor([&] { return Sent().size() >= 2; }));
+    QStringList parts;
+    for (const std::string& line : Sent()) {
+        EXPECT_LE(line.size() + 2, 512u);
+        ASSERT_EQ(line.rfind("NOTICE bob :", 0), 0u) << line;
+        parts << QString::fromStdString(line.substr(12));
+    }
+    EXPECT_EQ(parts.join(' '), words);
+    EXPECT_EQ(StatusLines().filter("*** Notice To bob: ").join('|'),
+              "*** Notice To bob: " + parts.join("|*** Notice To bob: "));
+
+    const qsizetype before = qsizetype(Sent().size());
+    const struct {
+        QString typed;
+        std::string start;
+    } cases[] = {
+        {"/topic ", "TOPIC #a :"},
+        {"/kick bob ", "KICK #a bob :"},
+        {"/away ", "AWAY :"},
+        {"/part ", "PART #a :"},
+    };
+    for (const auto& c : cases)
+        Type(RoomInput(), c.typed + words);
+    ASSERT_TRUE(WaitFor([&] { return qsizetype(Sent().size()) == before + 4; }));
+    const std::vector<std::string> sent = Sent();
+    for (qsizetype i = 0; i < 4; ++i) {
+        const std::string& line = sent[std::size_t(before + i)];
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.rfind(cases[i].start, 0), 0u);
+        EXPECT_GE(line.size(), 509u);
+        EXPECT_LE(line.size(), 510u);
+        // Cut between characters: the text is the start of what was typed.
+        EXPECT_TRUE(words.startsWith(QString::fromUtf8(line.substr(cases[i].start.size()))));
+    }
+    for (const QString command : {"TOPIC", "KICK", "AWAY", "PART"})
+        EXPECT_TRUE(StatusLines().contains("*** Too long for one line: the " + command +
+                                           " line was cut to 512 bytes."))
+            << command.toStdString();
+}
+
+// A password sent to the nickname service is on the wire only: the chat with the service, its
+// log, the status view and the error log's echo of outgoing lines show "****" in its place.
+TEST_F(TypedCommandsTest, APasswordForTheNicknameServiceIsShownAndLoggedMasked) {
+    form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true);
+    Type(RoomInput(), "/msg NickServ IDENTIFY hunter2");
+    ASSERT_TRUE(WaitFor([&] { return form->FindConversationTab("NickServ") != nullptr; }));
+    Type(PrivateInput(), "GHOST alice hunter2");
+    Type(PrivateInput(), "/ns identify hunter2");
+    Type(PrivateInput(), "/nickserv REGISTER hunter2 alice@example.org");
+    Type(PrivateInput(), "/oper admin hunter2");
+    Type(PrivateInput(), "/quote PASS hunter2");
+    ASSERT_TRUE(WaitForWire(server, "PASS hunter2"));
+    EXPECT_EQ(Sent(), (std::vector<std::string>{"PRIVMSG NickServ :IDENTIFY hunter2",
+                                                "PRIVMSG NickServ :GHOST alice hunter2",
+                                                "ns identify hunter2",
+                                                "nickserv REGISTER hunter2 alice@example.org",
+                                                "oper admin hunter2", "PASS hunter2"}));
+    form->StatusToolBtn->click();
+    form->FindConversationTab("NickServ")->click();
+    EXPECT_EQ(PrivatePane(), (QStringList{"<alice> IDENTIFY ****", "<alice> GHOST alice ****"}));
+    form->Net().WriteWaitingLogs();
+    for (const QString& file : QDir(folder.Path()).entryList(QDir::Files)) {
+        EXPECT_FALSE(folder.Read(file).contains("hunter2")) << file.toStdString();
+    }
+    EXPECT_TRUE(ErrorLogMessages().contains("[Raw OUT]: PRIVMSG NickServ :IDENTIFY ****"));
+    EXPECT_FALSE(StatusLines().join('\n').contains("hunter2"));
 }
 
 } // namespace

@@ -37,7 +37,13 @@ TEST(TypedCommands, LinesAreReadByTheSyntaxOfTheirCommand) {
         {"/nick a b", Kind::WrongUse, TypedCommand::Nick, {}, ""},
         {"/back", Kind::Command, TypedCommand::Back, {}, ""},
         {"/invite bob &x", Kind::Command, TypedCommand::Invite, {"bob", "&x"}, ""},
-        {"/mode #a +o bob", Kind::Command, TypedCommand::Mode, {"#a +o bob"}, ""},
+        {"/mode #a +o bob", Kind::Command, TypedCommand::Mode, {"#a", "+o bob"}, ""},
+        {"/mode -m", Kind::Command, TypedCommand::Mode, {"", "-m"}, ""},
+        {"/topic #a all about a", Kind::Command, TypedCommand::Topic, {"#a", "all about a"}, ""},
+        {"/topic all about it", Kind::Command, TypedCommand::Topic, {"", "all about it"}, ""},
+        {"/kick #a bob bye", Kind::Command, TypedCommand::Kick, {"#a", "bob", "bye"}, ""},
+        {"/kick bob", Kind::Command, TypedCommand::Kick, {"", "bob", ""}, ""},
+        {"/kick #a", Kind::WrongUse, TypedCommand::Kick, {}, ""},
         {"/ctcp bob version", Kind::Command, TypedCommand::Ctcp, {"bob", "version"}, ""},
         {"/help join", Kind::Command, TypedCommand::Help, {"join"}, ""},
         {"/knock #a please ", Kind::Unknown, TypedCommand::Help, {}, "knock #a please"},
@@ -62,8 +68,8 @@ TEST(TypedCommands, HelpHasOneLinePerCommandAndFindsOneByName) {
     const QStringList lines = TTypedCommands::HelpLines();
     EXPECT_EQ(lines.size(), qsizetype(TTypedCommands::Table().size()));
     EXPECT_TRUE(lines.contains("/QUIT (<reason...>) - Disconnects from the server"));
-    EXPECT_EQ(TTypedCommands::HelpLine("/Kick"),
-              "/KICK <nickname> (<reason...>) - Removes someone from this room");
+    EXPECT_EQ(TTypedCommands::HelpLine("/Kick"), "/KICK (<#room>) <nickname> (<reason...>) - "
+                                                 "Removes someone from this room or the one named");
     EXPECT_EQ(TTypedCommands::HelpLine("knock"), "");
 }
 

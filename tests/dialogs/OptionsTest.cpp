@@ -120,15 +120,14 @@ TEST_F(OptionsDialog, FirstStartAppliesInitialValuesAndEveryCloseWritesTheFile) 
     EXPECT_FALSE(QFile::exists(dir.filePath("config.ini")));
     EXPECT_TRUE(errorLog.isEmpty());
 
-    QStringList keys = {
-        "StatusFontName",   "StatusFontSize",  "StausFontStyle",   "RoomFontName",
-        "RoomFontSize",     "RoomFontStyle",   "PrivateFontName",  "PrivateFontSize",
-        "PrivateFontStyle", "ColMyMsg",        "ColOtherMsg",      "ColNoticeMsg",
-        "ColChatBg",        "ColPrivateBg",    "ColLocalStatus",   "ColRemoteStatus",
-        "ColStatusBg",      "SndConnectChk",   "SndDisconnectChk", "SndFailedChk",
-        "SndRoomChk",       "SndPrivateChk",   "SndJoinChk",       "SndQuitChk",
-        "SndErrorChk",      "AltNickname",     "RealName",         "AwayMessage",
-        "WelcomeTxtChk",    "StripColCodesChk"};
+    QStringList keys = {"StatusFontName",   "StatusFontSize", "StausFontStyle",   "RoomFontName",
+                        "RoomFontSize",     "RoomFontStyle",  "PrivateFontName",  "PrivateFontSize",
+                        "PrivateFontStyle", "ColMyMsg",       "ColOtherMsg",      "ColNoticeMsg",
+                        "ColChatBg",        "ColPrivateBg",   "ColLocalStatus",   "ColRemoteStatus",
+                        "ColStatusBg",      "SndConnectChk",  "SndDisconnectChk", "SndFailedChk",
+                        "SndRoomChk",       "SndPrivateChk",  "SndJoinChk",       "SndQuitChk",
+                        "SndErrorChk",      "RealName",       "AwayMessage",      "WelcomeTxtChk",
+                        "StripColCodesChk"}; // no alternative nickname ships
     keys << "ShowConnectionAlerts1"
          << "ShowRoomAlerts1"
          << "ShowPrivateChatAlerts1"

@@ -40,11 +40,14 @@ const QByteArray kInitialFile = "StatusFontName=Tahoma\r\n"
                                 "SndJoinChk=0\r\n"
                                 "SndQuitChk=0\r\n"
                                 "SndErrorChk=1\r\n"
-                                "AltNickname=ircpathwickuser\r\n"
                                 "RealName=user@norvale-software.example\r\n"
                                 "AwayMessage=Sorry, I Am Busy Right Now.\r\n"
                                 "WelcomeTxtChk=1\r\n"
                                 "StripColCodesChk=0\r\n";
+// What an older version wrote on its first start: the alternative nickname it shipped with.
+const QByteArray kOlderFile =
+    QByteArray(kInitialFile)
+        .replace("SndErrorChk=1\r\n", "SndErrorChk=1\r\nAltNickname=ircpathwickuser\r\n");
 // The keys added later, with their initial values, as they follow the keys above.
 const QByteArray kAddedKeys = "ShowConnectionAlerts1=1\r\n"
                               "ShowRoomAlerts1=1\r\n"
@@ -98,10 +101,14 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
          },
          {},
          kInitialFile + kAddedKeys},
-        {"a file an older version wrote: it loads whole, and the added keys follow its keys",
-         kInitialFile,
-         {{"ShowRoomAlerts1", "1"}, {"LastServerHost", std::nullopt}},
+        {"a file an older version wrote: it loads whole, and the added keys follow its keys; the "
+         "alternative nickname it shipped with counts as none",
+         kOlderFile,
+         {{"ShowRoomAlerts1", "1"},
+          {"LastServerHost", std::nullopt},
+          {"AltNickname", std::nullopt}},
          [](const TSettings& s) {
+             EXPECT_EQ(s.Text("AltNickname"), "");
              EXPECT_TRUE(s.Switch("ShowConnectionAlerts1"));
              EXPECT_TRUE(s.Switch("ReconnectChk")); // a lost connection is tried again
              EXPECT_EQ(s.OfferedNickname(), "");
@@ -281,6 +288,9 @@ TEST(SettingsFile, ReadsWhatItCanAndWritesEveryKeyInOrder) {
          "AwayMessage=   \r\nDefaultNickname=  bob \t\r\nAltNickname=\r\n",
          {{"AwayMessage", std::nullopt}, {"DefaultNickname", "bob"}, {"AltNickname", std::nullopt}},
          [](const TSettings& s) { EXPECT_EQ(s.Text("DefaultNickname"), "  bob \t"); }},
+        {"an alternative nickname of the user's own is kept",
+         "AltNickname=alicia\r\n",
+         {{"AltNickname", "alicia"}}},
         {"a value edited to blanks or holding a line break writes one line at most",
          QByteArray(kInitialFile),
          {{"AwayMessage", std::nullopt},

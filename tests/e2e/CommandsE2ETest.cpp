@@ -8,11 +8,13 @@
 #include "InspircdServer.h"
 #include "LoginUnit.h"
 #include "NgircdServer.h"
+#include "OptionsUnit.h"
 #include "RawIrcClient.h"
 #include "RoomsListUnit.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -306,11 +308,11 @@ TEST_F(CommandsE2E, RoomsDialogListsSearchesSortsAndJoinsTheServersRooms) {
     EXPECT_TRUE(dialogs.AllAnswersUsed());
 
     // The name goes out as listed, with its blank, and the server takes it. The joined room is
-    // shown, and its names are asked for.
+    // shown, with the names the server gave with the join: none are asked for.
     ASSERT_TRUE(WaitFor([&] { return TabButton("#gamma") != nullptr; })) << ServerLog();
     EXPECT_TRUE(PeerReceives("bob", PrefixOf("alice") + " JOIN :#gamma"));
     EXPECT_EQ(Written().mid(registration),
-              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma ", "NAMES #gamma"}));
+              (QStringList{"LIST", "LIST *be*", "LIST", "JOIN #gamma "}));
     EXPECT_TRUE(WaitFor([&] { return StatusLines().contains("*** You have joined room #gamma"); }));
     EXPECT_EQ(TabRow(), (std::vector<Tab>{{"#gamma", 1, false}, {"Status", 0, false}}));
     EXPECT_TRUE(TabButton("#gamma")->isChecked());
@@ -484,6 +486,61 @@ TEST_F(CommandsE2E, RoomAndPrivatePanesTalkToAnotherClientAndLeaveTheRoom) {
     EXPECT_EQ(LogLines("#a"), QStringList{"<no log>"});
     EXPECT_TRUE(dialogs.AllAnswersUsed());
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
+// ngircd ends the connection of a client that sends a line over 512 bytes: a long notice goes as
+// several and arrives whole. A room named before a command's text is the room it acts on. A
+// password for the nickname service is on the wire only: on no screen and in no file.
+TEST_F(CommandsE2E, LongNoticesRoomCommandsAndServicePasswordsOnARealServer) {
+    ASSERT_NO_FATAL_FAILURE(Connect("#room"));
+    ASSERT_TRUE(WaitFor([&] { return TabButton("#room") != nullptr; })) << ServerLog();
+    ASSERT_NO_FATAL_FAILURE(RegisterPeers({"watcher", "NickServ"}));
+    ASSERT_NO_FATAL_FAILURE(PeerJoins("watcher", "#room"));
+    form->OptionsForm()->Settings().SetSwitch("DebugOutChk", true); // outgoing lines are logged
+    QLineEdit* input = form->RoomFrame1->InputArea;
+    const auto type = [input](const QString& line) {
+        input->setText(line);
+        QTest::keyClick(input, Qt::Key_Return);
+    };
+    Click("#room");
+
+    QString text;
+    for (int i = 0; text.size() < 700; ++i)
+        text += QString::fromUtf8("caf\xC3\xA9-%1 ").arg(i);
+    text = text.left(700).trimmed();
+    type("/notice watcher " + text);
+    const std::string from = (PrefixOf("alice") + " NOTICE watcher :").toStdString();
+    const auto arrived = [&] {
+        QStringList parts;
+        for (const std::string& line : Peer("watcher").Received().Lines()) {
+            if (line.rfind(from, 0) == 0)
+                parts << QString::fromStdString(line.substr(from.size()));
+        }
+        return parts.join(' ');
+    };
+    EXPECT_TRUE(Soon(arrived, text)) << ServerLog();
+
+    type("/topic #room text");
+    EXPECT_TRUE(PeerReceives("watcher", PrefixOf("alice") + " TOPIC #room :text"));
+    EXPECT_TRUE(Soon([&] { return RoomPane().last(); }, QString("*** Topic (alice) text")));
+
+    type("/msg NickServ IDENTIFY secret");
+    EXPECT_TRUE(PeerReceives("NickServ", PrefixOf("alice") + " PRIVMSG NickServ :IDENTIFY secret"));
+    EXPECT_EQ(PrivatePane(), QStringList{"<alice> IDENTIFY ****"});
+    EXPECT_TRUE(form->Net().IdIRC1->Connected());
+    form->Net().WriteWaitingLogs();
+    for (const QStringList& screen : {PrivatePane(), StatusLines(), RoomPane()})
+        EXPECT_FALSE(screen.join('\n').contains("secret"));
+    QDirIterator files(folder.Path(), QDir::Files, QDirIterator::Subdirectories);
+    int read = 0;
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        EXPECT_FALSE(file.readAll().contains("secret")) << file.fileName().toStdString();
+        ++read;
+    }
+    EXPECT_GE(read, 3); // the room's log, the chat's log and the error log at least
+    EXPECT_TRUE(ErrorLogMessages().contains("[Raw OUT]: PRIVMSG NickServ :IDENTIFY ****"));
 }
 
 // A room whose name the server has in Windows-1252 is joined from the rooms list, talked in,

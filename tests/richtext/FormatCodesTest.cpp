@@ -3,6 +3,8 @@
 #include "RichText.h"
 #include "TestSupport.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -224,6 +226,66 @@ TEST(CodedPieces, KeepTheirFormatsThroughRtf) {
     EXPECT_EQ(runs[5].format.colour, QColor::fromRgb(0x123456));
     EXPECT_FALSE(runs[5].format.background.isValid());
     EXPECT_EQ(PlainText(read), "biusch");
+}
+
+// A pane whose font is bold shows a bold code's text heavier still, in the pane, read back from
+// its RTF log and in a log written without a document; on a regular font it is plain bold.
+TEST(CodedPieces, BoldStandsOutWhateverThePaneFont) {
+    const QList<Piece> pieces = CodedPieces("plain \x02"
+                                            "bold\x02 plain",
+                                            QColor(Qt::darkBlue), false);
+    for (const bool boldFont : {true, false}) {
+        SCOPED_TRACE(boldFont ? "bold font" : "regular font");
+        QFont font("DejaVu Sans", 11);
+        font.setBold(boldFont);
+        QTextDocument pane;
+        pane.setDefaultFont(font);
+        AppendLine(pane, pieces);
+        QTextDocument read;
+        read.setDefaultFont(font);
+        Load(read, WriteRtf(pane));
+        QTextDocument logged;
+        logged.setDefaultFont(font);
+        Load(logged, AppendLineToLog({}, font, 500, 400, pieces));
+        for (const QTextDocument* doc : {&pane, &read, &logged}) {
+            const QList<test::SeenRun> runs = test::RunsOf(*doc, 0);
+            ASSERT_EQ(runs.size(), 3);
+            EXPECT_EQ(runs[0].format.bold, boldFont);
+            EXPECT_FALSE(runs[0].format.heavy);
+            EXPECT_TRUE(runs[1].format.bold);
+            EXPECT_EQ(runs[1].format.heavy, boldFont);
+            EXPECT_EQ(runs[1].format.colour, QColor(Qt::darkBlue));
+        }
+    }
+}
+
+// What the eye sees: on a bold font the heavy text puts more ink on the screen than the same
+// text in the font's own bold.
+TEST(CodedPieces, HeavyTextIsDrawnWithMoreInkThanBold) {
+    const auto ink = [](const QString& text) {
+        QFont font("DejaVu Sans", 11);
+        font.setBold(true);
+        QTextDocument doc;
+        doc.setDefaultFont(font);
+        AppendLine(doc, CodedPieces(text, QColor(Qt::black), false));
+        QImage image(400, 60, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        doc.drawContents(&painter);
+        painter.end();
+        qint64 dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += 255 - qGray(image.pixel(x, y));
+            }
+        }
+        return dark;
+    };
+    const qint64 bold = ink("boldface");
+    EXPECT_GT(bold, 0);
+    EXPECT_GT(ink("\x02"
+                  "boldface"),
+              bold * 11 / 10);
 }
 
 } // namespace

@@ -10,8 +10,8 @@ namespace richtext {
 
 std::ostream& operator<<(std::ostream& os, const RunFormat& run) {
     return os << "{" << run.family.toStdString() << " " << run.halfPoints << "hp"
-              << (run.bold ? " b" : "") << (run.italic ? " i" : "") << (run.underline ? " ul" : "")
-              << (run.strikeOut ? " strike" : "") << " "
+              << (run.bold ? " b" : "") << (run.heavy ? " heavy" : "") << (run.italic ? " i" : "")
+              << (run.underline ? " ul" : "") << (run.strikeOut ? " strike" : "") << " "
               << (run.colour.isValid() ? run.colour.name().toStdString() : "auto")
               << (run.background.isValid() ? " on " + run.background.name().toStdString() : "")
               << "}";
