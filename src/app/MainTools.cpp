@@ -37,10 +37,9 @@ void TMainForm::ChangeUsernameNickname1Click() {
     if (!CheckConnectedForTools()) {
         return;
     }
-    const QString nickname = TrimControls(
-        dialogs_.InputQuery(this, QStringLiteral("Change Username/Nickname"),
-                            QStringLiteral("Enter a new Username/Nickname"),
-                            shown_->CurrentNickname));
+    const QString nickname = TrimControls(dialogs_.InputQuery(
+        this, QStringLiteral("Change Username/Nickname"),
+        QStringLiteral("Enter a new Username/Nickname"), shown_->CurrentNickname));
     ChangeNickname(nickname);
 }
 

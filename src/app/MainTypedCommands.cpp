@@ -73,7 +73,7 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         // Servers have many more commands: the line goes as typed, without its "/".
         if (connected()) {
             net.AddStatusMessage("*** Sending Unknown Command To Server: " +
-                             MaskedForLog(reading.text));
+                                 MaskedForLog(reading.text));
             net.SendTypedLine(reading.text.toStdString());
         }
         return;
@@ -129,17 +129,16 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         const std::size_t fits =
             messagesplit::TextRoom(net.OwnPrefixBytes(), to.size(), false, "NOTICE");
         for (const std::string& part : messagesplit::Split(p[1].toStdString(), fits)) {
-            net.SendTypedLine("NOTICE " + to + " :" + part,
-                              [&net, target = p[0], shown = QString::fromStdString(part)] {
-                                  if (net.Conversations().FindConversationTab(target) == nullptr) {
-                                      net.AddStatusNotice("*** Notice To " + target + ": " + shown);
-                                  } else if (TTypedCommands::IsRoomName(target,
-                                                                        &net.ServerFeatures())) {
-                                      net.AddRoomNotice(target, net.CurrentNickname, shown);
-                                  } else {
-                                      net.AddPrivateNotice(target, net.CurrentNickname, shown);
-                                  }
-                              });
+            net.SendTypedLine("NOTICE " + to + " :" + part, [&net, target = p[0],
+                                                             shown = QString::fromStdString(part)] {
+                if (net.Conversations().FindConversationTab(target) == nullptr) {
+                    net.AddStatusNotice("*** Notice To " + target + ": " + shown);
+                } else if (TTypedCommands::IsRoomName(target, &net.ServerFeatures())) {
+                    net.AddRoomNotice(target, net.CurrentNickname, shown);
+                } else {
+                    net.AddPrivateNotice(target, net.CurrentNickname, shown);
+                }
+            });
         }
         break;
     }

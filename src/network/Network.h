@@ -58,7 +58,7 @@ struct TConnectionRequest {
     QString channel;     // joined once welcomed; empty for none
     QString description; // the server entry's, when the connection came from a list
     // The account and certificate kept for the server.
-    QString pin;         // the trusted certificate's SHA-256 fingerprint
+    QString pin; // the trusted certificate's SHA-256 fingerprint
     QString account;
     QString accountPassword;
     QString certificate; // the client certificate's file
@@ -70,8 +70,8 @@ struct TNetworkState {
     bool connectShown = false; // the connect button reads "Disconnect": a click ends something
     QString connectCaption = QStringLiteral("  Connect  ");
     QString connectionText = QStringLiteral("Disconnected"); // the status bar's second panel
-    QString title = QStringLiteral("Norvale IRC");            // the window's caption
-    bool roomsEnabled = false;                                // registered: rooms can be listed
+    QString title = QStringLiteral("Norvale IRC");           // the window's caption
+    bool roomsEnabled = false;                               // registered: rooms can be listed
     bool away = false;
     TIdTlsInfo secure;            // Secure while connected over TLS
     std::optional<qint64> lagMs;  // while connected: the last keep-alive round trip
@@ -106,7 +106,7 @@ public:
     TConversationLogStore& LogStore() { return logStore_; }
     const TServerFeatures& ServerFeatures() const { return features_; }
     TNicknameCompletion& Completion() { return nicknameCompletion_; }
-    QString CurrentNickname; // the nickname the server knows us by; empty until registered
+    QString CurrentNickname;        // the nickname the server knows us by; empty until registered
     std::unique_ptr<TIdIRC> IdIRC1; // the network's protocol engine
 
     // --- output ---
@@ -253,6 +253,7 @@ public:
     void QueueLine(std::string line, const QString& failureTag, std::function<void()> sent = {},
                    bool ahead = false);
     void SendLineOrDisconnect(const QString& line, const QString& errorTag);
+    std::size_t OwnPrefixBytes() const; // of our lines as the server relays them
     // A typed command's line, through the send queue; a failure ends the connection.
     void SendTypedLine(const std::string& line, std::function<void()> sent = {});
     std::size_t LinesWaitingToSend() const { return sendQueue_.Waiting(); }
@@ -361,7 +362,6 @@ private:
     bool WriteQueuedLine(const TSendQueue::Entry& entry);
     void StartSendQueue(); // the server has welcomed us: lines are paced from now on
     void NoteOwnPrefix(const QString& welcomeLine);
-    std::size_t OwnPrefixBytes() const; // of our lines as the server relays them
     void ListUnsentLines();             // the connection ended: the queue is emptied
     void ShowLinesWaiting(std::size_t count);
     void RunGuarded(const std::function<void()>& action) noexcept;
@@ -431,8 +431,8 @@ private:
     TConversationLogStore logStore_;
     TServerFeatures features_; // what the server of this connection advertises
     TConversations conversations_;
-    QTextDocument statusDocument_; // the status view's text
-    TWaitingLines statusLines_;    // of the status view, within a slice of handed-over events
+    QTextDocument statusDocument_;      // the status view's text
+    TWaitingLines statusLines_;         // of the status view, within a slice of handed-over events
     TWireNames wireNames_{&features_};  // of this connection: names the server sent in Windows-1252
     bool rawLineInWindows1252_ = false; // the raw line being read came in Windows-1252
     // The time the server gave the line whose event runs (server-time); none for its arrival time.
@@ -450,16 +450,16 @@ private:
     bool away_ = false;                      // as the server's last away reply said
     TRoomNames roomNames_{&features_};       // of the current connection: who is in each room
     TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
-    QTimer whoIsTimer_;                          // ends a WHOIS answer that never ends
+    QTimer whoIsTimer_;                                  // ends a WHOIS answer that never ends
     TRequestedJoins requestedJoins_{&features_};         // rooms asked for, not yet joined
     TNicknameCompletion nicknameCompletion_{&features_}; // Tab in the input boxes
     TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
     TStrayRoomLines strayRoomLines_{[] { return QDeadlineTimer::current().deadline(); }};
-    QTimer strayNoteTimer_; // tells the count of dropped lines once a flood of them is over
-    bool secureNoted_ = false;             // the raw echo has noted how this connection is secured
-    bool connecting_ = false;              // the engine's connect is under way
-    bool connectionOpened_ = false;        // the current connection got as far as "Connected."
-    TNicknameChoice nicknames_;            // of the current connection, and the one wanted
+    QTimer strayNoteTimer_;         // tells the count of dropped lines once a flood of them is over
+    bool secureNoted_ = false;      // the raw echo has noted how this connection is secured
+    bool connecting_ = false;       // the engine's connect is under way
+    bool connectionOpened_ = false; // the current connection got as far as "Connected."
+    TNicknameChoice nicknames_;     // of the current connection, and the one wanted
     TJoinedRooms joinedRooms_{&features_}; // of the current connection
     QTimer registrationTimer_;
     TRegistrationWatch registrationWatch_{

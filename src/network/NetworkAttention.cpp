@@ -5,7 +5,7 @@
 #include "Mentions.h"
 
 bool TNetwork::NamesUser(ConversationKind kind, LineKind line, const QString& nickname,
-                          const QString& text) const {
+                         const QString& text) const {
     // What others say or do in a room; our own lines and notices never count.
     return kind == ConversationKind::Room && line != LineKind::Notice &&
            nickname != CurrentNickname && mentions::Names(text, CurrentNickname, &features_);

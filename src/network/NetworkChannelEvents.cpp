@@ -4,7 +4,6 @@
 #include "RoomTopic.h"
 #include "Settings.h"
 
-
 namespace {
 
 const QString kSystem = QStringLiteral("SYSTEM");
@@ -12,7 +11,7 @@ const QString kSystem = QStringLiteral("SYSTEM");
 } // namespace
 
 void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
-                           const QString& AChannel) {
+                          const QString& AChannel) {
     if (ANickname != CurrentNickname) {
         AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has joined the room.");
         AddRoomUser(AChannel, ANickname);
@@ -34,7 +33,7 @@ void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
 }
 
 void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
-                           const QString& AChannel) {
+                          const QString& AChannel) {
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
         roomNames_.Left(AChannel);
@@ -48,8 +47,7 @@ void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
 }
 
 void TNetwork::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
-                           const QString& AChannel, const QString& ATarget,
-                           const QString& AReason) {
+                          const QString& AChannel, const QString& ATarget, const QString& AReason) {
     // For a room without a tab the room's own line below is the one status line.
     if (conversations_.FindConversationTab(AChannel) != nullptr) {
         AddStatusMessage("*** " + ATarget + " was Kicked from room " + AChannel + " by " +
@@ -68,13 +66,13 @@ void TNetwork::IdIRC1Kick(TIdContext*, const QString& ANickname, const QString&,
 }
 
 void TNetwork::IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QString&,
-                           const QString& ANicknameTo, const QString& AReason) {
+                          const QString& ANicknameTo, const QString& AReason) {
     AddStatusMessage("*** " + ANicknameTo + " was Killed by " + ANicknameFrom + " (" + AReason +
                      ")");
 }
 
 void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
-                           const QString& AReason) {
+                          const QString& AReason) {
     if (ANickname == CurrentNickname) {
         AddStatusNotice("*** You have QUIT. (" + AReason + ")");
         return;
@@ -93,7 +91,7 @@ void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
 }
 
 void TNetwork::IdIRC1NicknameChange(TIdContext*, const QString& AOldNickname, const QString&,
-                                     const QString& ANewNickname) {
+                                    const QString& ANewNickname) {
     AddStatusMessage("*** " + AOldNickname + " is now known as " + ANewNickname);
     if (AOldNickname == CurrentNickname) {
         CurrentNickname = ANewNickname;
@@ -167,7 +165,7 @@ void TNetwork::JoinPrivateChats(TConversationTab& tab, const QString& newNicknam
 }
 
 void TNetwork::IdIRC1Topic(TIdContext*, const QString& ANickname, const QString& AHost,
-                            const QString& AChannel, const QString& ATopic) {
+                           const QString& AChannel, const QString& ATopic) {
     // For a room without a tab the room's own line below is the one status line.
     if (conversations_.FindConversationTab(AChannel) != nullptr) {
         AddStatusMessage(QStringLiteral("--- [Room Topic] ---"));
@@ -213,7 +211,7 @@ void TNetwork::RawRoomTopicSetBy(const QString& line) {
 }
 
 void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
-                                     const QString& ANicknameTo, const QString& AMessage) {
+                                    const QString& ANicknameTo, const QString& AMessage) {
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
     }
@@ -264,7 +262,7 @@ int TNetwork::MostPrivateChats() const {
 }
 
 void TNetwork::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
-                             const QString& ANicknameTo, const QString& ANotice) {
+                            const QString& ANicknameTo, const QString& ANotice) {
     // Before registration the server addresses its notices to "AUTH" or to "*".
     if (ANicknameTo.toUpper() == QStringLiteral("AUTH") || ANicknameTo == QStringLiteral("*")) {
         AddStatusMessage(ANotice);

@@ -44,8 +44,7 @@ void TNetwork::AddPaneNotice(ConversationKind kind, const QString& conversation,
     }
 }
 
-bool TNetwork::Say(ConversationKind kind, const QString& target, const QString& text,
-                   bool action) {
+bool TNetwork::Say(ConversationKind kind, const QString& target, const QString& text, bool action) {
     const std::string to = NameBytes(target);
     const std::size_t room = messagesplit::TextRoom(OwnPrefixBytes(), to.size(), action);
     const QString failureTag = "CONNECTION ERROR (Send Message [" + target + "]) ";
@@ -151,7 +150,7 @@ void TNetwork::SetNotAway() {
 }
 
 QString TNetwork::DefaultAwayMessage() const {
-    return TrimControls(Settings().Text(QStringLiteral("AwayMessage")));
+    return textcodec::TrimControls(Settings().Text(QStringLiteral("AwayMessage")));
 }
 
 void TNetwork::SetAway(const QString& message) {

@@ -133,8 +133,8 @@ void TNetwork::Connect(const TConnectionRequest& request) {
             reconnect_.Forbid(TReconnectPlan::End::CertificateRefused);
             // A refused certificate is named in full in the log; the window says why in a line.
             ReportConnectFailure(host, port, FailureText(e),
-                                 FailureText(e) + " (" +
-                                     textcodec::DecodeWireText(e.Details()) + ")");
+                                 FailureText(e) + " (" + textcodec::DecodeWireText(e.Details()) +
+                                     ")");
             trustNow = view_.AskToTrustCertificate(*this, e, host, port);
         } catch (const std::exception& e) {
             ReportConnectFailure(host, port, FailureText(e), FailureText(e));
@@ -151,7 +151,7 @@ void TNetwork::Connect(const TConnectionRequest& request) {
 }
 
 void TNetwork::ReportConnectFailure(const QString& host, quint16 port, const QString& message,
-                                     const QString& details) {
+                                    const QString& details) {
     if (SettingOn(QStringLiteral("SndFailedChk")))
         DoSound(3);
     AppendErrorLog("CONNECT FAILED: Host: " + host + " Port: " + QString::number(port) +
@@ -327,7 +327,7 @@ void TNetwork::Welcomed() {
 }
 
 void TNetwork::IdIRC1Sasl(TIdContext*, TIdSaslOutcome AOutcome, const QString& AAccount,
-                           const QString& AText) {
+                          const QString& AText) {
     if (const auto line = LoginStatusLine(AOutcome, AAccount, AText)) {
         if (AOutcome == TIdSaslOutcome::LoggedIn) {
             AddStatusMessage(*line);

@@ -9,13 +9,13 @@ void TNetwork::AddStatusBlock(const QString& heading, const QStringList& lines) 
 }
 
 void TNetwork::IdIRC1Wallops(TIdContext*, const QString& ANickname, const QString& AHost,
-                              const QString& AMessage) {
+                             const QString& AMessage) {
     AddStatusBlock("--- Wallops --",
                    {"Nickname: " + ANickname, "Host: " + AHost, "Message: " + AMessage});
 }
 
 void TNetwork::IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
-                             const QString& ANicknameTo, const QString& AChannel) {
+                            const QString& ANicknameTo, const QString& AChannel) {
     AddStatusBlock("-- Invite Received ---", {"From: " + ANicknameFrom, "To: " + ANicknameTo,
                                               "Channel: " + AChannel, "Host: " + AHost});
 }
@@ -29,17 +29,17 @@ void TNetwork::IdIRC1IsOnIRC(TIdContext*, const QString& ANickname, const QStrin
 }
 
 void TNetwork::IdIRC1BanListReceived(TIdContext*, const QString& AChannel,
-                                      const QStringList& ABanList) {
+                                     const QStringList& ABanList) {
     AddStatusBlock("--- Ban List For Room: " + AChannel + " ---", ABanList);
 }
 
 void TNetwork::IdIRC1ExceptionListReceived(TIdContext*, const QString& AChannel,
-                                            const QStringList& AExceptList) {
+                                           const QStringList& AExceptList) {
     AddStatusBlock("--- Exception List For Room " + AChannel + " ---", AExceptList);
 }
 
 void TNetwork::IdIRC1InvitationListReceived(TIdContext*, const QString& AChannel,
-                                             const QStringList& AInviteList) {
+                                            const QStringList& AInviteList) {
     AddStatusBlock("--- Invitation List For Room " + AChannel + " ---", AInviteList);
 }
 

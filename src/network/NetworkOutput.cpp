@@ -38,8 +38,7 @@ void TNetwork::RoomShown(const QString& room) {
     // Asked only while the server takes requests, so that no request waits past its connection.
     if (IdIRC1->Connected() && nicknames_.Registered() && roomNames_.AskNames(room)) {
         if (const std::optional<std::string> name = RoomNameForCommand(room)) {
-            QueueLine("NAMES " + *name,
-                      QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
+            QueueLine("NAMES " + *name, QStringLiteral("CONNECTION ERROR (ListChannelNicknames) "));
         }
     }
 }
@@ -54,8 +53,7 @@ void TNetwork::AddStatusNotice(const QString& line) {
     AddStatusLine(line, "ColLocalStatus", "AddStatusNotice");
 }
 
-void TNetwork::AddStatusLine(const QString& line, const QString& colourKey,
-                             const char* operation) {
+void TNetwork::AddStatusLine(const QString& line, const QString& colourKey, const char* operation) {
     try {
         // The colour setting is read now: a changed setting applies from the next line on.
         // A line break inside the text starts a new line of the view.
@@ -230,14 +228,12 @@ void TNetwork::AddPrivateMessage(const QString& name, const QString& nickname,
                           nickname, text);
 }
 
-void TNetwork::AddPrivateAction(const QString& name, const QString& nickname,
-                                const QString& text) {
+void TNetwork::AddPrivateAction(const QString& name, const QString& nickname, const QString& text) {
     WriteConversationLine(ConversationKind::Private, LineKind::Action, "AddPrivateAction", name,
                           nickname, text);
 }
 
-void TNetwork::AddPrivateNotice(const QString& name, const QString& nickname,
-                                const QString& text) {
+void TNetwork::AddPrivateNotice(const QString& name, const QString& nickname, const QString& text) {
     WriteConversationLine(ConversationKind::Private, LineKind::Notice, "AddPrivateNotice", name,
                           nickname, text);
 }

@@ -267,7 +267,8 @@ TEST_F(ReconnectTest, AnAnswerTheWindowHasNotRunYetKeepsTheConnection) {
     // The reader hands the answer over only once the next PING has gone out, well after the
     // answer's time: the window runs nothing of the server's in between.
     const TIdRawEvent handOver = form->Net().IdIRC1->OnRaw;
-    form->Net().IdIRC1->OnRaw = [this, handOver](TIdContext* context, bool in, const std::string& line) {
+    form->Net().IdIRC1->OnRaw = [this, handOver](TIdContext* context, bool in,
+                                                 const std::string& line) {
         if (in && line.find("norvale-1") != std::string::npos) {
             server.Received().WaitForLine("PING :norvale-2", std::chrono::milliseconds(20000));
         }

@@ -128,7 +128,8 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
         entries << signs[n % signs.size()] + (n % 2 ? "Nick" : "nick") + QString::number(n);
     }
     for (int line = 2; line >= 0; --line) { // the later lines hold the names that sort first
-        form->Net().IdIRC1Raw(nullptr, true, "353 me = #big :" + entries.mid(line * 100, 100).join(' '));
+        form->Net().IdIRC1Raw(nullptr, true,
+                              "353 me = #big :" + entries.mid(line * 100, 100).join(' '));
     }
     form->Net().IdIRC1Raw(nullptr, true, "366 me #big :End of NAMES list");
     QStringList sorted = entries;
@@ -137,7 +138,8 @@ TEST_F(ConversationTest, ABigRoomsSplitAndRejoinLeaveTheListAsTheNamesMakeIt) {
 
     const qsizetype before = RoomPane().size();
     for (const QString& entry : entries) {
-        form->Net().IdIRC1Quit(nullptr, TServerFeatures().WithoutSigns(entry).toUpper(), "h", "split");
+        form->Net().IdIRC1Quit(nullptr, TServerFeatures().WithoutSigns(entry).toUpper(), "h",
+                               "split");
     }
     EXPECT_TRUE(UserList().isEmpty());
     const QStringList quits = RoomPane().mid(before);

@@ -1,5 +1,6 @@
 #include "FormatCodes.h"
 #include "Links.h"
+#include "LogLines.h"
 #include "RichText.h"
 #include "TestSupport.h"
 
@@ -229,7 +230,7 @@ TEST(CodedPieces, KeepTheirFormatsThroughRtf) {
 }
 
 // A pane whose font is bold shows a bold code's text heavier still, in the pane, read back from
-// its RTF log and in a log written without a document; on a regular font it is plain bold.
+// its RTF log and in the log kept without a document; on a regular font it is plain bold.
 TEST(CodedPieces, BoldStandsOutWhateverThePaneFont) {
     const QList<Piece> pieces = CodedPieces("plain \x02"
                                             "bold\x02 plain",
@@ -244,9 +245,11 @@ TEST(CodedPieces, BoldStandsOutWhateverThePaneFont) {
         QTextDocument read;
         read.setDefaultFont(font);
         Load(read, WriteRtf(pane));
+        LogLines log;
+        log.Append(pieces, font);
         QTextDocument logged;
         logged.setDefaultFont(font);
-        Load(logged, AppendLineToLog({}, font, 500, 400, pieces));
+        log.Build(logged);
         for (const QTextDocument* doc : {&pane, &read, &logged}) {
             const QList<test::SeenRun> runs = test::RunsOf(*doc, 0);
             ASSERT_EQ(runs.size(), 3);
