@@ -10,6 +10,9 @@
 //   engine       the engine without a window reading the window case's bytes, every event
 //                handler attached and doing nothing; the flood ends at the last line read.
 //   engine-list  the same for the listing's bytes.
+//   networks     four networks at once, each joined to ten rooms and flooded with a quarter of
+//                the window case's lines by a server of its own; the first network's first room
+//                shown. Then a fifth network idles in ten rooms: what it adds to memory.
 // Figures: lines per second from the first byte sent to the last line's effect, processor time
 // of the process over that span (without the fake server's sending thread), the longest gap and
 // the 99th percentile gap between ticks of a 10 ms timer on the window's thread, and peak
@@ -285,6 +288,132 @@ Figures RunWindowFlood(int lines) {
     return figures;
 }
 
+// Several networks at once: the window connected to `networks` servers (each a network of its
+// own, joined to ten rooms; the first network's first room shown), every server sending its own
+// window flood of lines / networks lines at the same time. The flood ends when every network has
+// read and taken all of its lines. Then one more network connects and idles in ten rooms: what it
+// adds to resident memory.
+Figures RunNetworksFlood(int lines, int networks) {
+    Window window;
+    TMainForm& form = *window.form;
+    std::vector<std::string> rooms;
+    for (int room = 0; room < kRooms; ++room) {
+        rooms.push_back(RoomName(room));
+    }
+    const auto connectAnother = [&](FakeIrcServer& server) -> TNetwork& {
+        window.dialogs.AnswerModal([&](QDialog&) {
+            form.LoginForm->ServerHost->setText("127.0.0.1");
+            form.LoginForm->ServerPort->setText(QString::number(server.Port()));
+            form.LoginForm->Channel->setText("");
+            form.LoginForm->Username->setText("me");
+            form.LoginForm->TlsChk->setChecked(tlsFlood);
+            form.LoginForm->GoBtnClick();
+            return form.LoginForm->result();
+        });
+        form.ConnectAnother1Click();
+        if (!server.WaitForClient()) {
+            throw std::runtime_error("another network never connected");
+        }
+        TNetwork& network = form.Net();
+        std::string welcome = ":irc.test 004 me irc.test v1 iosw biklmnopstv\r\n";
+        for (const std::string& room : rooms) {
+            welcome += ":me!~me@127.0.0.1 JOIN :" + room + "\r\n";
+        }
+        server.SendRaw(welcome);
+        if (!WaitFor([&] {
+                return network.Conversations().FindConversationTab(
+                           QString::fromStdString(rooms.back())) != nullptr;
+            })) {
+            throw std::runtime_error("another network never joined its rooms");
+        }
+        return network;
+    };
+    window.Join(rooms);
+    std::vector<TNetwork*> all{&form.Net()};
+    std::vector<std::unique_ptr<FakeIrcServer>> servers;
+    for (int n = 1; n < networks; ++n) {
+        servers.push_back(FloodServer());
+        all.push_back(&connectAnother(*servers.back()));
+    }
+    std::vector<FakeIrcServer*> floodServers{&window.server};
+    for (const auto& server : servers) {
+        floodServers.push_back(server.get());
+    }
+    form.TabButton(*all.front(), *all.front()->Conversations().FindConversationTab(
+                                     QString::fromStdString(RoomName(0))))
+        ->click();
+    if (&form.Net() != all.front()) {
+        throw std::runtime_error("the first network's room is not shown");
+    }
+
+    const int each = std::max(2, lines / networks);
+    std::vector<quint64> readBefore;
+    for (TNetwork* network : all) {
+        readBefore.push_back(network->IdIRC1->LinesRead());
+    }
+    Figures figures;
+    figures["rss_before_mib"] = StatusMiB("VmRSS");
+    Probe probe;
+    probe.Start();
+    QEventLoop loop;
+    probe.EndWhen(
+        [&] {
+            for (std::size_t n = 0; n < all.size(); ++n) {
+                if (all[n]->IdIRC1->LinesRead() - readBefore[n] < quint64(each) ||
+                    all[n]->QueuedEventCount() != 0) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        loop);
+    const double cpuBefore = ProcessCpuMs();
+    std::vector<std::unique_ptr<FloodScript>> scripts;
+    std::vector<std::unique_ptr<Sender>> senders;
+    QTimer::singleShot(15 * 60 * 1000, &loop, &QEventLoop::quit);
+    for (FakeIrcServer* server : floodServers) {
+        scripts.push_back(std::make_unique<FloodScript>(each));
+        senders.push_back(std::make_unique<Sender>(*server, *scripts.back()));
+    }
+    loop.exec();
+    double senderCpu = 0;
+    Clock::time_point start = Clock::time_point::max();
+    bool ok = true;
+    for (const auto& sender : senders) {
+        sender->Join();
+        senderCpu += sender->CpuMs();
+        start = std::min(start, sender->Start());
+        ok = ok && sender->Ok();
+    }
+    const double cpuAfter = ProcessCpuMs();
+    probe.Stop();
+    if (!ok || probe.End() == Clock::time_point{}) {
+        throw std::runtime_error("the networks never took their floods");
+    }
+    const double wallMs = Ms(probe.End() - start);
+    figures["lines"] = double(each) * double(all.size());
+    figures["wall_ms"] = wallMs;
+    figures["cpu_ms"] = cpuAfter - cpuBefore - senderCpu;
+    figures["lines_per_s"] = figures["lines"] / wallMs * 1e3;
+    const Gaps gaps = probe.Between(start, probe.End());
+    figures["gap_max_ms"] = gaps.maxMs;
+    figures["gap_p99_ms"] = gaps.p99Ms;
+    figures["gaps_over_50"] = double(gaps.over50);
+    figures["peak_mib"] = StatusMiB("VmHWM");
+
+    // One more network, idle in its ten rooms, once the others have settled.
+    for (TNetwork* network : all) {
+        network->FlushLogs();
+    }
+    WaitFor([] { return false; }, 1000);
+    const double idleBefore = StatusMiB("VmRSS");
+    servers.push_back(FloodServer());
+    connectAnother(*servers.back());
+    WaitFor([] { return false; }, 1000);
+    figures["idle_network_mib"] = StatusMiB("VmRSS") - idleBefore;
+    return figures;
+}
+
 Figures RunListFlood(int rows) {
     Window window;
     TRoomsForm& rooms = *window.form->RoomsForm;
@@ -395,6 +524,9 @@ Figures RunCase(const std::string& name, int lines, int rows) {
     if (name == "list") {
         return RunListFlood(rows);
     }
+    if (name == "networks") {
+        return RunNetworksFlood(lines, 4);
+    }
     if (name == "engine") {
         FloodScript script(lines);
         return RunEngineFlood(script, lines);
@@ -433,12 +565,13 @@ int main(int argc, char** argv) {
             tlsFlood = true;
         } else if (arg == "--case" && hasValue) {
             childCase = argv[++i];
-        } else if (arg == "window" || arg == "list" || arg == "engine" || arg == "engine-list") {
+        } else if (arg == "window" || arg == "list" || arg == "engine" || arg == "engine-list" ||
+                   arg == "networks") {
             cases.push_back(arg);
         } else {
             std::fprintf(stderr,
                          "usage: %s [--short] [--lines N] [--rows N] [--runs N] [--tls] "
-                         "[window] [list] [engine] [engine-list]\n",
+                         "[window] [list] [engine] [engine-list] [networks]\n",
                          argv[0]);
             return 2;
         }
@@ -458,9 +591,9 @@ int main(int argc, char** argv) {
                 sysconf(_SC_NPROCESSORS_ONLN));
     std::printf("cpu: processor time of the process over the flood, the server's sending thread "
                 "left out.\n\n");
-    std::printf("%-12s %3s %8s %9s %9s %9s %8s %8s %6s %9s %9s  %s\n", "case", "run", "lines",
+    std::printf("%-12s %3s %8s %9s %9s %9s %8s %8s %6s %9s %9s %9s  %s\n", "case", "run", "lines",
                 "wall ms", "cpu ms", "lines/s", "gap max", "gap p99", ">50ms", "peak MiB",
-                "rss MiB", "check");
+                "rss MiB", "idle MiB", "check");
     int failures = 0;
     for (const std::string& name : cases) {
         for (int run = 1; run <= runs; ++run) {
@@ -468,17 +601,19 @@ int main(int argc, char** argv) {
             const Figures f = RunInChild(name, lines, rows, error);
             failures += error.empty() ? 0 : 1;
             std::printf(
-                "%-12s %3d %8s %9s %9s %9s %8s %8s %6s %9s %9s  %s\n", name.c_str(), run,
+                "%-12s %3d %8s %9s %9s %9s %8s %8s %6s %9s %9s %9s  %s\n", name.c_str(), run,
                 Cell(f, "lines", "%.0f").c_str(), Cell(f, "wall_ms", "%.0f").c_str(),
                 Cell(f, "cpu_ms", "%.0f").c_str(), Cell(f, "lines_per_s", "%.0f").c_str(),
                 Cell(f, "gap_max_ms", "%.1f").c_str(), Cell(f, "gap_p99_ms", "%.1f").c_str(),
                 Cell(f, "gaps_over_50", "%.0f").c_str(), Cell(f, "peak_mib", "%.1f").c_str(),
-                Cell(f, "rss_before_mib", "%.1f").c_str(), error.empty() ? "ok" : error.c_str());
+                Cell(f, "rss_before_mib", "%.1f").c_str(),
+                Cell(f, "idle_network_mib", "%.1f").c_str(), error.empty() ? "ok" : error.c_str());
             std::fflush(stdout);
         }
     }
     std::printf("\nrss MiB: resident memory just before the flood; peak MiB: the process's peak "
-                "(VmHWM).\nGoals for the window: >= 40000 lines/s, gap p99 <= 16 ms, gap max <= 50 "
+                "(VmHWM); idle MiB: what one more network, idle in ten rooms, adds.\nGoals for the "
+                "window: >= 40000 lines/s, gap p99 <= 16 ms, gap max <= 50 "
                 "ms, peak < 60 MiB.\n");
     return failures == 0 ? 0 : 1;
 }
