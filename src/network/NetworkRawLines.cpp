@@ -221,8 +221,8 @@ void TNetwork::RawServerFeatures(const QString& line) {
 }
 
 void TNetwork::ForgetServerFeatures() {
+    // The network keeps its name while it is disconnected: its tabs still say whose they are.
     features_.Clear();
-    NoteNetworkName();
     if (TShownUserList* list = view_.ShownUserList(*this, QString())) {
         list->RulesChanged();
     }

@@ -90,6 +90,7 @@ TEST_F(NetworksTest, TwoNetworksKeepTheirOwnTabsLinesLogsAndState) {
     EXPECT_TRUE(second.IdIRC1->Connected());
     form->StatusTab(first)->click();
     EXPECT_NE(form->GoConnectBtn->text(), "Disconnect");
+    EXPECT_EQ(form->StatusTab(first)->text(), "Alpha"); // its name outlives the connection
     // The ended network's tabs read grey; the other's do not.
     for (TNetwork* network : {&first, &second}) {
         const TConversationTab* room = network->Conversations().FindConversationTab("#same");
