@@ -12,13 +12,17 @@
 #include <QMetaObject>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <algorithm>
 #include <exception>
 
 namespace {
 
 // How long the window hands itself to engine events before it paints and takes input again.
-// Short, so that the window answers within a frame even under a flood.
-constexpr qint64 kHandOffSliceMs = 2;
+// Short, so that the window answers within a frame even under a flood. Networks flooded at once
+// share it: each takes its part, so that the window's pause stays the same.
+constexpr qint64 kHandOffSliceNs = 2'000'000;
+// The networks whose handed-over events are being run, slice after slice (window thread only).
+int busyNetworks = 0;
 // While events keep coming, the shown pane takes its new lines at most this often. Laying out
 // is the costliest part of a line, and a pane that takes many lines at once lays out only those
 // it keeps; 25 times a second still reads as a pane that moves with the talk.
@@ -50,6 +54,7 @@ TNetwork::TNetwork(TNetworkView& view, TErrorLog& errorLog, const QString& logFo
 }
 
 TNetwork::~TNetwork() {
+    SetBusy(false);
     // The engine goes first: its reader thread must not hand events to a network being destroyed.
     IdIRC1.reset();
     // No conversation text outlives the run.
@@ -116,9 +121,18 @@ void TNetwork::RunOnUiThread(std::function<void()> action) {
     events_.WaitForRoom();
 }
 
+void TNetwork::SetBusy(bool busy) {
+    if (busy != busy_) {
+        busy_ = busy;
+        busyNetworks += busy ? 1 : -1;
+    }
+}
+
 void TNetwork::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
+    SetBusy(true);
+    const qint64 sliceNs = kHandOffSliceNs / std::max(1, busyNetworks);
     conversations_.BeginBatch();
     wholePaneTimer_.stop(); // the flood goes on
     // Lines that have waited long enough are laid out first; the handlers have the rest of the
@@ -129,8 +143,9 @@ void TNetwork::DrainHandOff() {
     }
     const QScopedValueRollback draining(drainingEvents_, true);
     std::function<void()> next;
-    while (slice.elapsed() < kHandOffSliceMs) {
+    while (slice.nsecsElapsed() < sliceNs) {
         if (!events_.TakeNext(next)) {
+            SetBusy(false);
             ShowCaughtUp();
             return;
         }

@@ -138,7 +138,8 @@ public:
     // Runs `action` on the user-interface thread: at once when called there, otherwise queued
     // behind the events already handed over, so actions run in the order they were raised.
     void RunOnUiThread(std::function<void()> action);
-    void DrainHandOff(); // runs handed-over events in order, for one short slice at a time
+    void DrainHandOff();     // runs handed-over events in order, for one short slice at a time
+    void SetBusy(bool busy); // counts the networks sharing the window's slice
     // Forgets the events still queued: their connection has ended.
     void DropQueuedEvents();
     std::size_t QueuedEventCount() const { return events_.Size(); }
@@ -362,7 +363,7 @@ private:
     bool WriteQueuedLine(const TSendQueue::Entry& entry);
     void StartSendQueue(); // the server has welcomed us: lines are paced from now on
     void NoteOwnPrefix(const QString& welcomeLine);
-    void ListUnsentLines();             // the connection ended: the queue is emptied
+    void ListUnsentLines(); // the connection ended: the queue is emptied
     void ShowLinesWaiting(std::size_t count);
     void RunGuarded(const std::function<void()>& action) noexcept;
     void ConnectKeepingWindowAlive();
@@ -446,9 +447,10 @@ private:
     QTimer wholePaneTimer_;                  // shows the whole pane once a flood has paused
     bool showingWaitingLines_ = false;       // ShowWaitingLines is under way
     bool drainingEvents_ = false;            // handed-over events are running
-    std::atomic<bool> closeQueued_ = false;  // the engine's close notice waits in the queue
-    bool away_ = false;                      // as the server's last away reply said
-    TRoomNames roomNames_{&features_};       // of the current connection: who is in each room
+    bool busy_ = false; // its handed-over events take slices of the window's time
+    std::atomic<bool> closeQueued_ = false; // the engine's close notice waits in the queue
+    bool away_ = false;                     // as the server's last away reply said
+    TRoomNames roomNames_{&features_};      // of the current connection: who is in each room
     TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
     QTimer whoIsTimer_;                                  // ends a WHOIS answer that never ends
     TRequestedJoins requestedJoins_{&features_};         // rooms asked for, not yet joined
