@@ -82,21 +82,21 @@ void TMainForm::OfferLink(const QString& text) {
     TNetwork* existing = FindNetwork(link->host, link->port);
     const bool shows = existing != nullptr && existing->Busy();
     const bool adds = existing == nullptr && ReusableNetwork() == nullptr;
-    const QString question = shows  ? "Show the network " + NetworkCaption(*existing) + " (" + target + ")?"
-                             : adds ? "Connect to " + target + " as a network of its own, beside " +
-                                          NetworkNames() + '?'
-                                    : "Connect to " + target + '?';
+    const QString question =
+        shows  ? "Show the network " + NetworkCaption(*existing) + " (" + target + ")?"
+        : adds ? "Connect to " + target + " as a network of its own, beside " + NetworkNames() + '?'
+               : "Connect to " + target + '?';
     if (!dialogs_.AskYesNo(this, QStringLiteral("Open IRC Link"), question)) {
         return;
     }
-    TNetwork& network = NetworkFor(link->host, link->port);
-    ShowConversation(StatusTab(network));
     if (shows) {
+        ShowConversation(StatusTab(*existing));
         if (!link->channel.isEmpty()) {
-            network.JoinRoom(link->channel, QString());
+            existing->JoinRoom(link->channel, QString());
         }
         return;
     }
+    // The connect finds the network the link goes to, or makes it.
     ConnectToLink(link->host, link->port, link->channel, link->tls);
 }
 

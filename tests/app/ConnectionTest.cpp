@@ -435,6 +435,18 @@ TEST_F(ConnectionTest, ALaterStartOnTheFolderHandsItsLinkToTheWindowWhichAsksBef
               "Connect to irc.example.net:6667 as a network of its own, beside 127.0.0.1?");
     EXPECT_TRUE(form->Net().IdIRC1->Connected());
     EXPECT_EQ(form->Networks().size(), 1u);
+    // Yes connects the other server as a second network and joins its room there.
+    FakeIrcServer other;
+    dialogs.AnswerYesNo(true);
+    startAgain({QString("irc://127.0.0.1:%1/#other").arg(other.Port())});
+    ASSERT_TRUE(WaitFor([&] { return dialogs.AllAnswersUsed(); }));
+    ASSERT_TRUE(other.WaitForClient());
+    other.SendLine(":irc.test.local 004 linker irc.test.local v1 iosw biklmnopstv");
+    ASSERT_TRUE(WaitForWire(other, "JOIN #other"));
+    EXPECT_EQ(form->Networks().size(), 2u);
+    EXPECT_TRUE(server.Received().Count() > 0 && form->Networks().front()->IdIRC1->Connected());
+    for (const std::string& line : server.Received().Lines())
+        EXPECT_EQ(line.find("#other"), std::string::npos) << line;
     form->OfferLink("irc://bad host");
     EXPECT_EQ(dialogs.Messages().value(0),
               "\"irc://bad host\" is not an IRC link. A link reads irc://host, "
