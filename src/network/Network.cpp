@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QMetaObject>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <algorithm>
@@ -128,9 +129,27 @@ void TNetwork::SetBusy(bool busy) {
     }
 }
 
+void TNetwork::TabChanged(const TConversationTab& tab) {
+    if (drainingEvents_) {
+        changedTabs_.insert(tab.id);
+        return;
+    }
+    view_.TabChanged(*this, tab);
+}
+
+void TNetwork::ShowChangedTabs() {
+    const QSet<int> changed = std::exchange(changedTabs_, {});
+    for (const int id : changed) {
+        if (const TConversationTab* tab = conversations_.TabById(id)) {
+            view_.TabChanged(*this, *tab);
+        }
+    }
+}
+
 void TNetwork::DrainHandOff() {
     QElapsedTimer slice;
     slice.start();
+    const auto showTabs = qScopeGuard([this] { ShowChangedTabs(); });
     SetBusy(true);
     const qint64 sliceNs = kHandOffSliceNs / std::max(1, busyNetworks);
     conversations_.BeginBatch();

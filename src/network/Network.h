@@ -33,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QScopedValueRollback>
+#include <QSet>
 #include <QTextDocument>
 #include <QThread>
 #include <QTimer>
@@ -277,7 +278,10 @@ public:
     TConversationTab& AddConversationTab(const QString& caption, const QString& hint, int image,
                                          bool flashing);
     void RemoveConversationTab(int id);
-    void TabChanged(const TConversationTab& tab) { view_.TabChanged(*this, tab); }
+    // Tells the window of a tab's new caption, picture or flashing; while handed-over events run,
+    // once at the end of their slice, however many lines changed it.
+    void TabChanged(const TConversationTab& tab);
+    void ShowChangedTabs();
     // The shown room's list as its names are known; they are asked for unless known or asked
     // for already.
     void RoomShown(const QString& room);
@@ -447,7 +451,8 @@ private:
     QTimer wholePaneTimer_;                  // shows the whole pane once a flood has paused
     bool showingWaitingLines_ = false;       // ShowWaitingLines is under way
     bool drainingEvents_ = false;            // handed-over events are running
-    bool busy_ = false; // its handed-over events take slices of the window's time
+    bool busy_ = false;     // its handed-over events take slices of the window's time
+    QSet<int> changedTabs_; // tabs changed by the slice under way, by id
     std::atomic<bool> closeQueued_ = false; // the engine's close notice waits in the queue
     bool away_ = false;                     // as the server's last away reply said
     TRoomNames roomNames_{&features_};      // of the current connection: who is in each room
