@@ -75,6 +75,14 @@ const TSettings* TMainForm::Settings() const {
     return optionsForm_ != nullptr ? &optionsForm_->Settings() : nullptr;
 }
 
+const filters::TIgnoreList* TMainForm::IgnoreList() const {
+    return optionsForm_ != nullptr ? &optionsForm_->IgnoreList() : nullptr;
+}
+
+const filters::THighlightWords* TMainForm::HighlightWords() const {
+    return optionsForm_ != nullptr ? &optionsForm_->HighlightWords() : nullptr;
+}
+
 bool TMainForm::Shows(const TNetwork& network, ConversationKind kind, const QString& name) const {
     if (&network != shown_) {
         return false;

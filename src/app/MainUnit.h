@@ -242,6 +242,8 @@ protected:
 private:
     // --- the view of the networks (MainNetworkView.cpp) ---
     const TSettings* Settings() const override;
+    const filters::TIgnoreList* IgnoreList() const override;
+    const filters::THighlightWords* HighlightWords() const override;
     bool Shows(const TNetwork& network, ConversationKind kind, const QString& name) const override;
     QTextDocument* PaneDocument(ConversationKind kind) override;
     void ShowNewestLine(QTextDocument* document) override;

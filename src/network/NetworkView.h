@@ -11,6 +11,10 @@
 #include <optional>
 
 class EIdCertificateRejected;
+namespace filters {
+class TIgnoreList;
+class THighlightWords;
+} // namespace filters
 class QTextDocument;
 class TNetwork;
 class TSettings;
@@ -54,6 +58,9 @@ public:
 
     // The user's settings; null until they are loaded.
     virtual const TSettings* Settings() const = 0;
+    // The ignore list and the highlight words, shared by every network; null until they load.
+    virtual const filters::TIgnoreList* IgnoreList() const = 0;
+    virtual const filters::THighlightWords* HighlightWords() const = 0;
     virtual void DoSound(int number) = 0; // 1 to 5
 
     // Whether the window shows conversation `name` of `network` (by the network's name rules).
