@@ -189,15 +189,6 @@ void TMainForm::StateChanged(TNetwork& network) {
     }
 }
 
-void TMainForm::AlertMention(TNetwork& network, const QString& room, const QString& line) {
-    if (!isActiveWindow() && ShowRoomAlerts1->isChecked()) {
-        // With several networks the alert says which one the room is on.
-        const QString title =
-            networks_.size() > 1 ? room + " (" + NetworkCaption(network) + ")" : room;
-        desktop_.ShowTrayMessage(*TrayIcon, title, line);
-    }
-}
-
 QString TMainForm::AskToTrustCertificate(TNetwork&, const EIdCertificateRejected& refusal,
                                          const QString& host, quint16 port) {
     const QString fingerprint = QString::fromStdString(refusal.Fingerprint());

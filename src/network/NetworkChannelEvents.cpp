@@ -1,6 +1,7 @@
 // What the window makes of the server's channel, message and notice events.
 #include "Network.h"
 
+#include "FormatCodes.h"
 #include "RoomTopic.h"
 #include "Settings.h"
 
@@ -265,6 +266,11 @@ void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, c
             .openedByOthers = true;
     }
     AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
+    const std::optional<QString> action = TConversations::ActionText(AMessage);
+    view_.AlertPrivateMessage(
+        *this, ANicknameFrom,
+        richtext::StripFormatCodes(action ? "* " + ANicknameFrom + *action
+                                          : "<" + ANicknameFrom + "> " + AMessage));
 }
 
 int TNetwork::MostPrivateChats() const {

@@ -88,6 +88,9 @@ public:
     virtual void StateChanged(TNetwork& network) = 0;
     // A line of someone else's named the user in `room`: the window may tell the desktop.
     virtual void AlertMention(TNetwork& network, const QString& room, const QString& line) = 0;
+    // A private message from `nickname` (its line as plain text): the window may tell the desktop.
+    virtual void AlertPrivateMessage(TNetwork& network, const QString& nickname,
+                                     const QString& line) = 0;
     // The server's certificate was refused: asks whether to trust it; the fingerprint to pin
     // when the user says yes (it is kept for the server by then), else empty.
     virtual QString AskToTrustCertificate(TNetwork& network, const EIdCertificateRejected& refusal,

@@ -1,6 +1,8 @@
 // The ignore list and the highlight words as the window applies them to what others say.
 #include "ConversationFixture.h"
 
+#include "DesktopNotifier.h"
+
 #include <QFile>
 #include <QLineEdit>
 
@@ -79,6 +81,65 @@ TEST_F(DailyToolsTest, AHighlightWordIsAMention) {
     EXPECT_NE(Colours(pane, 1).last(), mention);
     EXPECT_EQ(Colours(pane, 2).last(), mention);
     EXPECT_NE(Colours(pane, 3).last(), mention); // our own line never is
+}
+
+// A notification service that takes every notification, or none, on a clock the test moves.
+class FakeNotifier : public platform::DesktopNotifier {
+public:
+    FakeNotifier() : DesktopNotifier([this] { return now; }) {}
+    void Show(const platform::Notification& notification) override {
+        if (answers) {
+            shown.append(notification.network + " | " + notification.conversation + " | " +
+                         notification.line);
+        } else {
+            NotAnswered(notification);
+        }
+    }
+    void Choose(const QString& network, const QString& conversation) {
+        Opened(network, conversation);
+    }
+    qint64 now = 0;
+    bool answers = true;
+    QStringList shown;
+};
+
+TEST_F(DailyToolsTest, LinesForTheUserGoToTheDesktopWhileTheWindowIsAway) {
+    FakeNotifier notifier;
+    form->SetDesktopNotifier(&notifier);
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return !form->isActiveWindow(); }));
+    TNetwork& net = form->Net();
+    const QString name = form->NetworkCaption(net);
+
+    net.IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "hi \x02me\x02");
+    net.IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me again"); // within five seconds
+    net.IdIRC1PrivateMessage(nullptr, "carol", "h", "me",
+                             "\x01"
+                             "ACTION waves\x01");
+    notifier.now += platform::DesktopNotifier::kPaceMs;
+    net.IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me, later");
+    EXPECT_EQ(notifier.shown,
+              (QStringList{name + " | #a | <bob> hi me", name + " | carol | * carol waves",
+                           name + " | #a | <bob> me, later"}));
+    EXPECT_TRUE(desktop.notifications.isEmpty());
+
+    // The tray's switches apply; a notification no service takes shows in the tray.
+    form->ShowPrivateChatAlerts1->setChecked(false);
+    notifier.now += platform::DesktopNotifier::kPaceMs;
+    net.IdIRC1PrivateMessage(nullptr, "carol", "h", "me", "quiet");
+    EXPECT_EQ(notifier.shown.size(), 3);
+    notifier.answers = false;
+    net.IdIRC1PrivateMessage(nullptr, "bob", "h", "#a", "me? anyone?");
+    EXPECT_EQ(desktop.notifications,
+              (QList<std::pair<QString, QString>>{{"#a", "<bob> me? anyone?"}}));
+
+    // Choosing a notification shows its conversation.
+    notifier.Choose(name, "carol");
+    EXPECT_TRUE(form->PrivateFrame1->isVisible());
+    EXPECT_EQ(form->PrivateFrame1->Username->text(), "carol");
+    form->SetDesktopNotifier(nullptr);
 }
 
 } // namespace
