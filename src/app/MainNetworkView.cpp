@@ -75,6 +75,14 @@ const TSettings* TMainForm::Settings() const {
     return optionsForm_ != nullptr ? &optionsForm_->Settings() : nullptr;
 }
 
+const filters::TIgnoreList* TMainForm::IgnoreList() const {
+    return optionsForm_ != nullptr ? &optionsForm_->IgnoreList() : nullptr;
+}
+
+const filters::THighlightWords* TMainForm::HighlightWords() const {
+    return optionsForm_ != nullptr ? &optionsForm_->HighlightWords() : nullptr;
+}
+
 bool TMainForm::Shows(const TNetwork& network, ConversationKind kind, const QString& name) const {
     if (&network != shown_) {
         return false;
@@ -178,15 +186,6 @@ void TMainForm::StateChanged(TNetwork& network) {
     ShowNetworkMarks(network);
     if (&network == shown_) {
         ShowNetworkState();
-    }
-}
-
-void TMainForm::AlertMention(TNetwork& network, const QString& room, const QString& line) {
-    if (!isActiveWindow() && ShowRoomAlerts1->isChecked()) {
-        // With several networks the alert says which one the room is on.
-        const QString title =
-            networks_.size() > 1 ? room + " (" + NetworkCaption(network) + ")" : room;
-        desktop_.ShowTrayMessage(*TrayIcon, title, line);
     }
 }
 

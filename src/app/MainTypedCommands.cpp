@@ -5,8 +5,10 @@
 
 #include "Dialogs.h"
 #include "IdIRC.h"
+#include "IgnoreCommands.h"
 #include "InputKeys.h"
 #include "MessageSplit.h"
+#include "OptionsUnit.h"
 #include "PrivateFrameUnit.h"
 #include "RawLineMask.h"
 #include "RoomFrameUnit.h"
@@ -230,6 +232,17 @@ void TMainForm::RunTypedCommand(ConversationKind kind, const QString& conversati
         if (CheckConnectedForTools())
             net.SendRawLine(p[0]);
         break;
+    case TypedCommand::Ignore:
+    case TypedCommand::Unignore: {
+        // One list for every network; the answer goes to the pane it was typed in.
+        filters::TIgnoreList& list = optionsForm_->IgnoreList();
+        const QStringList answer = reading.command == TypedCommand::Ignore
+                                       ? filters::RunIgnoreCommand(list, p[0] + " " + p[1])
+                                       : filters::RunUnignoreCommand(list, p[0]);
+        for (const QString& line : answer)
+            net.AddPaneNotice(kind, conversation, line);
+        break;
+    }
     case TypedCommand::Clear:
         if (inRoom)
             ClearConversationText(RoomFrame1->OutputArea, conversation);

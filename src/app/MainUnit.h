@@ -41,6 +41,7 @@ class TStatusFrame;
 
 namespace platform {
 class Desktop;
+class DesktopNotifier;
 class Dialogs;
 class SoundPlayer;
 } // namespace platform
@@ -88,6 +89,9 @@ public:
     void AppendErrorLog(const QString& message) noexcept { errorLog_.AppendErrorLog(message); }
     void DoSound(int number) override; // 1 to 5; any other number plays nothing
     TOptionsForm* OptionsForm() const { return optionsForm_; }
+    // Notifications go to `notifier` (the desktop's service) from now on; without one, to the
+    // tray. Choosing one opens its conversation.
+    void SetDesktopNotifier(platform::DesktopNotifier* notifier);
 
     // --- handlers ---
     void GoConnectBtnClick(); // connects the shown network, or ends its connection
@@ -242,6 +246,8 @@ protected:
 private:
     // --- the view of the networks (MainNetworkView.cpp) ---
     const TSettings* Settings() const override;
+    const filters::TIgnoreList* IgnoreList() const override;
+    const filters::THighlightWords* HighlightWords() const override;
     bool Shows(const TNetwork& network, ConversationKind kind, const QString& name) const override;
     QTextDocument* PaneDocument(ConversationKind kind) override;
     void ShowNewestLine(QTextDocument* document) override;
@@ -255,6 +261,14 @@ private:
     TRoomListView* RoomList(const TNetwork& network) override;
     void StateChanged(TNetwork& network) override;
     void AlertMention(TNetwork& network, const QString& room, const QString& line) override;
+    void AlertPrivateMessage(TNetwork& network, const QString& nickname,
+                             const QString& line) override;
+    // A line for the user while the window is not active, when the tray switch allows: to the
+    // desktop's notification service, or else (or when it does not answer) a tray balloon.
+    void TellDesktop(TNetwork& network, const QString& conversation, const QString& line,
+                     const QAction* traySwitch);
+    void ShowTrayAlert(const QString& network, const QString& conversation, const QString& line);
+    void OpenNotifiedConversation(const QString& network, const QString& conversation);
     // Asks whether to trust (or newly trust) the certificate the server was refused for, unless
     // such a question is open already; the fingerprint to pin when the user says yes, else empty.
     QString AskToTrustCertificate(TNetwork& network, const EIdCertificateRejected& refusal,
@@ -351,6 +365,7 @@ private:
     const TNetwork* listingNetwork_ = nullptr;      // whose rooms the rooms dialog lists
     QString pendingDescription_;                    // of the server list entry a connect comes from
     TInputHistory inputHistory_;                    // lines sent from the input boxes
+    platform::DesktopNotifier* notifier_ = nullptr; // the desktop's service, when one is given
     TOptionsForm* optionsForm_ = nullptr;           // a child of the window, deleted with it
     std::unique_ptr<TServerListFiles> serverLists_;
     TServerLogins serverLogins_{programFolder_};     // accounts, certificates and pins per server

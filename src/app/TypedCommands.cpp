@@ -75,6 +75,10 @@ const std::vector<TTypedCommands::Entry>& TTypedCommands::Table() {
         {TypedCommand::Ctcp, "CTCP <nickname> <word>", "Sends a CTCP request such as VERSION"},
         {TypedCommand::Quote, "QUOTE <line...>", "Sends a line to the server as it is"},
         {TypedCommand::Raw, "RAW <line...>", "Sends a line to the server as it is"},
+        {TypedCommand::Ignore, "IGNORE (<mask>) (<types...>)",
+         "Ignores a nickname or nick!user@host mask (types: all, messages, notices, private, "
+         "ctcp, invites, joins); alone, lists the ignored"},
+        {TypedCommand::Unignore, "UNIGNORE <mask>", "Takes a nickname or mask off the ignore list"},
         {TypedCommand::Clear, "CLEAR", "Clears this pane"},
         {TypedCommand::Close, "CLOSE", "Closes this tab"},
         {TypedCommand::Quit, "QUIT (<reason...>)", "Disconnects from the server"},

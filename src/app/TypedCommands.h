@@ -35,6 +35,8 @@ enum class TypedCommand {
     Close,
     Quit,
     Help,
+    Ignore,
+    Unignore,
 };
 
 class TTypedCommands {

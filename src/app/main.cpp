@@ -1,5 +1,6 @@
 // Program entry: the application, its main window and dialogs, and the message loop.
 #include "CanberraSoundPlayer.h"
+#include "FreedesktopNotifier.h"
 #include "IrcLink.h"
 #include "MainUnit.h"
 #include "ProgramFolder.h"
@@ -8,6 +9,8 @@
 #include "QtDialogs.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDeadlineTimer>
 #include <QStringList>
 #include <QTimer>
 #include <exception>
@@ -64,7 +67,11 @@ int main(int argc, char* argv[]) {
             platform::HandOverToRunningCopy(instance, programFolder, arguments, dialogs);
             return 0;
         }
+        // The desktop's notification service, on the session bus; it outlives the window.
+        platform::TFreedesktopNotifier notifier(
+            QDBusConnection::sessionBus(), [] { return QDeadlineTimer::current().deadline(); });
         TMainForm mainForm(programFolder, dialogs, sounds, desktop);
+        mainForm.SetDesktopNotifier(&notifier);
         STARTUP_MARK("main window");
         if (!instance.ListenError().isEmpty()) {
             mainForm.AppendErrorLog("LINK ERROR - Links of later starts cannot be taken " +

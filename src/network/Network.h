@@ -12,6 +12,7 @@
 #include "ErrorLog.h"
 #include "EventQueue.h"
 #include "IdIRC.h"
+#include "IgnoreMatcher.h"
 #include "JoinedRooms.h"
 #include "KeepAlive.h"
 #include "NetworkView.h"
@@ -416,6 +417,12 @@ private:
     // A room line of someone else's that holds the user's nickname as a word.
     bool NamesUser(ConversationKind kind, LineKind line, const QString& nickname,
                    const QString& text) const;
+    // Whether a line of `type` from `nickname` ("user@host" in `host`) is on the ignore list: it
+    // makes no tab, log, sound or answer. Our own lines never are.
+    bool Ignores(filters::IgnoreType type, const QString& nickname, const QString& host);
+    // What an ignore mask calls a PRIVMSG's `text` to `to`: a CTCP request, a room's line or a
+    // private one.
+    filters::IgnoreType MessageType(const QString& to, const QString& text) const;
     void AlertMention(const QString& room, const QList<richtext::Piece>& pieces);
     void CountUnreadLine(const QString& room); // a line reached a room that is not shown
     // A request or a reply framed in 0x01 marks (an action aside) is answered or shown here, and
@@ -457,9 +464,11 @@ private:
     bool away_ = false;                     // as the server's last away reply said
     TRoomNames roomNames_{&features_};      // of the current connection: who is in each room
     TServerReplyBlocks replyBlocks_{[this] { return ConnectionNow(); }}; // WHOIS, WHO, MOTD lines
-    QTimer whoIsTimer_;                                  // ends a WHOIS answer that never ends
-    TRequestedJoins requestedJoins_{&features_};         // rooms asked for, not yet joined
-    TNicknameCompletion nicknameCompletion_{&features_}; // Tab in the input boxes
+    QTimer whoIsTimer_;                                      // ends a WHOIS answer that never ends
+    TRequestedJoins requestedJoins_{&features_};             // rooms asked for, not yet joined
+    TNicknameCompletion nicknameCompletion_{&features_};     // Tab in the input boxes
+    std::unique_ptr<filters::TIgnoreMatcher> ignoreMatcher_; // once the view has the list
+    int ignoreRulesRevision_ = -1; // of the server's name rules the matcher folds by
     TCtcpLimiter ctcpLimiter_{[] { return QDeadlineTimer::current().deadline(); }};
     TStrayRoomLines strayRoomLines_{[] { return QDeadlineTimer::current().deadline(); }};
     QTimer strayNoteTimer_;         // tells the count of dropped lines once a flood of them is over

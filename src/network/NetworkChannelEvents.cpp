@@ -1,6 +1,7 @@
 // What the window makes of the server's channel, message and notice events.
 #include "Network.h"
 
+#include "FormatCodes.h"
 #include "RoomTopic.h"
 #include "Settings.h"
 
@@ -10,10 +11,12 @@ const QString kSystem = QStringLiteral("SYSTEM");
 
 } // namespace
 
-void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString& AHost,
                           const QString& AChannel) {
     if (ANickname != CurrentNickname) {
-        AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has joined the room.");
+        if (!Ignores(filters::IgnoreType::Joins, ANickname, AHost)) {
+            AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has joined the room.");
+        }
         AddRoomUser(AChannel, ANickname);
         return;
     }
@@ -32,7 +35,7 @@ void TNetwork::IdIRC1Join(TIdContext*, const QString& ANickname, const QString&,
     }
 }
 
-void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString& AHost,
                           const QString& AChannel) {
     if (ANickname == CurrentNickname) {
         joinedRooms_.Remove(AChannel);
@@ -40,7 +43,8 @@ void TNetwork::IdIRC1Part(TIdContext*, const QString& ANickname, const QString&,
     }
     // Our own part of a room we have left already (its tab and log are gone) writes nothing: the
     // line would start a new log that shows again when the room is joined next.
-    if (ANickname != CurrentNickname || conversations_.FindConversationTab(AChannel) != nullptr) {
+    if (ANickname == CurrentNickname ? conversations_.FindConversationTab(AChannel) != nullptr
+                                     : !Ignores(filters::IgnoreType::Joins, ANickname, AHost)) {
         AddRoomNotice(AChannel, kSystem, "*** " + ANickname + " has left the room.");
     }
     RemoveRoomUser(AChannel, ANickname);
@@ -71,7 +75,7 @@ void TNetwork::IdIRC1Kill(TIdContext*, const QString& ANicknameFrom, const QStri
                      ")");
 }
 
-void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
+void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString& AHost,
                           const QString& AReason) {
     if (ANickname == CurrentNickname) {
         AddStatusNotice("*** You have QUIT. (" + AReason + ")");
@@ -83,7 +87,11 @@ void TNetwork::IdIRC1Quit(TIdContext*, const QString& ANickname, const QString&,
         return;
     }
     const QString room = list->Room();
+    const bool ignored = Ignores(filters::IgnoreType::Joins, ANickname, AHost);
     while (const std::optional<QString> entry = list->Remove(ANickname)) {
+        if (ignored) {
+            continue;
+        }
         // An operator keeps the sign in the line; the other signs are dropped.
         const QString who = entry->startsWith(QLatin1Char('@')) ? "@" + ANickname : ANickname;
         AddRoomNotice(room, kSystem, "*** " + who + " has Quit. (" + AReason + ")");
@@ -210,8 +218,11 @@ void TNetwork::RawRoomTopicSetBy(const QString& line) {
     }
 }
 
-void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString&,
+void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
                                     const QString& ANicknameTo, const QString& AMessage) {
+    if (Ignores(MessageType(ANicknameTo, AMessage), ANicknameFrom, AHost)) {
+        return;
+    }
     if (TakeCtcpRequest(ANicknameFrom, AMessage)) {
         return; // no tab is opened or marked for a request
     }
@@ -255,6 +266,11 @@ void TNetwork::IdIRC1PrivateMessage(TIdContext*, const QString& ANicknameFrom, c
             .openedByOthers = true;
     }
     AddPrivateMessage(ANicknameFrom, ANicknameFrom, AMessage);
+    const std::optional<QString> action = TConversations::ActionText(AMessage);
+    view_.AlertPrivateMessage(
+        *this, ANicknameFrom,
+        richtext::StripFormatCodes(action ? "* " + ANicknameFrom + *action
+                                          : "<" + ANicknameFrom + "> " + AMessage));
 }
 
 int TNetwork::MostPrivateChats() const {
@@ -266,6 +282,9 @@ void TNetwork::IdIRC1Notice(TIdContext*, const QString& ANicknameFrom, const QSt
     // Before registration the server addresses its notices to "AUTH" or to "*".
     if (ANicknameTo.toUpper() == QStringLiteral("AUTH") || ANicknameTo == QStringLiteral("*")) {
         AddStatusMessage(ANotice);
+        return;
+    }
+    if (Ignores(filters::IgnoreType::Notices, ANicknameFrom, AHost)) {
         return;
     }
     if (TakeCtcpReply(ANicknameFrom, ANotice)) {

@@ -16,6 +16,9 @@ void TNetwork::IdIRC1Wallops(TIdContext*, const QString& ANickname, const QStrin
 
 void TNetwork::IdIRC1Invite(TIdContext*, const QString& ANicknameFrom, const QString& AHost,
                             const QString& ANicknameTo, const QString& AChannel) {
+    if (Ignores(filters::IgnoreType::Invites, ANicknameFrom, AHost)) {
+        return;
+    }
     AddStatusBlock("-- Invite Received ---", {"From: " + ANicknameFrom, "To: " + ANicknameTo,
                                               "Channel: " + AChannel, "Host: " + AHost});
 }

@@ -11,6 +11,10 @@
 #include <optional>
 
 class EIdCertificateRejected;
+namespace filters {
+class TIgnoreList;
+class THighlightWords;
+} // namespace filters
 class QTextDocument;
 class TNetwork;
 class TSettings;
@@ -54,6 +58,9 @@ public:
 
     // The user's settings; null until they are loaded.
     virtual const TSettings* Settings() const = 0;
+    // The ignore list and the highlight words, shared by every network; null until they load.
+    virtual const filters::TIgnoreList* IgnoreList() const = 0;
+    virtual const filters::THighlightWords* HighlightWords() const = 0;
     virtual void DoSound(int number) = 0; // 1 to 5
 
     // Whether the window shows conversation `name` of `network` (by the network's name rules).
@@ -81,6 +88,9 @@ public:
     virtual void StateChanged(TNetwork& network) = 0;
     // A line of someone else's named the user in `room`: the window may tell the desktop.
     virtual void AlertMention(TNetwork& network, const QString& room, const QString& line) = 0;
+    // A private message from `nickname` (its line as plain text): the window may tell the desktop.
+    virtual void AlertPrivateMessage(TNetwork& network, const QString& nickname,
+                                     const QString& line) = 0;
     // The server's certificate was refused: asks whether to trust it; the fingerprint to pin
     // when the user says yes (it is kept for the server by then), else empty.
     virtual QString AskToTrustCertificate(TNetwork& network, const EIdCertificateRejected& refusal,

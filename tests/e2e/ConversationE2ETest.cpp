@@ -290,6 +290,45 @@ TEST_F(ConversationE2E, AMentionFlashesItsTabAndAVersionRequestIsAnsweredOnNgirc
     EXPECT_TRUE(ErrorLogMessages().isEmpty());
 }
 
+// An ignored user's lines, private chats, notices and CTCP requests reach nothing and get no
+// answer; the others' lines show as before, and so do his once he is taken off the list.
+TEST_F(ConversationE2E, AnIgnoredUsersLinesNeverShowOnNgircd) {
+    ASSERT_NO_FATAL_FAILURE(StartNgircd());
+    ASSERT_NO_FATAL_FAILURE(MeetInTwoRooms());
+    form->RoomFrame1->InputArea->setText("/ignore bob");
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Return);
+    QStringList roomA = {"*** You have joined room #a", "*** Ignoring bob!*@* (all)"};
+    EXPECT_TRUE(RoomShows("#a", roomA));
+
+    for (const char* line :
+         {"PRIVMSG #a :spam in the room", "PRIVMSG alice :psst", "NOTICE alice :a notice",
+          "PRIVMSG alice :\x01VERSION\x01", "PART #a", "JOIN #a", "PRIVMSG dave :done"}) {
+        Peer("bob").SendLine(line);
+    }
+    // Everything bob sent has passed the server once dave has his last line.
+    ASSERT_TRUE(Peer("dave").Received().WaitFor([](const std::string& line) {
+        return line.find("PRIVMSG dave :done") != std::string::npos;
+    }));
+    Peer("dave").SendLine("PRIVMSG #a :hello from dave");
+    roomA << "<dave> hello from dave";
+    EXPECT_TRUE(RoomShows("#a", roomA));
+    EXPECT_EQ(TabButton("bob"), nullptr);
+    EXPECT_FALSE(StatusLines().join('\n').contains("a notice"));
+    EXPECT_TRUE(Soon([&] { return UserList(); }, QStringList{"alice", "bob", "carol", "dave"}));
+
+    form->RoomFrame1->InputArea->setText("/unignore bob");
+    QTest::keyClick(form->RoomFrame1->InputArea, Qt::Key_Return);
+    Peer("bob").SendLine("PRIVMSG #a :heard again");
+    roomA << "*** No longer ignoring bob!*@*"
+          << "<bob> heard again";
+    EXPECT_TRUE(RoomShows("#a", roomA));
+    // The VERSION request above got no answer.
+    for (const std::string& line : Peer("bob").Received().Lines()) {
+        EXPECT_EQ(line.find("NOTICE bob"), std::string::npos) << line;
+    }
+    EXPECT_TRUE(ErrorLogMessages().isEmpty());
+}
+
 // ngircd's owner and admin signs ("~" and "&"): the list shows the highest a user holds, the
 // next one when it is taken back, and a user leaves the list with any of them.
 TEST_F(ConversationE2E, OwnersAndAdminsKeepTheirSignsUntilTheyLeaveOnNgircd) {
